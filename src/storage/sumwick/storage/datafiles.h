@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace sumwick::storage {
+
+// Paths of the data tree below a data root (normally the program folder).
+struct DataPaths {
+    QString root;
+    QString inc() const { return root + QStringLiteral("/inc"); }
+    QString config() const { return root + QStringLiteral("/inc/data/config.ini"); }
+    QString mylevel() const { return root + QStringLiteral("/inc/data/mylevel.ini"); }
+    QString appuser() const { return root + QStringLiteral("/inc/data/appuser.ini"); }
+    QString rewardPage() const { return root + QStringLiteral("/inc/temp/level.html"); }
+};
+
+// The first line of a file's bytes: everything before the first CR (an LF right after it
+// belongs to the line end); the whole data when there is no CR. A lone LF is part of the
+// line. nullopt for empty data, as reading a line at the end of a file fails.
+std::optional<QByteArray> firstLine(const QByteArray &data);
+
+// The first line of a file; nullopt when it is missing, unreadable or 0 bytes long.
+std::optional<QByteArray> readFirstLine(const QString &path);
+
+// Replaces a file's whole content atomically: afterwards the file holds either the old
+// bytes or the new ones, never a mix and never nothing. false when it could not be written.
+bool replaceFile(const QString &path, const QByteArray &bytes);
+
+// " 12 \r\n" for 12, "-5 \r\n" for -5: the counter file's one line.
+QByteArray numberItem(int value);
+
+// --- start-up reads: each gives the control texts the file leads to ---
+
+// MyLevel after start-up: the number text of the counter file, "0" when it cannot be read.
+QString readCounter(const QString &path);
+
+// True when the usage report is still due: the flag file is missing, unreadable, its first
+// line is not a number, or it is 0.
+bool readReportDue(const QString &path);
+
+// JSFW and JSSJ after start-up. Each field keeps its current text when its piece of the
+// first line is missing or does not convert.
+struct Settings {
+    QString range;
+    QString limit;
+};
+Settings readSettings(const QString &path, const Settings &current);
+
+// --- writes ---
+
+// The AutoSave tick: config.ini from the two box texts, then appuser.ini from the flag
+// text. A box that is empty or not a number keeps the value the file already holds for
+// that field (the design value 20 when the file has none). false when a write failed.
+bool autoSave(const DataPaths &paths, const QString &rangeText, const QString &limitText,
+              const QString &flagText);
+
+// The bytes autoSave writes to config.ini for the given box texts and the file's current
+// first line (nullopt when there is none).
+QByteArray configBytes(const QString &rangeText, const QString &limitText,
+                       const std::optional<QByteArray> &storedLine);
+
+// The counter write of a right answer. Computes the new counter from the box text (or,
+// when that is not a number, from the stored counter), stops at 32767, and replaces the
+// file. Returns the new counter and whether it reached the disk.
+struct CounterWrite {
+    int value = 0;
+    bool stored = false;
+};
+CounterWrite writeCounter(const QString &path, const QString &counterText);
+
+} // namespace sumwick::storage
