@@ -1,0 +1,64 @@
+#include "sumwick/form/mainform.h"
+#include "sumwick/storage/datafolder.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLockFile>
+#include <QStandardPaths>
+
+namespace {
+
+// One copy per program folder: a second start of the same program ends at once.
+QString lockPath(const QString &programFolder)
+{
+    const QByteArray key = QCryptographicHash::hash(
+        QDir(programFolder).canonicalPath().toUtf8(), QCryptographicHash::Sha1);
+    return QDir::temp().filePath(QStringLiteral("sumwick-") +
+                                 QString::fromLatin1(key.toHex().left(16)) +
+                                 QStringLiteral(".lock"));
+}
+
+QString browserModulePath(const QString &programFolder)
+{
+#if defined(Q_OS_WIN)
+    return programFolder + QStringLiteral("/sumwick_browser.dll");
+#elif defined(Q_OS_MACOS)
+    return programFolder + QStringLiteral("/sumwick_browser.so");
+#else
+    return programFolder + QStringLiteral("/sumwick_browser.so");
+#endif
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // The web engine, loaded later, shares GL contexts and draws in software: school PCs
+    // with old graphics drivers crash on the GPU paths, and a GL surface would make Qt
+    // recreate the already visible window when the engine arrives.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    qputenv("QT_QUICK_BACKEND", "software");
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Sumwick"));
+
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    QLockFile lock(lockPath(programFolder));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0))
+        return 0;
+
+    sumwick::form::FormEnv env = sumwick::form::FormEnv::system();
+    env.dataRoot = sumwick::storage::chooseDataRoot(
+        programFolder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    env.homeUrl = QUrl(QStringLiteral(SUMWICK_HOME_URL));
+    env.reportUrl = QUrl(QStringLiteral(SUMWICK_REPORT_URL));
+    env.browserModule = browserModulePath(programFolder);
+
+    sumwick::form::MainForm form(std::move(env));
+    form.Form_Load();
+    return app.exec();
+}

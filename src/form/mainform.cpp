@@ -1,0 +1,521 @@
+#include "sumwick/form/mainform.h"
+
+#include "sumwick/engine/integer.h"
+#include "sumwick/engine/judge.h"
+#include "sumwick/engine/operands.h"
+#include "sumwick/form/browserengine.h"
+#include "sumwick/report/usagereport.h"
+#include "sumwick/storage/datafiles.h"
+#include "sumwick/storage/datafolder.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
+#include <QTime>
+#include <QTimer>
+
+namespace sumwick::form {
+
+namespace {
+
+const QString appTitle = QStringLiteral("Sumwick");
+const QString emptyAnswerMessage = QStringLiteral("错误提示：请输入答案");
+
+struct Families {
+    QString cjk;
+    QString digits;
+};
+
+// The carried fonts, registered once, so Chinese never shows as boxes and the digits look
+// the same on every machine.
+const Families &families()
+{
+    static const Families f = [] {
+        Families r;
+        const QDir dir(QStringLiteral(":/fonts"));
+        for (const QString &file : dir.entryList(QDir::Files)) {
+            const int id = QFontDatabase::addApplicationFont(dir.filePath(file));
+            const QStringList names = QFontDatabase::applicationFontFamilies(id);
+            if (names.isEmpty())
+                continue;
+            if (file.contains(QLatin1String("CJK"), Qt::CaseInsensitive))
+                r.cjk = names.first();
+            else
+                r.digits = names.first();
+        }
+        return r;
+    }();
+    return f;
+}
+
+// A bold font of the given size in points, sized in pixels as at 96 dpi, so the text fits
+// its painted field whatever the screen's dpi.
+QFont boldFont(const QString &carried, const QString &original, double points)
+{
+    QFont f;
+    QStringList names;
+    if (!carried.isEmpty())
+        names << carried;
+    names << original;
+    f.setFamilies(names);
+    f.setPixelSize(static_cast<int>(points * 96.0 / 72.0 + 0.5));
+    f.setBold(true);
+    return f;
+}
+
+QFont windowDefaultFont()
+{
+    QFont f;
+    f.setPixelSize(11);
+    return f;
+}
+
+const QColor windowColour(0xFF, 0xFF, 0xFF);
+const QColor windowText(0, 0, 0);
+
+} // namespace
+
+FormEnv FormEnv::system()
+{
+    FormEnv env;
+    env.secondOfMinute = [] { return QTime::currentTime().second(); };
+    env.random = std::make_shared<engine::ClockRandom>();
+    env.messageBox = [](QWidget *parent, const QString &title, const QString &text) {
+        QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+        box.exec();
+    };
+    env.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    return env;
+}
+
+QPixmap MainForm::loadPicture(const QString &name)
+{
+    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
+    for (const char *ext : {".png", ".jpg"}) {
+        const QString base = QStringLiteral(":/pictures/") + name;
+        if (dpr > 1.0) {
+            QPixmap big(base + QStringLiteral("@2x") + QLatin1String(ext));
+            if (!big.isNull()) {
+                big.setDevicePixelRatio(2.0);
+                return big;
+            }
+        }
+        QPixmap p(base + QLatin1String(ext));
+        if (!p.isNull())
+            return p;
+    }
+    return {};
+}
+
+MainForm::MainForm(FormEnv env, QWidget *parent) : QWidget(parent), env_(std::move(env))
+{
+    if (!env_.random)
+        env_.random = std::make_shared<engine::ClockRandom>();
+    if (!env_.secondOfMinute)
+        env_.secondOfMinute = [] { return QTime::currentTime().second(); };
+
+    setWindowTitle(appTitle);
+    setWindowIcon(QIcon(loadPicture(QStringLiteral("icon"))));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(twipsToPx(11970), twipsToPx(6960));
+    setPicture(QStringLiteral("start"));
+
+    const Families &fam = families();
+    const QFont verdana = boldFont(fam.digits, QStringLiteral("Verdana"), 26.25);
+    const QFont calibri48 = boldFont(fam.digits, QStringLiteral("Calibri"), 48);
+    const QFont simhei = boldFont(fam.cjk, QStringLiteral("SimHei"), 26.25);
+    const QFont boxFont = boldFont(fam.digits, QStringLiteral("Verdana"), 21.75);
+    const QFont answerFont = boldFont(fam.digits, QStringLiteral("Calibri"), 32.25);
+    const QColor green(0x00, 0x80, 0x00);
+    const auto hand = true;
+
+    // Bottom to top: the windowless controls first, then the windowed ones, so that the
+    // creation order is the stacking order.
+    JS1.create(this, 720, 3120, 1845, 540, loadPicture(QStringLiteral("js1")), hand);
+    JS2.create(this, 720, 3840, 1845, 540, loadPicture(QStringLiteral("js2")), hand);
+    JS3.create(this, 720, 4560, 1845, 540, loadPicture(QStringLiteral("js3")), hand);
+    JS4.create(this, 720, 5280, 1845, 540, loadPicture(QStringLiteral("js4")), hand);
+    Tip.create(this, {3600, 480, 4215, 735, true, QString(), simhei, QColor(0xC0, 0x40, 0x00),
+                      Align::Left});
+    LevelBtn.create(this, 370, 280, 2565, 735, loadPicture(QStringLiteral("levelbtn")), hand);
+    const int textLeft[3] = {5160, 8160, 10920};
+    for (int i = 0; i < 3; ++i)
+        JSText[i].create(this, {textLeft[i], 7080, 1695, 615, false, QStringLiteral("Label1"),
+                                verdana, green, Align::Centre});
+    const int typeLeft[2] = {1080, 120};
+    for (int i = 0; i < 2; ++i)
+        JSType[i].create(this, {typeLeft[i], 7080, 735, 975, false, QStringLiteral("+"),
+                                calibri48, green, Align::Centre});
+    JSBtn.create(this, 10920, 8280, 1995, 1050, loadPicture(QStringLiteral("jsbtn")), hand);
+    WebLink.create(this, 370, 5910, 2445, 840, loadPicture(QStringLiteral("weblink")), hand);
+    ResultTip.create(this, 12480, 1920, 2295, 975, QPixmap(), false);
+    NextBtn.create(this, 12480, 4200, 2820, 675, loadPicture(QStringLiteral("nextbtn")), hand);
+    ViewBtn.create(this, 12600, 5400, 2820, 675, loadPicture(QStringLiteral("viewbtn")), hand);
+
+    const QColor white(0xFF, 0xFF, 0xFF);
+    JSFW.create(this, {1725, 1200, 955, 435, true, QStringLiteral("20"), boxFont,
+                       QColor(0x00, 0x00, 0xFF), white, false, Align::Centre, 3});
+    JSSJ.create(this, {1725, 1840, 975, 480, true, QStringLiteral("20"), boxFont,
+                       QColor(0x00, 0xC0, 0x00), white, false, Align::Centre, 3});
+    WebFrame.create(this, 3000, 8160, 7655, 4695, false);
+    JSResult.create(this, {1920, 7080, 2535, 855, false, QString(), answerFont, green,
+                           windowColour, false, Align::Centre, 5});
+    const QFont plain = windowDefaultFont();
+    JSClass.create(this, {360, 8040, 1095, 270, false, QStringLiteral("1"), plain, windowText,
+                          windowColour, true, Align::Left, 0});
+    RamJS[0].create(this, {360, 8760, 495, 270, true, QStringLiteral("1"), plain, windowText,
+                           windowColour, true, Align::Left, 0});
+    RamJS[1].create(this, {1200, 8760, 495, 270, true, QStringLiteral("1"), plain, windowText,
+                           windowColour, true, Align::Left, 0});
+    MyLevel.create(this, {12840, 840, 975, 495, true, QStringLiteral("0"), plain, windowText,
+                          windowColour, true, Align::Left, 0});
+    FrameLine[0].create(this, 3600, 960, 7695, 200, windowColour);
+    FrameLine[1].create(this, 3600, 5520, 7695, 255, windowColour);
+    FrameLine[2].create(this, 3600, 1200, 255, 4815, windowColour);
+    FrameLine[3].create(this, 11160, 960, 255, 5055, white);
+
+    // Tab order follows the tab indexes of the windowed controls.
+    QWidget *tabOrder[] = {JSFW.widget(),    JSSJ.widget(),     JSResult.widget(),
+                           JSClass.widget(), RamJS[0].widget(), RamJS[1].widget(),
+                           MyLevel.widget()};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    JS1.onClick([this] { JS1_Click(); });
+    JS2.onClick([this] { JS2_Click(); });
+    JS3.onClick([this] { JS3_Click(); });
+    JS4.onClick([this] { JS4_Click(); });
+    JSBtn.onClick([this] { JSBtn_Click(); });
+    NextBtn.onClick([this] { NextBtn_Click(); });
+    ViewBtn.onClick([this] { ViewBtn_Click(); });
+    LevelBtn.onClick([this] { LevelBtn_Click(); });
+    WebLink.onClick([this] { WebLink_Click(); });
+    JSFW.edit()->keyPress = [this](int &k) { JSFW_KeyPress(k); };
+    JSSJ.edit()->keyPress = [this](int &k) { JSSJ_KeyPress(k); };
+    JSResult.edit()->keyPress = [this](int &k) { JSResult_KeyPress(k); };
+
+    AutoSave.create(this, true, 3500, [this] { AutoSave_Timer(); });
+    CheckTime.create(this, false, 0, [this] { CheckTime_Timer(); });
+}
+
+MainForm::~MainForm() = default;
+
+bool MainForm::reportRunning() const
+{
+    return ReportRequest && ReportRequest->isRunning();
+}
+
+void MainForm::setPicture(const QString &name)
+{
+    picture_ = loadPicture(name);
+    pictureName_ = name;
+    update();
+}
+
+void MainForm::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    // Drawn at natural size from the top-left corner, never scaled.
+    p.drawPixmap(0, 0, picture_);
+    if (!painted_) {
+        painted_ = true;
+        emit firstFramePainted();
+        if (!env_.browserModule.isEmpty())
+            QTimer::singleShot(0, this, &MainForm::loadBrowser);
+    }
+}
+
+void MainForm::loadBrowser()
+{
+    WebFrame.loadEngine(env_.browserModule);
+}
+
+// ------------------------------------------------------------------ layout procedures
+
+void MainForm::HideResult()
+{
+    ResultTip.setLeft(3500);
+    ResultTip.setTop(8380);
+    NextBtn.setLeft(4500);
+    NextBtn.setTop(8500);
+    ViewBtn.setLeft(7900);
+    ViewBtn.setTop(8500);
+    JSResult.setText(QString());
+}
+
+void MainForm::ShowFrame()
+{
+    FrameLine[0].setTop(1200);
+    FrameLine[1].setTop(5850);
+    FrameLine[2].setTop(1200);
+    FrameLine[3].setTop(1200);
+    FrameLine[0].setLeft(3600);
+    FrameLine[1].setLeft(3600);
+    FrameLine[2].setLeft(3600);
+    FrameLine[3].setLeft(11190);
+}
+
+void MainForm::HideFrame()
+{
+    for (PictureBox &bar : FrameLine)
+        bar.setTop(8800);
+}
+
+// ------------------------------------------------------------------ questions
+
+void MainForm::JS1_Click() { startQuestion(1); }
+void MainForm::JS2_Click() { startQuestion(2); }
+void MainForm::JS3_Click() { startQuestion(3); }
+void MainForm::JS4_Click() { startQuestion(4); }
+
+void MainForm::startQuestion(int kind)
+{
+    const auto k = static_cast<engine::Kind>(kind);
+    const engine::KindInfo &info = engine::kindInfo(k);
+
+    CheckTime.setEnabled(false);
+    HideResult();
+    HideFrame();
+    CheckTime.setEnabled(true);
+    CheckTime.setInterval(engine::timeLimitMs(JSSJ.Text()));
+    env_.random->reseed();
+    const engine::Operands o =
+        engine::drawOperands(k, engine::questionRange(JSFW.Text()), *env_.random);
+    WebFrame.setVisible(false);
+    JSResult.setVisible(true);
+    for (Label &t : JSText)
+        t.setVisible(true);
+    JSType[0].setVisible(false);
+    JSType[1].setVisible(false);
+    JSResult.setTop(5000);
+    JSResult.setLeft(6300);
+    JSBtn.setTop(4940);
+    JSBtn.setLeft(9280);
+    JSBtn.setVisible(true);
+    JSClass.setText(info.code);
+    Tip.setCaption(info.title);
+
+    const auto text = [](double v) { return engine::numberText(static_cast<int>(v)); };
+    second_ = env_.secondOfMinute();
+    if (second_ % 2 == 0) {
+        setPicture(QStringLiteral("102"));
+        JSText[0].setTop(2500);
+        JSText[0].setLeft(5180);
+        JSText[0].setCaption(text(o.a));
+        JSText[1].setTop(2500);
+        JSText[1].setLeft(8200);
+        JSText[1].setCaption(text(o.b));
+        JSText[2].setCaption(info.neutral);
+        JSText[2].setVisible(false);
+        JSType[0].setTop(2260);
+        JSType[0].setLeft(7160);
+        JSType[0].setCaption(info.sign);
+        JSType[0].setVisible(true);
+    } else {
+        setPicture(QStringLiteral("103"));
+        JSText[0].setTop(2500);
+        JSText[0].setLeft(3700);
+        JSText[0].setCaption(text(o.a));
+        JSText[1].setTop(2500);
+        JSText[1].setLeft(6700);
+        JSText[1].setCaption(text(o.b));
+        JSText[2].setTop(2500);
+        JSText[2].setLeft(9700);
+        JSText[2].setCaption(text(o.c));
+        JSText[2].setVisible(true);
+        JSType[0].setTop(2260);
+        JSType[0].setLeft(5760);
+        JSType[0].setCaption(info.sign);
+        JSType[0].setVisible(true);
+        JSType[1].setTop(2260);
+        JSType[1].setLeft(8760);
+        JSType[1].setCaption(info.sign);
+        JSType[1].setVisible(true);
+    }
+    JSResult.SetFocus();
+}
+
+// ------------------------------------------------------------------ answers
+
+void MainForm::JSBtn_Click()
+{
+    CheckTime.setEnabled(false);
+    const auto kind = engine::kindOf(JSClass.Text());
+    if (!kind)
+        return;
+    if (JSResult.Text().isEmpty()) {
+        if (env_.messageBox)
+            env_.messageBox(this, appTitle, emptyAnswerMessage);
+        return;
+    }
+    if (engine::isRight(*kind, JSText[0].Caption(), JSText[1].Caption(), JSText[2].Caption(),
+                        JSResult.Text()))
+        ShowRight();
+    else
+        ShowWrong();
+}
+
+void MainForm::ShowRight()
+{
+    const storage::DataPaths paths{env_.dataRoot};
+    // The file gets the new counter before the box shows it. Should the disk refuse it,
+    // the star still counts on screen and the next right answer stores it with the rest.
+    const storage::CounterWrite w = storage::writeCounter(paths.mylevel(), MyLevel.Text());
+    MyLevel.setText(engine::numberText(w.value));
+    showOutcome(QStringLiteral("105"));
+}
+
+void MainForm::ShowWrong()
+{
+    showOutcome(QStringLiteral("106"));
+}
+
+void MainForm::ShowTimeOut()
+{
+    showOutcome(QStringLiteral("107"));
+}
+
+void MainForm::showOutcome(const QString &bitmap)
+{
+    ResultTip.setPicture(loadPicture(bitmap), bitmap);
+    ResultTip.setLeft(3500);
+    ResultTip.setTop(380);
+    NextBtn.setLeft(4500);
+    NextBtn.setTop(5500);
+    ViewBtn.setLeft(7900);
+    ViewBtn.setTop(5500);
+    JSResult.setTop(7800);
+}
+
+void MainForm::CheckTime_Timer()
+{
+    ShowTimeOut();
+    CheckTime.setEnabled(false);
+}
+
+void MainForm::NextBtn_Click()
+{
+    if (JSClass.Text() == QLatin1String("1"))
+        JS1_Click();
+    if (JSClass.Text() == QLatin1String("2"))
+        JS2_Click();
+    if (JSClass.Text() == QLatin1String("3"))
+        JS3_Click();
+    if (JSClass.Text() == QLatin1String("4"))
+        JS4_Click();
+}
+
+void MainForm::JSFW_KeyPress(int &keyAscii)
+{
+    if (!engine::keyAllowed(keyAscii))
+        keyAscii = 0;
+}
+
+void MainForm::JSResult_KeyPress(int &keyAscii)
+{
+    if (!engine::keyAllowed(keyAscii))
+        keyAscii = 0;
+}
+
+void MainForm::JSSJ_KeyPress(int &keyAscii)
+{
+    if (!engine::keyAllowed(keyAscii))
+        keyAscii = 0;
+}
+
+// ------------------------------------------------------------------ reward view
+
+void MainForm::LevelBtn_Click()
+{
+    HideResult();
+    HideFrame();
+    ShowFrame();
+    CheckTime.setEnabled(false);
+    WebFrame.setVisible(true);
+    JSResult.setVisible(false);
+    Tip.setCaption(QString());
+    WebFrame.setTop(1320);
+    WebFrame.setLeft(3800);
+    setPicture(QStringLiteral("104"));
+    WebFrame.Navigate(storage::DataPaths{env_.dataRoot}.rewardPage() +
+                      QStringLiteral("?mylevel=") + MyLevel.Text());
+}
+
+void MainForm::ViewBtn_Click()
+{
+    HideResult();
+    LevelBtn_Click();
+}
+
+// ------------------------------------------------------------------ files and report
+
+void MainForm::AutoSave_Timer()
+{
+    // Until start-up has read the stored settings the boxes hold design values, which
+    // must never overwrite what the parents set.
+    if (!settingsRead_)
+        return;
+    storage::autoSave(storage::DataPaths{env_.dataRoot}, JSFW.Text(), JSSJ.Text(),
+                      RamJS[1].Text());
+}
+
+void MainForm::Form_Load()
+{
+    HideFrame();
+    show();
+    if (const QScreen *s = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(s->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    RamJS[0].SetFocus();
+
+    const storage::DataPaths paths{env_.dataRoot};
+    storage::ensureFolders(env_.dataRoot);
+    storage::writeMissingDefaults(env_.dataRoot, env_.homeUrl.toString());
+    MyLevel.setText(storage::readCounter(paths.mylevel()));
+    if (storage::readReportDue(paths.appuser())) {
+        RamJS[1].setText(QStringLiteral("0"));
+        RecordUser();
+    }
+    const storage::Settings s = storage::readSettings(paths.config(), {JSFW.Text(), JSSJ.Text()});
+    JSFW.setText(s.range);
+    JSSJ.setText(s.limit);
+    settingsRead_ = true;
+    WebFrame.Navigate(paths.rewardPage() + QStringLiteral("?mylevel=") + MyLevel.Text());
+}
+
+void MainForm::RecordUser()
+{
+    FetchUrl(env_.reportUrl);
+}
+
+void MainForm::FetchUrl(const QUrl &url)
+{
+    if (!url.isValid() || url.isEmpty())
+        return;
+    ReportRequest = std::make_unique<report::UsageReport>();
+    connect(ReportRequest.get(), &report::UsageReport::finished, this,
+            [this](const QByteArray &answer, bool ok) {
+                ReportAnswer = answer;
+                if (report::UsageReport::acknowledges(answer, ok))
+                    RamJS[1].setText(QStringLiteral("1"));
+                emit reportFinished();
+            });
+    ReportRequest->start(url);
+}
+
+void MainForm::WebLink_Click()
+{
+    if (env_.openUrl)
+        env_.openUrl(env_.homeUrl);
+}
+
+} // namespace sumwick::form

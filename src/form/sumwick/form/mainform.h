@@ -1,0 +1,124 @@
+#pragma once
+
+// MainForm is the whole program as the child sees it: one fixed window whose state lives
+// in its controls. The exercise kind is JSClass's text, the operands JSText's captions,
+// the counter MyLevel's text, the settings JSFW/JSSJ, the report flag RamJS[1]. Handlers
+// (JS1_Click, JSBtn_Click, AutoSave_Timer, ...) read and write those controls and call the
+// pure rules of the engine and storage libraries for everything computable without a
+// window. Screens change by moving controls to parking places outside the client area.
+// Widgets are created bottom to top, so every overlap is stacked right without raise().
+// Everything the tests must control (clock, random source, folders, message box, opener,
+// report) comes in through FormEnv.
+
+#include "sumwick/engine/random.h"
+#include "sumwick/form/controls.h"
+
+#include <QPixmap>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+namespace sumwick::report {
+class UsageReport;
+}
+
+namespace sumwick::form {
+
+struct FormEnv {
+    // The second of the current minute, 0..59.
+    std::function<int()> secondOfMinute;
+    std::shared_ptr<engine::RandomSource> random;
+    // The folder that holds the data tree "inc".
+    QString dataRoot;
+    QUrl reportUrl;
+    QUrl homeUrl;
+    // A modal message with an OK button only and no icon.
+    std::function<void(QWidget *parent, const QString &title, const QString &text)> messageBox;
+    std::function<void(const QUrl &)> openUrl;
+    // The web engine module; empty to run without one.
+    QString browserModule;
+
+    // The real clock, random source, message box and opener.
+    static FormEnv system();
+};
+
+class MainForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit MainForm(FormEnv env, QWidget *parent = nullptr);
+    ~MainForm() override;
+
+    // Start-up: frame bars parked, window shown, focus parked, data tree prepared, counter,
+    // flag and settings read, a due report sent, the reward page preloaded.
+    void Form_Load();
+
+    // Handlers, named after control and event.
+    void JS1_Click();
+    void JS2_Click();
+    void JS3_Click();
+    void JS4_Click();
+    void JSBtn_Click();
+    void NextBtn_Click();
+    void LevelBtn_Click();
+    void ViewBtn_Click();
+    void WebLink_Click();
+    void AutoSave_Timer();
+    void CheckTime_Timer();
+    void JSFW_KeyPress(int &keyAscii);
+    void JSSJ_KeyPress(int &keyAscii);
+    void JSResult_KeyPress(int &keyAscii);
+
+    // The controls, named and stacked as the window's design has them.
+    Label Tip;
+    Label JSText[3];
+    Label JSType[2];
+    TextBox JSFW, JSSJ, JSResult, JSClass, MyLevel;
+    TextBox RamJS[2];
+    Image JS1, JS2, JS3, JS4, LevelBtn, JSBtn, NextBtn, ViewBtn, WebLink, ResultTip;
+    PictureBox FrameLine[4];
+    Timer AutoSave, CheckTime;
+    WebBrowser WebFrame;
+
+    // The window's picture: "start", or the number of a bitmap ("102".."104").
+    QString pictureName() const { return pictureName_; }
+    const FormEnv &env() const { return env_; }
+    // The answer of the last usage report, as ReportAnswer holds it.
+    QByteArray ReportAnswer;
+    bool reportRunning() const;
+
+    // Loads bitmap 102..107 or a named picture of the window, sharp on high-DPI screens.
+    static QPixmap loadPicture(const QString &name);
+
+signals:
+    void firstFramePainted();
+    void reportFinished();
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    void HideResult();
+    void ShowFrame();
+    void HideFrame();
+    void ShowRight();
+    void ShowWrong();
+    void ShowTimeOut();
+    void RecordUser();
+    void FetchUrl(const QUrl &url);
+
+    void startQuestion(int kind);
+    void showOutcome(const QString &bitmap);
+    void setPicture(const QString &name);
+    void loadBrowser();
+
+    FormEnv env_;
+    QPixmap picture_;
+    QString pictureName_;
+    int second_ = 0;
+    bool settingsRead_ = false;
+    bool painted_ = false;
+    std::unique_ptr<report::UsageReport> ReportRequest;
+};
+
+} // namespace sumwick::form
