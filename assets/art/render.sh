@@ -175,6 +175,7 @@ def make(src, number, text, family, psname, dest):
     opts.name_languages = ['*']
     opts.notdef_outline = True
     opts.recalc_timestamp = False
+    opts.drop_tables += ['FFTM']
     sub = subset.Subsetter(opts)
     sub.populate(text=text)
     sub.subset(font)

@@ -23,8 +23,6 @@ QString browserModulePath(const QString &programFolder)
 {
 #if defined(Q_OS_WIN)
     return programFolder + QStringLiteral("/sumwick_browser.dll");
-#elif defined(Q_OS_MACOS)
-    return programFolder + QStringLiteral("/sumwick_browser.so");
 #else
     return programFolder + QStringLiteral("/sumwick_browser.so");
 #endif
@@ -38,7 +36,6 @@ int main(int argc, char *argv[])
     // with old graphics drivers crash on the GPU paths, and a GL surface would make Qt
     // recreate the already visible window when the engine arrives.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    qputenv("QT_QUICK_BACKEND", "software");
     if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
 

@@ -6,6 +6,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 #include <QPointer>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QWebEngineView>
 
 namespace {
@@ -51,5 +53,8 @@ private:
 
 extern "C" Q_DECL_EXPORT sumwick::form::BrowserEngine *sumwick_create_browser_engine(QWidget *parent)
 {
+    // Software drawing: no graphics driver is needed, and old school PCs crash on GPU paths.
+    if (QQuickWindow::graphicsApi() != QSGRendererInterface::Software)
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     return new WebEngineBrowser(parent);
 }
