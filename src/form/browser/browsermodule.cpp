@@ -54,7 +54,10 @@ private:
 extern "C" Q_DECL_EXPORT sumwick::form::BrowserEngine *sumwick_create_browser_engine(QWidget *parent)
 {
     // Software drawing: no graphics driver is needed, and old school PCs crash on GPU paths.
-    if (QQuickWindow::graphicsApi() != QSGRendererInterface::Software)
+    static const bool software = [] {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        return true;
+    }();
+    Q_UNUSED(software);
     return new WebEngineBrowser(parent);
 }
