@@ -12,7 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
@@ -47,6 +47,17 @@ const Families &families()
                 r.cjk = names.first();
             else
                 r.digits = names.first();
+        }
+        // Texts without a font of their own (the message box) fall back to the carried
+        // Chinese face on machines that have none.
+        if (!r.cjk.isEmpty() && qApp) {
+            QFont f = QApplication::font();
+            QStringList names = f.families();
+            if (names.isEmpty())
+                names << f.family();
+            names << r.cjk;
+            f.setFamilies(names);
+            QApplication::setFont(f);
         }
         return r;
     }();
@@ -120,7 +131,10 @@ MainForm::MainForm(FormEnv env, QWidget *parent) : QWidget(parent), env_(std::mo
         env_.secondOfMinute = [] { return QTime::currentTime().second(); };
 
     setWindowTitle(appTitle);
-    setWindowIcon(QIcon(loadPicture(QStringLiteral("icon"))));
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/pictures/icon.png"));
+    icon.addFile(QStringLiteral(":/pictures/icon@2x.png"));
+    setWindowIcon(icon);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
