@@ -426,6 +426,7 @@ void MainForm::NextBtn_Click()
         JS4_Click();
 }
 
+// The three number boxes share one filter: digits and Backspace only.
 void MainForm::JSFW_KeyPress(int &keyAscii)
 {
     if (!engine::keyAllowed(keyAscii))
@@ -434,14 +435,12 @@ void MainForm::JSFW_KeyPress(int &keyAscii)
 
 void MainForm::JSResult_KeyPress(int &keyAscii)
 {
-    if (!engine::keyAllowed(keyAscii))
-        keyAscii = 0;
+    JSFW_KeyPress(keyAscii);
 }
 
 void MainForm::JSSJ_KeyPress(int &keyAscii)
 {
-    if (!engine::keyAllowed(keyAscii))
-        keyAscii = 0;
+    JSFW_KeyPress(keyAscii);
 }
 
 // ------------------------------------------------------------------ reward view

@@ -55,6 +55,15 @@ QString icons(int cups, int medals, int suns, int stars)
     return out.join(QLatin1Char(' '));
 }
 
+MainForm &loadWithEngine(FormFixture &fx)
+{
+    auto env = fx.env();
+    env.browserModule = QStringLiteral(SUMWICK_BROWSER_MODULE);
+    fx.form = std::make_unique<MainForm>(env);
+    fx.form->Form_Load();
+    return *fx.form;
+}
+
 } // namespace
 
 class TestRewardView : public QObject {
@@ -77,13 +86,7 @@ private slots:
         FormFixture fx;
         QVERIFY(QDir().mkpath(fx.path(QStringLiteral("inc/data"))));
         fx.write(QStringLiteral("inc/data/mylevel.ini"), counterFile);
-        fx.form = std::make_unique<MainForm>([&] {
-            auto e = fx.env();
-            e.browserModule = QStringLiteral(SUMWICK_BROWSER_MODULE);
-            return e;
-        }());
-        MainForm &f = *fx.form;
-        f.Form_Load();
+        MainForm &f = loadWithEngine(fx);
         // The engine comes after the first frame and loads the preloaded page by itself.
         QTRY_VERIFY_WITH_TIMEOUT(f.WebFrame.engine() != nullptr, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(shown(f), expected, 20000);
@@ -97,13 +100,7 @@ private slots:
     void aRightAnswerShowsOnTheNextView()
     {
         FormFixture fx;
-        fx.form = std::make_unique<MainForm>([&] {
-            auto e = fx.env();
-            e.browserModule = QStringLiteral(SUMWICK_BROWSER_MODULE);
-            return e;
-        }());
-        MainForm &f = *fx.form;
-        f.Form_Load();
+        MainForm &f = loadWithEngine(fx);
         QTRY_VERIFY_WITH_TIMEOUT(f.WebFrame.engine() != nullptr, 20000);
         click(f.JS1);
         QTest::keyClicks(f.JSResult.edit(), QString::number(f.JSText[0].Caption().toInt() +
