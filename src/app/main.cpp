@@ -9,11 +9,14 @@
 
 namespace {
 
-// One copy per program folder: a second start of the same program ends at once.
+// One copy per program folder and user: a second start of the same program ends at once.
+// The user is part of the key, since a lock left in the shared temp folder by one user
+// could not be taken over by another on a shared PC.
 QString lockPath(const QString &programFolder)
 {
     const QByteArray key = QCryptographicHash::hash(
-        QDir(programFolder).canonicalPath().toUtf8(), QCryptographicHash::Sha1);
+        (QDir(programFolder).canonicalPath() + QLatin1Char('\n') + QDir::homePath()).toUtf8(),
+        QCryptographicHash::Sha1);
     return QDir::temp().filePath(QStringLiteral("sumwick-") +
                                  QString::fromLatin1(key.toHex().left(16)) +
                                  QStringLiteral(".lock"));
@@ -56,6 +59,10 @@ int main(int argc, char *argv[])
     env.browserModule = browserModulePath(programFolder);
 
     sumwick::form::MainForm form(std::move(env));
+#ifdef SUMWICK_BENCH_FIRST_FRAME
+    void benchFirstFrame(sumwick::form::MainForm &); // bench/firstframe.cpp
+    benchFirstFrame(form);
+#endif
     form.Form_Load();
     return app.exec();
 }

@@ -50,7 +50,7 @@ void UsageReport::done()
     QNetworkReply *reply = reply_;
     if (!reply)
         return;
-    if (!tooLong_ && answer_.size() < answerBytes)
+    if (!tooLong_ && reply->isOpen() && answer_.size() < answerBytes)
         answer_ += reply->read(answerBytes - answer_.size());
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool ok = !tooLong_ && reply->error() == QNetworkReply::NoError && status >= 200 &&

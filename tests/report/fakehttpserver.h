@@ -24,8 +24,7 @@ public:
         QList<QByteArray> headerLines;
         QByteArray body; // every byte after the header, also ones that came later
 
-        QByteArray header(const QByteArray &name) const
-        {
+        QByteArray header(const QByteArray &name) const {
             for (const QByteArray &line : headerLines) {
                 const qsizetype colon = line.indexOf(':');
                 if (colon > 0 && line.left(colon).trimmed().toLower() == name.toLower())
@@ -46,16 +45,13 @@ public:
     int answered = 0;       // answers written out completely and closed by the server
     qint64 floodWritten = 0;
 
-    bool listen(quint16 port = 0)
-    {
-        QObject::connect(&server_, &QTcpServer::newConnection, &server_,
-                         [this] { acceptAll(); });
+    bool listen(quint16 port = 0) {
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] { acceptAll(); });
         return server_.listen(QHostAddress::LocalHost, port);
     }
     quint16 port() const { return server_.serverPort(); }
 
-    void reset(Mode m, int st = 200, const QByteArray &b = QByteArray())
-    {
+    void reset(Mode m, int st = 200, const QByteArray &b = QByteArray()) {
         mode = m;
         status = st;
         body = b;
@@ -65,8 +61,7 @@ public:
     }
 
     // Connections still open, for example a request that is still waiting for its answer.
-    int openConnections() const
-    {
+    int openConnections() const {
         int n = 0;
         for (const auto &c : conns_)
             if (c->socket && c->socket->state() == QAbstractSocket::ConnectedState)
@@ -83,18 +78,20 @@ private:
         qint64 floodQueued = 0;
     };
 
-    static QByteArray reason(int st)
-    {
+    static QByteArray reason(int st) {
         switch (st) {
-        case 200: return "OK";
-        case 404: return "Not Found";
-        case 500: return "Internal Server Error";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 404:
+            return "Not Found";
+        case 500:
+            return "Internal Server Error";
+        default:
+            return "Status";
         }
     }
 
-    void acceptAll()
-    {
+    void acceptAll() {
         while (QTcpSocket *s = server_.nextPendingConnection()) {
             ++accepted;
             auto c = std::make_shared<Conn>();
@@ -117,8 +114,7 @@ private:
         }
     }
 
-    void onRead(Conn &c)
-    {
+    void onRead(Conn &c) {
         const QByteArray in = c.socket->readAll();
         if (c.requestIndex >= 0) {
             requests[c.requestIndex].body += in;
@@ -142,8 +138,7 @@ private:
         respond(c);
     }
 
-    void respond(Conn &c)
-    {
+    void respond(Conn &c) {
         QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) +
                           "\r\nContent-Type: text/plain\r\nConnection: close\r\n";
         switch (mode) {
@@ -156,8 +151,7 @@ private:
             break;
         case Mode::Chunked:
             c.socket->write(head + "Transfer-Encoding: chunked\r\n\r\n" +
-                            QByteArray::number(body.size(), 16) + "\r\n" + body +
-                            "\r\n0\r\n\r\n");
+                            QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n");
             break;
         case Mode::Flood:
             c.socket->write(head + "Content-Length: " + QByteArray::number(floodBytes) +
@@ -171,8 +165,7 @@ private:
 
     // Keeps about a megabyte queued: the whole body never sits in memory, and what the
     // client never read is never counted as written.
-    void topUp(Conn &c)
-    {
+    void topUp(Conn &c) {
         static const QByteArray piece(256 * 1024, '1');
         while (c.socket->bytesToWrite() < 1024 * 1024 && c.floodQueued < floodBytes) {
             const qint64 n = qMin<qint64>(piece.size(), floodBytes - c.floodQueued);
@@ -185,8 +178,7 @@ private:
         }
     }
 
-    void onWritten(Conn &c, qint64 n)
-    {
+    void onWritten(Conn &c, qint64 n) {
         if (mode != Mode::Flood)
             return;
         floodWritten += n;

@@ -14,9 +14,9 @@ namespace {
 
 const QByteArray reportTarget = "/labs/apps/user/appuser.asp?action=record&appclass=1";
 
-QUrl reportUrl(quint16 port)
-{
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port) + QString::fromLatin1(reportTarget));
+QUrl reportUrl(quint16 port) {
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port) +
+                QString::fromLatin1(reportTarget));
 }
 
 } // namespace
@@ -31,8 +31,7 @@ private slots:
     void destroyedWhileWaiting();
 };
 
-void TestUsageReport::answers_data()
-{
+void TestUsageReport::answers_data() {
     QTest::addColumn<Mode>("mode");
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
@@ -54,8 +53,7 @@ void TestUsageReport::answers_data()
     QTest::newRow("megabytes of 1") << Mode::Flood << 200 << QByteArray() << normal << false;
 }
 
-void TestUsageReport::answers()
-{
+void TestUsageReport::answers() {
     QFETCH(Mode, mode);
     QFETCH(int, status);
     QFETCH(QByteArray, body);
@@ -106,8 +104,7 @@ void TestUsageReport::answers()
     QCOMPARE(finished.size(), 1);
 }
 
-void TestUsageReport::unreachableServer()
-{
+void TestUsageReport::unreachableServer() {
     quint16 port = 0;
     {
         FakeHttpServer gone;
@@ -123,8 +120,7 @@ void TestUsageReport::unreachableServer()
 }
 
 // The window can close while the server still keeps the report waiting.
-void TestUsageReport::destroyedWhileWaiting()
-{
+void TestUsageReport::destroyedWhileWaiting() {
     FakeHttpServer server;
     QVERIFY(server.listen());
     server.reset(Mode::Silent);

@@ -1,0 +1,534 @@
+// The real program, run as a user runs it: a copy of the executable and its browser module
+// in a fresh program folder, on an X display, reporting to a fake server on this machine.
+// Everything is observed from outside: files on disk, requests, the window, the process.
+
+#include "fakehttpserver.h"
+
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <optional>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/types.h>
+#endif
+
+using Mode = FakeHttpServer::Mode;
+Q_DECLARE_METATYPE(FakeHttpServer::Mode)
+
+namespace {
+
+const QByteArray reportTarget = "/labs/apps/user/appuser.asp?action=record&appclass=1";
+const QByteArray homeUrl = SUMWICK_E2E_HOME_URL;
+constexpr int startLimitMs = 30000; // first start includes loading the web engine on a busy CI box
+constexpr int tickLimitMs = 15000;  // one tick is due every 3.5 s
+
+const QStringList folders = {QStringLiteral("inc"), QStringLiteral("inc/data"),
+                             QStringLiteral("inc/temp"), QStringLiteral("inc/img")};
+const QStringList nineFiles = {
+    QStringLiteral("inc/temp/level.html"), QStringLiteral("inc/img/level1.jpg"),
+    QStringLiteral("inc/img/level2.jpg"),  QStringLiteral("inc/img/level3.jpg"),
+    QStringLiteral("inc/img/level4.jpg"),  QStringLiteral("inc/data/mylevel.ini"),
+    QStringLiteral("inc/read.txt"),        QStringLiteral("inc/data/config.ini"),
+    QStringLiteral("inc/data/appuser.ini")};
+
+const QString config = QStringLiteral("inc/data/config.ini");
+const QString appuser = QStringLiteral("inc/data/appuser.ini");
+const QString mylevel = QStringLiteral("inc/data/mylevel.ini");
+
+bool waitFor(const std::function<bool()> &cond, int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!cond()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+QByteArray fileBytes(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool putFile(const QString &path, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QDateTime mtime(const QString &path) {
+    return QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
+}
+
+// An mtime far in the past, so that any later write shows.
+const QDateTime oldTime(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+
+bool age(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadWrite) &&
+           f.setFileTime(oldTime, QFileDevice::FileModificationTime);
+}
+
+// The output of a helper program, or nullopt when it is not installed or fails.
+std::optional<QByteArray> runTool(const QString &program, const QStringList &args) {
+    if (QStandardPaths::findExecutable(program).isEmpty())
+        return std::nullopt;
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
+    return p.readAllStandardOutput();
+}
+
+// The visible top-level windows of a process titled like the program.
+std::optional<QStringList> windowsOf(qint64 pid) {
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        return std::nullopt;
+    QProcess p;
+    p.start(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+             QString::number(pid), QStringLiteral("--name"), QStringLiteral("^Sumwick$")});
+    if (!p.waitForFinished(10000))
+        return std::nullopt;
+    // Exit code 1 just means nothing matched.
+    return QString::fromLatin1(p.readAllStandardOutput())
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// One installed copy of the program: its program folder and a home of its own, so that
+// nothing one case does can leak into the next.
+class Program {
+public:
+    Program() {
+        const QString r = box_.path();
+        for (const char *d : {"prog", "home", "data", "config", "cache", "tmp", "runtime"})
+            QDir(r).mkdir(QLatin1String(d));
+        QFile::setPermissions(r + QStringLiteral("/runtime"), QFileDevice::ReadOwner |
+                                                                  QFileDevice::WriteOwner |
+                                                                  QFileDevice::ExeOwner);
+        copied_ = QFile::copy(QStringLiteral(SUMWICK_E2E_PROGRAM), executable()) &&
+                  QFile::copy(QStringLiteral(SUMWICK_E2E_BROWSER),
+                              folder() + QStringLiteral("/sumwick_browser.so"));
+
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert(QStringLiteral("HOME"), r + QStringLiteral("/home"));
+        env_.insert(QStringLiteral("XDG_DATA_HOME"), r + QStringLiteral("/data"));
+        env_.insert(QStringLiteral("XDG_CONFIG_HOME"), r + QStringLiteral("/config"));
+        env_.insert(QStringLiteral("XDG_CACHE_HOME"), r + QStringLiteral("/cache"));
+        env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), r + QStringLiteral("/runtime"));
+        env_.insert(QStringLiteral("TMPDIR"), r + QStringLiteral("/tmp"));
+        for (const char *v : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
+            env_.remove(QLatin1String(v));
+        env_.insert(QStringLiteral("no_proxy"), QStringLiteral("127.0.0.1,localhost"));
+    }
+    ~Program() {
+        stop(proc_);
+        stop(second_);
+    }
+
+    bool ready() const { return box_.isValid() && copied_; }
+    QString folder() const { return box_.path() + QStringLiteral("/prog"); }
+    QString executable() const { return folder() + QStringLiteral("/sumwick"); }
+    QString userDataRoot() const { return box_.path() + QStringLiteral("/data/Sumwick"); }
+
+    // Where the data tree is expected: the program folder unless a case says otherwise.
+    QString root = QString();
+    QString path(const QString &rel) const {
+        return (root.isEmpty() ? folder() : root) + QLatin1Char('/') + rel;
+    }
+    QByteArray bytes(const QString &rel) const { return fileBytes(path(rel)); }
+
+    bool start() { return launch(proc_); }
+    bool running() const { return proc_.state() == QProcess::Running; }
+    qint64 pid() const { return proc_.processId(); }
+    QProcess &second() { return second_; }
+    bool startSecond() { return launch(second_); }
+
+    // Politely first, as a session ending would; a process that ignores it is killed.
+    void stop() { stop(proc_); }
+
+    QString output() { return QString::fromLocal8Bit(proc_.readAll()); }
+
+private:
+    bool launch(QProcess &p) {
+        p.setProcessEnvironment(env_);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.setWorkingDirectory(box_.path() + QStringLiteral("/home"));
+        p.start(executable(), {});
+        return p.waitForStarted(10000);
+    }
+    static void stop(QProcess &p) {
+        if (p.state() == QProcess::NotRunning)
+            return;
+#ifdef Q_OS_UNIX
+        ::kill(pid_t(p.processId()), SIGCONT); // a stopped process cannot take the signal
+#endif
+        p.terminate();
+        if (!p.waitForFinished(5000)) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    }
+
+    QTemporaryDir box_;
+    bool copied_ = false;
+    QProcessEnvironment env_;
+    QProcess proc_;
+    QProcess second_;
+};
+
+} // namespace
+
+class TestEndToEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void firstStartInEmptyFolder();
+    void secondCopyEndsAtOnce();
+    void restartWithStoredFiles();
+    void reportAnswers_data();
+    void reportAnswers();
+    void programFolderWithoutDataTree();
+
+private:
+    // Waits until the program has rewritten appuser.ini once more: one full AutoSave tick.
+    bool waitForTick(const Program &p);
+    bool waitForStart(const Program &p);
+    bool waitForRequest(int count = 1) const;
+    void checkRequest(const FakeHttpServer::Request &r) const;
+
+    FakeHttpServer server;
+};
+
+void TestEndToEnd::initTestCase() {
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"),
+             "these tests run the program on an X display: run them under xvfb-run");
+    QVERIFY2(QFileInfo(QStringLiteral(SUMWICK_E2E_PROGRAM)).isExecutable(), SUMWICK_E2E_PROGRAM);
+    QVERIFY2(QFileInfo::exists(QStringLiteral(SUMWICK_E2E_BROWSER)), SUMWICK_E2E_BROWSER);
+    QVERIFY2(server.listen(SUMWICK_E2E_PORT),
+             "the report port is taken; set SUMWICK_E2E_REPORT_PORT to a free one");
+}
+
+bool TestEndToEnd::waitForTick(const Program &p) {
+    const QDateTime before = mtime(p.path(appuser));
+    return waitFor([&] { return mtime(p.path(appuser)) != before; }, tickLimitMs);
+}
+
+bool TestEndToEnd::waitForStart(const Program &p) {
+    return waitFor(
+        [&] {
+            for (const QString &f : nineFiles)
+                if (!QFileInfo::exists(p.path(f)))
+                    return false;
+            return true;
+        },
+        startLimitMs);
+}
+
+bool TestEndToEnd::waitForRequest(int count) const {
+    return waitFor([&] { return server.requests.size() >= count; }, startLimitMs);
+}
+
+void TestEndToEnd::checkRequest(const FakeHttpServer::Request &r) const {
+    QCOMPARE(r.method, QByteArray("GET"));
+    QCOMPARE(r.target, reportTarget);
+    QCOMPARE(r.header("Host"), QByteArray("127.0.0.1:" + QByteArray::number(SUMWICK_E2E_PORT)));
+    QCOMPARE(r.body, QByteArray());
+    QVERIFY(r.header("Content-Length").isEmpty() || r.header("Content-Length") == "0");
+}
+
+void TestEndToEnd::firstStartInEmptyFolder() {
+    server.reset(Mode::Answer, 200, "0");
+    Program p;
+    QVERIFY(p.ready());
+    QVERIFY(p.start());
+    QVERIFY2(waitForStart(p), qPrintable(p.output()));
+
+    // Read at once: the first tick, about 3.5 s after start, rewrites config and flag.
+    const QByteArray configBytes = p.bytes(config);
+    const QByteArray appuserBytes = p.bytes(appuser);
+    QVERIFY2(appuserBytes != QByteArray("0\r\n"),
+             "the first tick came before the default files could be read");
+    QCOMPARE(appuserBytes, QByteArray("\x30\x00\x35\x04", 4));
+    QCOMPARE(configBytes, QByteArray("\x32\x30\x2C\x32\x30\x0D\x0A\x00", 8));
+    QCOMPARE(p.bytes(mylevel), QByteArray("\x30\x0D\x0A\x04", 4));
+
+    for (const QString &d : folders)
+        QVERIFY2(QFileInfo(p.path(d)).isDir(), qPrintable(d));
+    for (const QString &f : nineFiles) {
+        const QByteArray b = p.bytes(f);
+        QVERIFY2(!b.isEmpty() && b.size() % 4 == 0, qPrintable(f));
+        if (f.endsWith(QLatin1String(".jpg")))
+            QVERIFY2(b.startsWith("\xFF\xD8"), qPrintable(f));
+    }
+    QByteArray readme = p.bytes(QStringLiteral("inc/read.txt"));
+    const qsizetype padded = readme.size();
+    while (readme.endsWith('\0'))
+        readme.chop(1);
+    QVERIFY(padded - readme.size() < 4);
+    QVERIFY2(readme.endsWith(homeUrl), readme.right(80).constData());
+
+    if (windowsOf(p.pid()))
+        QTRY_COMPARE_WITH_TIMEOUT(windowsOf(p.pid()).value_or(QStringList()).size(), 1, 10000);
+
+    QVERIFY(waitForRequest());
+    QCOMPARE(server.requests.size(), 1);
+    checkRequest(server.requests.first());
+
+    // Two ticks: the first one after the answer certainly saw it.
+    QVERIFY(waitForTick(p));
+    QVERIFY(waitForTick(p));
+    QCOMPARE(p.bytes(config), QByteArray("20,20\r\n"));
+    QCOMPARE(p.bytes(appuser), QByteArray("0\r\n"));
+    QCOMPARE(p.bytes(mylevel), QByteArray("\x30\x0D\x0A\x04", 4));
+    QVERIFY(p.running());
+    QCOMPARE(server.requests.size(), 1);
+}
+
+void TestEndToEnd::secondCopyEndsAtOnce() {
+#ifndef Q_OS_UNIX
+    QSKIP("holds the first copy still with SIGSTOP");
+#else
+    server.reset(Mode::Answer, 200, "0");
+    Program p;
+    QVERIFY(p.ready());
+    QVERIFY(p.start());
+    QVERIFY(waitForStart(p));
+    QVERIFY(waitForRequest());
+    QVERIFY(waitForTick(p));
+
+    // The first copy's ticks rewrite two files every 3.5 s; holding it still for the
+    // moment makes any write on disk the second copy's.
+    QCOMPARE(::kill(pid_t(p.pid()), SIGSTOP), 0);
+    QTest::qWait(200);
+
+    struct Seen {
+        QByteArray bytes;
+        QDateTime time;
+    };
+    QMap<QString, Seen> before;
+    for (QDirIterator it(p.folder(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString f = it.next();
+        before.insert(f, {QFileInfo(f).isFile() ? fileBytes(f) : QByteArray(), mtime(f)});
+    }
+    QCOMPARE(before.size(), 4 + nineFiles.size() + 2); // the folders, files, program, module
+
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(p.startSecond());
+    const bool ended = p.second().waitForFinished(4000);
+    const qint64 took = clock.elapsed();
+    qInfo("the second copy ended after %lld ms", took);
+    QVERIFY2(ended, "the second copy is still running");
+    QCOMPARE(p.second().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.second().exitCode(), 0);
+
+    QMap<QString, Seen> after;
+    for (QDirIterator it(p.folder(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString f = it.next();
+        after.insert(f, {QFileInfo(f).isFile() ? fileBytes(f) : QByteArray(), mtime(f)});
+    }
+    QCOMPARE(after.keys(), before.keys());
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        QVERIFY2(after[it.key()].bytes == it->bytes, qPrintable(it.key()));
+        QVERIFY2(after[it.key()].time == it->time, qPrintable(it.key()));
+    }
+    QCOMPARE(server.requests.size(), 1);
+
+    // The first copy goes on as before: still running, still saving, its window still there.
+    QCOMPARE(::kill(pid_t(p.pid()), SIGCONT), 0);
+    QVERIFY(waitForTick(p));
+    QVERIFY(p.running());
+    if (const auto windows = windowsOf(p.pid()))
+        QCOMPARE(windows->size(), 1);
+    QCOMPARE(p.bytes(config), QByteArray("20,20\r\n"));
+#endif
+}
+
+void TestEndToEnd::restartWithStoredFiles() {
+    server.reset(Mode::Answer, 200, "0");
+    Program p;
+    QVERIFY(p.ready());
+    QVERIFY(p.start());
+    QVERIFY(waitForStart(p));
+    QVERIFY(waitForRequest());
+    p.stop();
+
+    // What a child's earlier sessions left behind; a default file the user edited stays too.
+    const QByteArray readme = "kept by the user\r\n";
+    const QMap<QString, QByteArray> stored = {{mylevel, QByteArray("\x20\x34\x31\x20\x0D\x0A")},
+                                              {appuser, QByteArray("\x31\x0D\x0A")},
+                                              {config, QByteArray("5,30\r\n")},
+                                              {QStringLiteral("inc/read.txt"), readme}};
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
+        QVERIFY(putFile(p.path(it.key()), *it));
+        QVERIFY(age(p.path(it.key())));
+    }
+
+    server.reset(Mode::Answer, 200, "1");
+    QVERIFY(p.start());
+    // The first tick shows start-up is over; any request would have been sent before it.
+    QVERIFY(waitFor([&] { return mtime(p.path(config)) != oldTime; }, startLimitMs));
+    QVERIFY(waitForTick(p));
+    QVERIFY(p.running());
+    QCOMPARE(server.accepted, 0);
+    QCOMPARE(server.requests.size(), 0);
+
+    QCOMPARE(p.bytes(appuser), QByteArray("\x31\x0D\x0A"));
+    QCOMPARE(p.bytes(config), QByteArray("5,30\r\n"));
+    QCOMPARE(p.bytes(mylevel), QByteArray("\x20\x34\x31\x20\x0D\x0A"));
+    QCOMPARE(mtime(p.path(mylevel)), oldTime);
+    QCOMPARE(p.bytes(QStringLiteral("inc/read.txt")), readme);
+    QCOMPARE(mtime(p.path(QStringLiteral("inc/read.txt"))), oldTime);
+}
+
+void TestEndToEnd::reportAnswers_data() {
+    QTest::addColumn<Mode>("mode");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("acknowledged");
+
+    QTest::newRow("1") << Mode::Answer << 200 << QByteArray("1") << true;
+    QTest::newRow("1 CR LF") << Mode::Answer << 200 << QByteArray("1\r\n") << false;
+    QTest::newRow("blank 1") << Mode::Answer << 200 << QByteArray(" 1") << false;
+    QTest::newRow("01") << Mode::Answer << 200 << QByteArray("01") << false;
+    QTest::newRow("ok") << Mode::Answer << 200 << QByteArray("ok") << false;
+    QTest::newRow("empty body") << Mode::Answer << 200 << QByteArray() << false;
+    QTest::newRow("500 with 1") << Mode::Answer << 500 << QByteArray("1") << false;
+    QTest::newRow("never answers") << Mode::Silent << 200 << QByteArray() << false;
+    QTest::newRow("megabytes of 1") << Mode::Flood << 200 << QByteArray() << false;
+}
+
+void TestEndToEnd::reportAnswers() {
+    QFETCH(Mode, mode);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
+    QFETCH(bool, acknowledged);
+
+    Program p;
+    QVERIFY(p.ready());
+    // Settings the parents chose; no answer or wait may replace them with the design values.
+    QVERIFY(putFile(p.path(config), "7,9\r\n"));
+    server.reset(mode, status, body);
+    QVERIFY(p.start());
+    QVERIFY(waitForRequest());
+    QCOMPARE(server.requests.size(), 1);
+    checkRequest(server.requests.first());
+
+    if (mode == Mode::Silent) {
+        // While the server keeps the report waiting, the window goes on working.
+        QVERIFY(waitForStart(p));
+        QCOMPARE(server.openConnections(), 1);
+        QVERIFY(QFile::remove(p.path(config)));
+        QVERIFY2(waitFor([&] { return QFileInfo::exists(p.path(config)); }, tickLimitMs),
+                 "no tick while the report waits");
+        QCOMPARE(p.bytes(config), QByteArray("7,9\r\n"));
+
+        const auto windows = windowsOf(p.pid());
+        if (!windows) {
+            qWarning("xdotool is missing: the click on the window is left out");
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(windowsOf(p.pid()).value_or(QStringList()).size(), 1, 10000);
+            const QString win = windowsOf(p.pid())->first();
+            const QStringList shot = {QStringLiteral("-window"), win, QStringLiteral("png:-")};
+            const auto before = runTool(QStringLiteral("import"), shot);
+            // The start screen holds still, so a change after the click is the click's.
+            QTest::qWait(300);
+            if (before)
+                QVERIFY(runTool(QStringLiteral("import"), shot) == before);
+            // 数字相加, the addition button
+            QVERIFY(runTool(QStringLiteral("xdotool"),
+                            {QStringLiteral("mousemove"), QStringLiteral("--window"), win,
+                             QStringLiteral("110"), QStringLiteral("226"), QStringLiteral("click"),
+                             QStringLiteral("1")}));
+            if (!before) {
+                qWarning("import is missing: the screenshots are left out");
+            } else {
+                QVERIFY2(waitFor(
+                             [&] {
+                                 const auto now = runTool(QStringLiteral("import"), shot);
+                                 return now && *now != *before;
+                             },
+                             10000),
+                         "the click on the addition button changed nothing on screen");
+            }
+            QVERIFY(p.running());
+        }
+        // All of this happened inside the wait.
+        QCOMPARE(server.closedByClient, 0);
+        QCOMPARE(server.openConnections(), 1);
+        // The program's own time limit ends the wait.
+        QVERIFY(waitFor([&] { return server.closedByClient == 1; }, 40000));
+    } else if (mode == Mode::Flood) {
+        QVERIFY(waitFor([&] { return server.closedByClient == 1; }, startLimitMs));
+        QVERIFY2(server.floodWritten < server.floodBytes,
+                 QByteArray::number(server.floodWritten).constData());
+    } else {
+        QVERIFY(
+            waitFor([&] { return server.answered + server.closedByClient == 1; }, startLimitMs));
+    }
+
+    QVERIFY(waitForStart(p));
+    QVERIFY(waitForTick(p));
+    QVERIFY(waitForTick(p));
+    QCOMPARE(p.bytes(appuser), acknowledged ? QByteArray("1\r\n") : QByteArray("0\r\n"));
+    QCOMPARE(p.bytes(config), QByteArray("7,9\r\n"));
+    QVERIFY(p.running());
+    QCOMPARE(server.requests.size(), 1);
+    p.stop();
+
+    // The next start asks again exactly when the report is still due.
+    server.reset(Mode::Answer, 200, "0");
+    QVERIFY(p.start());
+    if (acknowledged) {
+        QVERIFY(waitForTick(p));
+        QVERIFY(waitForTick(p));
+        QCOMPARE(server.accepted, 0);
+        QCOMPARE(p.bytes(appuser), QByteArray("1\r\n"));
+    } else {
+        QVERIFY(waitForRequest());
+        checkRequest(server.requests.first());
+    }
+}
+
+void TestEndToEnd::programFolderWithoutDataTree() {
+    server.reset(Mode::Answer, 200, "0");
+    Program p;
+    QVERIFY(p.ready());
+    // A file where the data folder belongs: the tree cannot be made beside the program.
+    const QByteArray blocker = "not a folder";
+    QVERIFY(putFile(p.folder() + QStringLiteral("/inc"), blocker));
+    p.root = p.userDataRoot();
+
+    QVERIFY(p.start());
+    QVERIFY2(waitForStart(p), qPrintable(p.output()));
+    for (const QString &d : folders)
+        QVERIFY2(QFileInfo(p.path(d)).isDir(), qPrintable(d));
+    QCOMPARE(fileBytes(p.folder() + QStringLiteral("/inc")), blocker);
+
+    QVERIFY(waitForRequest());
+    QVERIFY(waitForTick(p));
+    QVERIFY(p.running());
+    QCOMPARE(p.bytes(config), QByteArray("20,20\r\n"));
+    QCOMPARE(p.bytes(appuser), QByteArray("0\r\n"));
+    QCOMPARE(p.bytes(mylevel), QByteArray("\x30\x0D\x0A\x04", 4));
+}
+
+QTEST_GUILESS_MAIN(TestEndToEnd)
+#include "tst_e2e.moc"
