@@ -60,7 +60,7 @@ int main(int argc, char *argv[])
 
     sumwick::form::MainForm form(std::move(env));
 #ifdef SUMWICK_BENCH_FIRST_FRAME
-    void benchFirstFrame(sumwick::form::MainForm &); // bench/firstframe.cpp
+    void benchFirstFrame(sumwick::form::MainForm &); // bench/sumwickhook.cpp
     benchFirstFrame(form);
 #endif
     form.Form_Load();

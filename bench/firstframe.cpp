@@ -1,0 +1,30 @@
+#include "firstframe.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <unistd.h>
+
+void firstFrameReached()
+{
+    const char *start = std::getenv("SUMWICK_BENCH_T0_NS");
+    if (!start)
+        return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long nowNs = now.tv_sec * 1000000000LL + now.tv_nsec;
+    const double ms = static_cast<double>(nowNs - std::atoll(start)) / 1e6;
+    // The backing store is flushed to the window as soon as the paint returns; leave
+    // after that, before anything queued behind the frame (the web engine) gets to run.
+    QMetaObject::invokeMethod(
+        qApp,
+        [ms] {
+            std::printf("first_frame_ms %.2f\n", ms);
+            std::fflush(stdout);
+            _exit(0);
+        },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,224 @@
+// Start-up figures of whole processes, each run in a fresh program folder.
+//
+//   launcher first-frame RUNS PROGRAM MODULE BARE   first frame of the program (first start in an
+//                                                   empty folder, and a later start that finds
+//                                                   its files) and of the bare window
+//   launcher tree RUNS PROGRAM MODULE               launch to all nine default files on disk
+//
+// The launch time is taken on CLOCK_MONOTONIC right before fork() and handed to the child
+// in SUMWICK_BENCH_T0_NS; the benchmark builds read it and print their first frame.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+long long monotonicNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+struct ProgramFolder {
+    fs::path dir;
+    fs::path exe;
+    ProgramFolder(const fs::path &program, const std::string &module)
+    {
+        char tmpl[] = "/tmp/sumwick-bench-XXXXXX";
+        dir = mkdtemp(tmpl);
+        exe = dir / program.filename();
+        fs::copy_file(program, exe);
+        if (!module.empty())
+            fs::copy_file(module, dir / fs::path(module).filename());
+    }
+    ~ProgramFolder()
+    {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+struct Child {
+    pid_t pid = -1;
+    int out = -1;
+    long long startNs = 0;
+};
+
+// The child's temp folder is inside its program folder, so the lock file that a killed
+// run leaves behind goes away with the folder.
+Child launch(const fs::path &exe)
+{
+    const fs::path tmp = exe.parent_path() / "tmp";
+    fs::create_directory(tmp);
+    int pipeFd[2];
+    if (pipe(pipeFd) != 0)
+        std::exit(2);
+    Child c;
+    c.startNs = monotonicNs();
+    c.pid = fork();
+    if (c.pid == 0) {
+        setenv("SUMWICK_BENCH_T0_NS", std::to_string(c.startNs).c_str(), 1);
+        setenv("TMPDIR", tmp.c_str(), 1);
+        dup2(pipeFd[1], 1);
+        close(pipeFd[0]);
+        close(pipeFd[1]);
+        execl(exe.c_str(), exe.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(pipeFd[1]);
+    c.out = pipeFd[0];
+    return c;
+}
+
+void finish(Child &c)
+{
+    kill(c.pid, SIGKILL);
+    waitpid(c.pid, nullptr, 0);
+    close(c.out);
+}
+
+// The "first_frame_ms" the child prints, or nothing after 30 s.
+// template: a data tree copied in first, for a start that finds its files in place.
+std::optional<double> firstFrame(const fs::path &program, const std::string &module,
+                                 const fs::path &dataTree = {})
+{
+    ProgramFolder folder(program, module);
+    if (!dataTree.empty())
+        fs::copy(dataTree, folder.dir / "inc", fs::copy_options::recursive);
+    Child c = launch(folder.exe);
+    std::string text;
+    char buf[256];
+    const long long deadline = monotonicNs() + 30'000'000'000LL;
+    while (monotonicNs() < deadline) {
+        pollfd p{c.out, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0)
+            continue;
+        const ssize_t n = read(c.out, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        text.append(buf, static_cast<size_t>(n));
+        if (text.find('\n') != std::string::npos)
+            break;
+    }
+    finish(c);
+    const auto at = text.find("first_frame_ms ");
+    if (at == std::string::npos)
+        return std::nullopt;
+    return std::atof(text.c_str() + at + 15);
+}
+
+// keep: where to copy the written tree to, if anywhere.
+std::optional<double> treeWritten(const fs::path &program, const std::string &module,
+                                  const fs::path &keep = {})
+{
+    static const char *files[] = {"inc/temp/level.html", "inc/img/level1.jpg",
+                                  "inc/img/level2.jpg",  "inc/img/level3.jpg",
+                                  "inc/img/level4.jpg",  "inc/data/mylevel.ini",
+                                  "inc/read.txt",        "inc/data/config.ini",
+                                  "inc/data/appuser.ini"};
+    ProgramFolder folder(program, module);
+    Child c = launch(folder.exe);
+    std::optional<double> result;
+    const long long deadline = c.startNs + 30'000'000'000LL;
+    while (monotonicNs() < deadline) {
+        const bool all = std::all_of(std::begin(files), std::end(files), [&](const char *f) {
+            return fs::exists(folder.dir / f);
+        });
+        if (all) {
+            result = static_cast<double>(monotonicNs() - c.startNs) / 1e6;
+            if (!keep.empty())
+                fs::copy(folder.dir / "inc", keep, fs::copy_options::recursive);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    finish(c);
+    return result;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+void print(const char *name, const std::vector<double> &v, const char *unit)
+{
+    if (v.empty()) {
+        std::printf("%s: failed\n", name);
+        return;
+    }
+    std::printf("%s: %.1f %s (median of %zu, min %.1f, max %.1f)\n", name, median(v), unit,
+                v.size(), *std::min_element(v.begin(), v.end()),
+                *std::max_element(v.begin(), v.end()));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: %s first-frame|tree RUNS PROGRAM MODULE [BARE]\n", argv[0]);
+        return 2;
+    }
+    const std::string mode = argv[1];
+    const int runs = std::atoi(argv[2]);
+    const fs::path program = fs::absolute(argv[3]);
+    const std::string module = fs::absolute(argv[4]).string();
+
+    if (mode == "first-frame" && argc >= 6) {
+        const fs::path bare = fs::absolute(argv[5]);
+        // One unmeasured run of each, so both start from a warm file cache. The first start
+        // leaves a data tree behind for the later starts (the program's own files).
+        char tmpl[] = "/tmp/sumwick-bench-tree-XXXXXX";
+        const fs::path tree = fs::path(mkdtemp(tmpl)) / "inc";
+        treeWritten(program, module, tree);
+        firstFrame(bare, {});
+        std::vector<double> real, again, ref;
+        for (int i = 0; i < runs; ++i) {
+            if (auto ms = firstFrame(program, module))
+                real.push_back(*ms);
+            if (auto ms = firstFrame(bare, {}))
+                ref.push_back(*ms);
+            if (auto ms = firstFrame(program, module, tree))
+                again.push_back(*ms);
+        }
+        fs::remove_all(tree.parent_path());
+        print("startup_first_frame_ms", real, "ms");
+        print("startup_first_frame_ms_bare", ref, "ms");
+        print("startup_first_frame_ms_later_start", again, "ms");
+        if (!real.empty() && !ref.empty())
+            std::printf("startup_first_frame_ratio: %.2f (goal <= 1.3)\n",
+                        median(real) / median(ref));
+        return real.size() == static_cast<size_t>(runs) ? 0 : 1;
+    }
+    if (mode == "tree") {
+        treeWritten(program, module);
+        std::vector<double> v;
+        for (int i = 0; i < runs; ++i)
+            if (auto ms = treeWritten(program, module))
+                v.push_back(*ms);
+        print("tree_write_ms", v, "ms");
+        return v.size() == static_cast<size_t>(runs) ? 0 : 1;
+    }
+    std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
+    return 2;
+}

@@ -1,0 +1,12 @@
+// Linked only into the benchmark copy of the program (see SUMWICK_BENCH_FIRST_FRAME in
+// src/app/main.cpp): reports the real window's first painted frame.
+
+#include "firstframe.h"
+
+#include "sumwick/form/mainform.h"
+
+void benchFirstFrame(sumwick::form::MainForm &form)
+{
+    QObject::connect(&form, &sumwick::form::MainForm::firstFramePainted, &form,
+                     [] { firstFrameReached(); });
+}

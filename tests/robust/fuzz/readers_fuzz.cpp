@@ -1,0 +1,114 @@
+// libFuzzer targets for the text and file readers, one per FUZZ_TARGET value:
+//   1 toInteger, 2 firstLine, 3 readCounter, 4 readReportDue, 5 readSettings.
+// Whatever the bytes, nothing crashes and every read ends in a control text the window
+// can show: plain number text that survives the Integer conversion unchanged.
+
+#include "sumwick/engine/integer.h"
+#include "sumwick/storage/datafiles.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+using namespace sumwick;
+
+namespace {
+
+void check(bool ok, const char *what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "broken: %s\n", what);
+        std::abort();
+    }
+}
+
+bool isControlText(const QString &text)
+{
+    const auto v = engine::toInteger(text);
+    return v && engine::numberText(*v) == text;
+}
+
+[[maybe_unused]] QString scratchFile()
+{
+    // Memory-backed when the system has it: a disk-backed temp folder slows the run tenfold.
+    static const QString path =
+        QDir(QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm")
+                                                                 : QDir::tempPath())
+            .filePath(QStringLiteral("sumwick-fuzz-%1.ini").arg(getpid()));
+    static const bool removedAtExit = [] {
+        return std::atexit([] { QFile::remove(path); }) == 0;
+    }();
+    (void)removedAtExit;
+    return path;
+}
+
+[[maybe_unused]] void put(const QByteArray &bytes)
+{
+    QFile f(scratchFile());
+    check(f.open(QIODevice::WriteOnly | QIODevice::Truncate), "scratch file");
+    check(f.write(bytes) == bytes.size(), "scratch file write");
+}
+
+// The input's first line with a line end and other bytes after it: what follows the first
+// line must never change a read.
+[[maybe_unused]] QByteArray withTail(const QByteArray &bytes)
+{
+    const qsizetype cr = bytes.indexOf('\r');
+    return (cr < 0 ? bytes : bytes.left(cr)) + QByteArrayLiteral("\r\n9,9\r\nabc");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+#if FUZZ_TARGET == 1
+    for (const QString &text : {QString::fromLatin1(bytes), QString::fromUtf8(bytes)}) {
+        const auto v = engine::toInteger(text);
+        if (!v)
+            continue;
+        check(isControlText(engine::numberText(*v)), "number text of an Integer");
+        const auto d = engine::toDouble(text);
+        check(d && engine::roundHalfEven(*d) == *v, "Integer is the rounded Double");
+    }
+    check(engine::toInteger(bytes) == engine::toInteger(QString::fromLatin1(bytes)),
+          "bytes and text convert alike");
+#elif FUZZ_TARGET == 2
+    const auto line = storage::firstLine(bytes);
+    check(line.has_value() == !bytes.isEmpty(), "only empty data has no line");
+    if (line) {
+        check(!line->contains('\r'), "a line holds no CR");
+        check(bytes.startsWith(*line), "the line starts the data");
+        check(line->size() == bytes.size() || bytes.at(line->size()) == '\r', "the line ends at CR");
+    }
+#else
+    put(bytes);
+    // The file reader works in chunks; it must see what the in-memory rule sees.
+    check(storage::readFirstLine(scratchFile()) == storage::firstLine(bytes),
+          "file and memory give the same first line");
+#if FUZZ_TARGET == 3
+    const QString counter = storage::readCounter(scratchFile());
+    check(isControlText(counter), "MyLevel holds number text");
+    put(withTail(bytes));
+    check(storage::readCounter(scratchFile()) == counter, "only the first line counts");
+#elif FUZZ_TARGET == 4
+    const bool due = storage::readReportDue(scratchFile());
+    put(withTail(bytes));
+    check(storage::readReportDue(scratchFile()) == due, "only the first line counts");
+#elif FUZZ_TARGET == 5
+    const storage::Settings design{QStringLiteral("20"), QStringLiteral("20")};
+    const storage::Settings s = storage::readSettings(scratchFile(), design);
+    check(isControlText(s.range) && isControlText(s.limit), "JSFW and JSSJ hold number text");
+    put(withTail(bytes));
+    const storage::Settings again = storage::readSettings(scratchFile(), design);
+    check(again.range == s.range && again.limit == s.limit, "only the first line counts");
+#endif
+#endif
+    return 0;
+}

@@ -1,0 +1,80 @@
+// Ten minutes of play with the web engine loaded: a right answer every quarter second,
+// a look at the stars after every fifth, AutoSave ticking all along. Every second the three
+// data files must be valid, and the memory of the whole process tree must not creep up.
+
+#include "robustsupport.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kSeconds = 600;
+
+long long median(QList<long long> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.at(v.size() / 2);
+}
+
+} // namespace
+
+class TestSoak : public QObject {
+    Q_OBJECT
+
+private slots:
+    void tenMinutesOfPlay()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString data = dir.filePath(QStringLiteral("inc/data"));
+        QVERIFY(putFile(data + QStringLiteral("/appuser.ini"), "1\r\n")); // no usage report
+        QVERIFY(putFile(data + QStringLiteral("/config.ini"), "12,30\r\n"));
+        QVERIFY(putFile(data + QStringLiteral("/mylevel.ini"), " 0 \r\n"));
+
+        Driver d;
+        d.start(dir.path(), {QStringLiteral("--pause"), QStringLiteral("250"),
+                             QStringLiteral("--browser"), QStringLiteral(SUMWICK_BROWSER_MODULE),
+                             QStringLiteral("--view-every"), QStringLiteral("5")});
+        QVERIFY(d.process.waitForStarted(5000));
+
+        QList<long long> pss;
+        int lastStored = 0;
+        QElapsedTimer t;
+        t.start();
+        for (int second = 1; second <= kSeconds; ++second) {
+            while (t.elapsed() < second * 1000LL)
+                QTest::qWait(static_cast<int>(std::min<qint64>(200, second * 1000LL - t.elapsed())));
+            QVERIFY2(d.running(), qPrintable(QStringLiteral("ended after %1 s").arg(second)));
+            d.read();
+            const QString at = QStringLiteral("at %1 s").arg(second);
+
+            // The counter file is written before the window shows the new value.
+            const auto stored = numberItemValue(fileBytes(data + QStringLiteral("/mylevel.ini")));
+            QVERIFY2(stored, qPrintable(at));
+            QVERIFY2(*stored >= lastStored && *stored >= d.lastCounter.value_or(0), qPrintable(at));
+            lastStored = *stored;
+            QVERIFY2(fileBytes(data + QStringLiteral("/config.ini")) == "12,30\r\n", qPrintable(at));
+            QVERIFY2(fileBytes(data + QStringLiteral("/appuser.ini")) == "1\r\n", qPrintable(at));
+            pss << pssTreeKb(d.process.processId());
+        }
+        d.read();
+        QVERIFY2(d.others.isEmpty(), qPrintable(d.others.join(QLatin1Char('|'))));
+        // About four answers a second; half of that proves the play never stalled.
+        QVERIFY2(d.counters > kSeconds * 2, qPrintable(QString::number(d.counters)));
+
+        // The first minute after the engine has settled against the last minute.
+        const long long first = median(pss.mid(30, 60));
+        const long long last = median(pss.mid(pss.size() - 60));
+        qInfo("PSS of the process tree: %lld kB in the first minute, %lld kB in the last, "
+              "%d answers", first, last, d.counters);
+        const long long allowed = std::max(8LL * 1024, first / 10);
+        QVERIFY2(last - first <= allowed,
+                 qPrintable(QStringLiteral("grew by %1 kB").arg(last - first)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSoak)
+#include "tst_soak.moc"
