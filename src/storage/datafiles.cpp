@@ -5,6 +5,12 @@
 #include <QFile>
 #include <QSaveFile>
 
+#if defined(Q_OS_WIN)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace sumwick::storage {
 
 using engine::numberText;
@@ -36,6 +42,17 @@ QByteArray configField(const QString &boxText, const std::optional<QByteArray> &
             return numberText(*v).toLatin1();
     }
     return kDesignValue.toLatin1();
+}
+
+bool syncToDisk(QFileDevice &file) {
+    const int fd = file.handle();
+    if (fd < 0)
+        return false;
+#if defined(Q_OS_WIN)
+    return _commit(fd) == 0;
+#else
+    return ::fsync(fd) == 0;
+#endif
 }
 
 } // namespace
@@ -72,11 +89,12 @@ bool replaceFile(const QString &path, const QByteArray &bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(bytes) != bytes.size()) {
+    // A full disk only shows when the buffer is flushed, and commit() would still rename
+    // the short file over the stored one: check the flush and the sync before committing.
+    if (file.write(bytes) != bytes.size() || !file.flush() || !syncToDisk(file)) {
         file.cancelWriting();
         return false;
     }
-    // commit() flushes to the disk before it renames over the old file.
     return file.commit();
 }
 
