@@ -17,14 +17,20 @@ void firstFrameReached()
     clock_gettime(CLOCK_MONOTONIC, &now);
     const long long nowNs = now.tv_sec * 1000000000LL + now.tv_nsec;
     const double ms = static_cast<double>(nowNs - std::atoll(start)) / 1e6;
-    // The backing store is flushed to the window as soon as the paint returns; leave
-    // after that, before anything queued behind the frame (the web engine) gets to run.
+    // The backing store is flushed to the window as soon as the paint returns. Leave two
+    // turns of the event loop later: after the data files that follow the frame have been
+    // read and written, before the web engine behind them gets to run.
     QMetaObject::invokeMethod(
         qApp,
         [ms] {
-            std::printf("first_frame_ms %.2f\n", ms);
-            std::fflush(stdout);
-            _exit(0);
+            QMetaObject::invokeMethod(
+                qApp,
+                [ms] {
+                    std::printf("first_frame_ms %.2f\n", ms);
+                    std::fflush(stdout);
+                    _exit(0);
+                },
+                Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
 }

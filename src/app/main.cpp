@@ -1,4 +1,5 @@
 #include "sumwick/form/mainform.h"
+#include "sumwick/form/pictures.h"
 #include "sumwick/storage/datafolder.h"
 
 #include <QApplication>
@@ -51,9 +52,14 @@ int main(int argc, char *argv[])
     if (!lock.tryLock(0))
         return 0;
 
+    sumwick::form::preloadPictures(sumwick::form::MainForm::firstFramePictures(),
+                                   app.devicePixelRatio());
     sumwick::form::FormEnv env = sumwick::form::FormEnv::system();
-    env.dataRoot = sumwick::storage::chooseDataRoot(
-        programFolder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    env.locateData = [programFolder] {
+        return sumwick::storage::chooseDataRoot(
+            programFolder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    };
+    env.loadDataAfterFirstFrame = true;
     env.homeUrl = QUrl(QStringLiteral(SUMWICK_HOME_URL));
     env.reportUrl = QUrl(QStringLiteral(SUMWICK_REPORT_URL));
     env.browserModule = browserModulePath(programFolder);

@@ -4,6 +4,7 @@
 #include "sumwick/engine/judge.h"
 #include "sumwick/engine/operands.h"
 #include "sumwick/form/browserengine.h"
+#include "sumwick/form/pictures.h"
 #include "sumwick/report/usagereport.h"
 #include "sumwick/storage/datafiles.h"
 #include "sumwick/storage/datafolder.h"
@@ -26,42 +27,30 @@ namespace {
 const QString appTitle = QStringLiteral("Sumwick");
 const QString emptyAnswerMessage = QStringLiteral("错误提示：请输入答案");
 
-struct Families {
-    QString cjk;
-    QString digits;
-};
+// The carried fonts, so Chinese never shows as boxes and the digits look the same on every
+// machine. Their family names are fixed, so controls can name them before they are loaded.
+const QString cjkFamily = QStringLiteral("Sumwick CJK");
+const QString digitsFamily = QStringLiteral("Sumwick Digits");
 
-// The carried fonts, registered once, so Chinese never shows as boxes and the digits look
-// the same on every machine.
-const Families &families()
+// The digits face is on the first frame; it is registered with the first window.
+void registerDigitsFont()
 {
-    static const Families f = [] {
-        Families r;
-        const QDir dir(QStringLiteral(":/fonts"));
-        for (const QString &file : dir.entryList(QDir::Files)) {
-            const int id = QFontDatabase::addApplicationFont(dir.filePath(file));
-            const QStringList names = QFontDatabase::applicationFontFamilies(id);
-            if (names.isEmpty())
-                continue;
-            if (file.contains(QLatin1String("CJK"), Qt::CaseInsensitive))
-                r.cjk = names.first();
-            else
-                r.digits = names.first();
-        }
+    static const bool done = [] {
+        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/SumwickDigits-Bold.ttf"));
         // Texts without a font of their own (the message box) fall back to the carried
         // Chinese face on machines that have none.
-        if (!r.cjk.isEmpty() && qApp) {
+        if (qApp) {
             QFont f = QApplication::font();
             QStringList names = f.families();
             if (names.isEmpty())
                 names << f.family();
-            names << r.cjk;
+            names << cjkFamily;
             f.setFamilies(names);
             QApplication::setFont(f);
         }
-        return r;
+        return true;
     }();
-    return f;
+    Q_UNUSED(done);
 }
 
 // A bold font of the given size in points, sized in pixels as at 96 dpi, so the text fits
@@ -106,21 +95,18 @@ FormEnv FormEnv::system()
 
 QPixmap MainForm::loadPicture(const QString &name)
 {
-    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
-    for (const char *ext : {".png", ".jpg"}) {
-        const QString base = QStringLiteral(":/pictures/") + name;
-        if (dpr > 1.0) {
-            QPixmap big(base + QStringLiteral("@2x") + QLatin1String(ext));
-            if (!big.isNull()) {
-                big.setDevicePixelRatio(2.0);
-                return big;
-            }
-        }
-        QPixmap p(base + QLatin1String(ext));
-        if (!p.isNull())
-            return p;
-    }
-    return {};
+    return QPixmap::fromImage(pictureImage(name, qApp ? qApp->devicePixelRatio() : 1.0));
+}
+
+const QStringList &MainForm::firstFramePictures()
+{
+    // In the order the window needs them.
+    static const QStringList names{
+        QStringLiteral("js1"),     QStringLiteral("js2"),     QStringLiteral("js3"),
+        QStringLiteral("js4"),     QStringLiteral("levelbtn"), QStringLiteral("jsbtn"),
+        QStringLiteral("weblink"), QStringLiteral("nextbtn"), QStringLiteral("viewbtn"),
+        QStringLiteral("icon"),    QStringLiteral("start")};
+    return names;
 }
 
 MainForm::MainForm(FormEnv env, QWidget *parent) : QWidget(parent), env_(std::move(env))
@@ -131,34 +117,29 @@ MainForm::MainForm(FormEnv env, QWidget *parent) : QWidget(parent), env_(std::mo
         env_.secondOfMinute = [] { return QTime::currentTime().second(); };
 
     setWindowTitle(appTitle);
-    QIcon icon;
-    icon.addFile(QStringLiteral(":/pictures/icon.png"));
-    icon.addFile(QStringLiteral(":/pictures/icon@2x.png"));
-    setWindowIcon(icon);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(twipsToPx(11970), twipsToPx(6960));
-    setPicture(QStringLiteral("start"));
 
-    const Families &fam = families();
-    const QFont verdana = boldFont(fam.digits, QStringLiteral("Verdana"), 26.25);
-    const QFont calibri48 = boldFont(fam.digits, QStringLiteral("Calibri"), 48);
-    const QFont simhei = boldFont(fam.cjk, QStringLiteral("SimHei"), 26.25);
-    const QFont boxFont = boldFont(fam.digits, QStringLiteral("Verdana"), 21.75);
-    const QFont answerFont = boldFont(fam.digits, QStringLiteral("Calibri"), 32.25);
+    registerDigitsFont();
+    const QFont verdana = boldFont(digitsFamily, QStringLiteral("Verdana"), 26.25);
+    const QFont calibri48 = boldFont(digitsFamily, QStringLiteral("Calibri"), 48);
+    const QFont simhei = boldFont(cjkFamily, QStringLiteral("SimHei"), 26.25);
+    const QFont boxFont = boldFont(digitsFamily, QStringLiteral("Verdana"), 21.75);
+    const QFont answerFont = boldFont(digitsFamily, QStringLiteral("Calibri"), 32.25);
     const QColor green(0x00, 0x80, 0x00);
     const auto hand = true;
 
     // Bottom to top: the windowless controls first, then the windowed ones, so that the
     // creation order is the stacking order.
-    JS1.create(this, 720, 3120, 1845, 540, loadPicture(QStringLiteral("js1")), hand);
-    JS2.create(this, 720, 3840, 1845, 540, loadPicture(QStringLiteral("js2")), hand);
-    JS3.create(this, 720, 4560, 1845, 540, loadPicture(QStringLiteral("js3")), hand);
-    JS4.create(this, 720, 5280, 1845, 540, loadPicture(QStringLiteral("js4")), hand);
+    JS1.create(this, 720, 3120, 1845, 540, QPixmap(), hand);
+    JS2.create(this, 720, 3840, 1845, 540, QPixmap(), hand);
+    JS3.create(this, 720, 4560, 1845, 540, QPixmap(), hand);
+    JS4.create(this, 720, 5280, 1845, 540, QPixmap(), hand);
     Tip.create(this, {3600, 480, 4215, 735, true, QString(), simhei, QColor(0xC0, 0x40, 0x00),
                       Align::Left});
-    LevelBtn.create(this, 370, 280, 2565, 735, loadPicture(QStringLiteral("levelbtn")), hand);
+    LevelBtn.create(this, 370, 280, 2565, 735, QPixmap(), hand);
     const int textLeft[3] = {5160, 8160, 10920};
     for (int i = 0; i < 3; ++i)
         JSText[i].create(this, {textLeft[i], 7080, 1695, 615, false, QStringLiteral("Label1"),
@@ -167,11 +148,11 @@ MainForm::MainForm(FormEnv env, QWidget *parent) : QWidget(parent), env_(std::mo
     for (int i = 0; i < 2; ++i)
         JSType[i].create(this, {typeLeft[i], 7080, 735, 975, false, QStringLiteral("+"),
                                 calibri48, green, Align::Centre});
-    JSBtn.create(this, 10920, 8280, 1995, 1050, loadPicture(QStringLiteral("jsbtn")), hand);
-    WebLink.create(this, 370, 5910, 2445, 840, loadPicture(QStringLiteral("weblink")), hand);
+    JSBtn.create(this, 10920, 8280, 1995, 1050, QPixmap(), hand);
+    WebLink.create(this, 370, 5910, 2445, 840, QPixmap(), hand);
     ResultTip.create(this, 12480, 1920, 2295, 975, QPixmap(), false);
-    NextBtn.create(this, 12480, 4200, 2820, 675, loadPicture(QStringLiteral("nextbtn")), hand);
-    ViewBtn.create(this, 12600, 5400, 2820, 675, loadPicture(QStringLiteral("viewbtn")), hand);
+    NextBtn.create(this, 12480, 4200, 2820, 675, QPixmap(), hand);
+    ViewBtn.create(this, 12600, 5400, 2820, 675, QPixmap(), hand);
 
     const QColor white(0xFF, 0xFF, 0xFF);
     JSFW.create(this, {1725, 1200, 955, 435, true, QStringLiteral("20"), boxFont,
@@ -215,6 +196,19 @@ MainForm::MainForm(FormEnv env, QWidget *parent) : QWidget(parent), env_(std::mo
     JSSJ.edit()->keyPress = [this](int &k) { JSSJ_KeyPress(k); };
     JSResult.edit()->keyPress = [this](int &k) { JSResult_KeyPress(k); };
 
+    // The pictures come last: they may still be decoding on the worker thread while the
+    // controls above are built.
+    const std::pair<Image *, const char *> buttons[] = {
+        {&JS1, "js1"},         {&JS2, "js2"},         {&JS3, "js3"},
+        {&JS4, "js4"},         {&LevelBtn, "levelbtn"}, {&JSBtn, "jsbtn"},
+        {&WebLink, "weblink"}, {&NextBtn, "nextbtn"}, {&ViewBtn, "viewbtn"}};
+    for (const auto &[image, name] : buttons)
+        image->setPicture(loadPicture(QLatin1String(name)));
+    QIcon icon(loadPicture(QStringLiteral("icon")));
+    icon.addFile(QStringLiteral(":/pictures/icon@2x.png"));
+    setWindowIcon(icon);
+    setPicture(QStringLiteral("start"));
+
     AutoSave.create(this, true, 3500, [this] { AutoSave_Timer(); });
     CheckTime.create(this, false, 0, [this] { CheckTime_Timer(); });
 }
@@ -241,9 +235,27 @@ void MainForm::paintEvent(QPaintEvent *)
     if (!painted_) {
         painted_ = true;
         emit firstFramePainted();
-        if (!env_.browserModule.isEmpty())
-            QTimer::singleShot(0, this, &MainForm::loadBrowser);
+        // What the first frame does not show comes after it: the data files, the Chinese
+        // face, then the web engine, by far the slowest.
+        QTimer::singleShot(0, this, [this] {
+            if (dataPending_)
+                loadData();
+            ensureChineseFont();
+            // One more turn of the event loop first, so the stored settings are on screen
+            // before the engine loads.
+            if (!env_.browserModule.isEmpty())
+                QTimer::singleShot(0, this, &MainForm::loadBrowser);
+        });
     }
+}
+
+void MainForm::ensureChineseFont()
+{
+    static const bool done = [] {
+        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/SumwickCJK-Bold.otf"));
+        return true;
+    }();
+    Q_UNUSED(done);
 }
 
 void MainForm::loadBrowser()
@@ -294,6 +306,7 @@ void MainForm::startQuestion(int kind)
     const auto k = static_cast<engine::Kind>(kind);
     const engine::KindInfo &info = engine::kindInfo(k);
 
+    ensureChineseFont();
     CheckTime.setEnabled(false);
     HideResult();
     HideFrame();
@@ -365,6 +378,7 @@ void MainForm::JSBtn_Click()
     if (!kind)
         return;
     if (JSResult.Text().isEmpty()) {
+        ensureChineseFont();
         if (env_.messageBox)
             env_.messageBox(this, appTitle, emptyAnswerMessage);
         return;
@@ -490,6 +504,18 @@ void MainForm::Form_Load()
     }
     RamJS[0].SetFocus();
 
+    if (env_.loadDataAfterFirstFrame)
+        dataPending_ = true;
+    else
+        loadData();
+}
+
+void MainForm::loadData()
+{
+    dataPending_ = false;
+    ensureChineseFont();
+    if (env_.locateData)
+        env_.dataRoot = env_.locateData();
     const storage::DataPaths paths{env_.dataRoot};
     storage::ensureFolders(env_.dataRoot);
     storage::writeMissingDefaults(env_.dataRoot, env_.homeUrl.toString());

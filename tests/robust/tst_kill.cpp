@@ -48,8 +48,12 @@ private slots:
             if (d.ready)
                 QVERIFY2(*d.ready == numberItemValue(previous).value_or(0), qPrintable(where));
             if (!d.lastCounter) {
-                // Nothing answered: the file is as it was, or the first start's default.
-                QVERIFY2(bytes == previous || (previous == missing && bytes == firstDefault),
+                // Nothing shown: the file is as it was, the first start's default, or holds
+                // the one answer in flight, which reaches the disk before the window.
+                const auto before = numberItemValue(previous);
+                const auto after = numberItemValue(bytes);
+                QVERIFY2(bytes == previous || (previous == missing && bytes == firstDefault) ||
+                             (after && *after == before.value_or(0) + 1),
                          qPrintable(where));
             } else {
                 const auto value = numberItemValue(bytes);

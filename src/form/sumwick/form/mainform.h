@@ -38,6 +38,11 @@ struct FormEnv {
     std::function<void(const QUrl &)> openUrl;
     // The web engine module; empty to run without one.
     QString browserModule;
+    // Finds the data root when start-up reads the data; when unset, dataRoot stands.
+    std::function<QString()> locateData;
+    // Start-up shows the window first and reads the data files right after its first
+    // frame, so the window never waits for the disk. Off: Form_Load reads them at once.
+    bool loadDataAfterFirstFrame = false;
 
     // The real clock, random source, message box and opener.
     static FormEnv system();
@@ -89,6 +94,8 @@ public:
 
     // Loads bitmap 102..107 or a named picture of the window, sharp on high-DPI screens.
     static QPixmap loadPicture(const QString &name);
+    // The pictures the start screen shows, to preload before the window is built.
+    static const QStringList &firstFramePictures();
 
 signals:
     void firstFramePainted();
@@ -111,6 +118,8 @@ private:
     void showOutcome(const QString &bitmap);
     void setPicture(const QString &name);
     void loadBrowser();
+    void loadData();
+    static void ensureChineseFont();
 
     FormEnv env_;
     QPixmap picture_;
@@ -118,6 +127,7 @@ private:
     int second_ = 0;
     bool settingsRead_ = false;
     bool painted_ = false;
+    bool dataPending_ = false;
     std::unique_ptr<report::UsageReport> ReportRequest;
 };
 

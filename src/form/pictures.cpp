@@ -1,0 +1,66 @@
+#include "sumwick/form/pictures.h"
+
+#include <QHash>
+#include <QImageReader>
+#include <future>
+#include <mutex>
+#include <thread>
+
+namespace sumwick::form {
+
+namespace {
+
+QImage decode(const QString &name, qreal dpr)
+{
+    for (const char *ext : {".png", ".jpg"}) {
+        const QString base = QStringLiteral(":/pictures/") + name;
+        if (dpr > 1.0) {
+            QImage big = QImageReader(base + QStringLiteral("@2x") + QLatin1String(ext)).read();
+            if (!big.isNull()) {
+                big.setDevicePixelRatio(2.0);
+                return big;
+            }
+        }
+        QImage image = QImageReader(base + QLatin1String(ext)).read();
+        if (!image.isNull())
+            return image;
+    }
+    return {};
+}
+
+std::mutex mutex;
+QHash<QString, std::shared_future<QImage>> pending;
+
+} // namespace
+
+void preloadPictures(const QStringList &names, qreal devicePixelRatio)
+{
+    std::vector<std::promise<QImage>> promises(static_cast<std::size_t>(names.size()));
+    {
+        const std::lock_guard lock(mutex);
+        for (qsizetype i = 0; i < names.size(); ++i)
+            pending.insert(names[i], promises[static_cast<std::size_t>(i)].get_future().share());
+    }
+    std::thread([names, dpr = devicePixelRatio, promises = std::move(promises)]() mutable {
+        for (qsizetype i = 0; i < names.size(); ++i)
+            promises[static_cast<std::size_t>(i)].set_value(decode(names[i], dpr));
+    }).detach();
+}
+
+QImage pictureImage(const QString &name, qreal devicePixelRatio)
+{
+    std::shared_future<QImage> ready;
+    {
+        const std::lock_guard lock(mutex);
+        auto it = pending.find(name);
+        if (it != pending.end()) {
+            ready = it.value();
+            pending.erase(it);
+        }
+    }
+    if (ready.valid())
+        return ready.get();
+    return decode(name, devicePixelRatio);
+}
+
+} // namespace sumwick::form

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+namespace sumwick::form {
+
+// Starts decoding the named pictures on a worker thread, so that the window can build its
+// controls meanwhile and its first frame does not wait for the decoders. Call once, after
+// the application object exists. devicePixelRatio picks the @2x pictures above 1.
+void preloadPictures(const QStringList &names, qreal devicePixelRatio);
+
+// The picture ":/pictures/<name>.png" (or .jpg), the @2x one on high-DPI screens. A
+// preloaded picture is handed over once (waiting for the worker if it is not done yet);
+// any other is decoded here. A null image when there is no such picture.
+QImage pictureImage(const QString &name, qreal devicePixelRatio);
+
+} // namespace sumwick::form
