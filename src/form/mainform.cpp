@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QScreen>
 #include <QTime>
 #include <QTimer>
@@ -95,7 +96,18 @@ FormEnv FormEnv::system()
 
 QPixmap MainForm::loadPicture(const QString &name)
 {
-    return QPixmap::fromImage(pictureImage(name, qApp ? qApp->devicePixelRatio() : 1.0));
+    const QImage preloaded = takePreloaded(name);
+    if (!preloaded.isNull())
+        return QPixmap::fromImage(preloaded);
+    // Decoded pictures stay in the pixmap cache, so the backgrounds of the next questions
+    // are not decoded again.
+    const QString key = QStringLiteral("sumwick/") + name;
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = QPixmap::fromImage(decodePicture(name, qApp ? qApp->devicePixelRatio() : 1.0));
+        QPixmapCache::insert(key, pixmap);
+    }
+    return pixmap;
 }
 
 const QStringList &MainForm::firstFramePictures()

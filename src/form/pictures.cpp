@@ -8,9 +8,7 @@
 
 namespace sumwick::form {
 
-namespace {
-
-QImage decode(const QString &name, qreal dpr)
+QImage decodePicture(const QString &name, qreal dpr)
 {
     for (const char *ext : {".png", ".jpg"}) {
         const QString base = QStringLiteral(":/pictures/") + name;
@@ -28,6 +26,8 @@ QImage decode(const QString &name, qreal dpr)
     return {};
 }
 
+namespace {
+
 std::mutex mutex;
 QHash<QString, std::shared_future<QImage>> pending;
 
@@ -43,24 +43,22 @@ void preloadPictures(const QStringList &names, qreal devicePixelRatio)
     }
     std::thread([names, dpr = devicePixelRatio, promises = std::move(promises)]() mutable {
         for (qsizetype i = 0; i < names.size(); ++i)
-            promises[static_cast<std::size_t>(i)].set_value(decode(names[i], dpr));
+            promises[static_cast<std::size_t>(i)].set_value(decodePicture(names[i], dpr));
     }).detach();
 }
 
-QImage pictureImage(const QString &name, qreal devicePixelRatio)
+QImage takePreloaded(const QString &name)
 {
     std::shared_future<QImage> ready;
     {
         const std::lock_guard lock(mutex);
         auto it = pending.find(name);
-        if (it != pending.end()) {
-            ready = it.value();
-            pending.erase(it);
-        }
+        if (it == pending.end())
+            return {};
+        ready = it.value();
+        pending.erase(it);
     }
-    if (ready.valid())
-        return ready.get();
-    return decode(name, devicePixelRatio);
+    return ready.get();
 }
 
 } // namespace sumwick::form

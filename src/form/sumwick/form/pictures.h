@@ -11,9 +11,11 @@ namespace sumwick::form {
 // the application object exists. devicePixelRatio picks the @2x pictures above 1.
 void preloadPictures(const QStringList &names, qreal devicePixelRatio);
 
-// The picture ":/pictures/<name>.png" (or .jpg), the @2x one on high-DPI screens. A
-// preloaded picture is handed over once (waiting for the worker if it is not done yet);
-// any other is decoded here. A null image when there is no such picture.
-QImage pictureImage(const QString &name, qreal devicePixelRatio);
+// A preloaded picture, handed over once (waiting for the worker if it is not done yet);
+// a null image when the name was not preloaded.
+QImage takePreloaded(const QString &name);
+
+// The picture ":/pictures/<name>.png" (or .jpg), the @2x one on high-DPI screens.
+QImage decodePicture(const QString &name, qreal devicePixelRatio);
 
 } // namespace sumwick::form
