@@ -9,11 +9,9 @@
 #include "sumwick/storage/datafiles.h"
 #include "sumwick/storage/datafolder.h"
 
-#include <QDesktopServices>
-#include <QDir>
-#include <QFile>
-#include <QFontDatabase>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmapCache>
@@ -59,11 +57,7 @@ void registerDigitsFont()
 QFont boldFont(const QString &carried, const QString &original, double points)
 {
     QFont f;
-    QStringList names;
-    if (!carried.isEmpty())
-        names << carried;
-    names << original;
-    f.setFamilies(names);
+    f.setFamilies({carried, original});
     f.setPixelSize(static_cast<int>(points * 96.0 / 72.0 + 0.5));
     f.setBold(true);
     return f;
