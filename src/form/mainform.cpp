@@ -336,40 +336,29 @@ void MainForm::startQuestion(int kind)
     Tip.setCaption(info.title);
 
     const auto text = [](double v) { return engine::numberText(static_cast<int>(v)); };
+    const auto put = [](Label &label, int top, int left, const QString &caption) {
+        label.setTop(top);
+        label.setLeft(left);
+        label.setCaption(caption);
+    };
     second_ = env_.secondOfMinute();
     if (second_ % 2 == 0) {
         setPicture(QStringLiteral("102"));
-        JSText[0].setTop(2500);
-        JSText[0].setLeft(5180);
-        JSText[0].setCaption(text(o.a));
-        JSText[1].setTop(2500);
-        JSText[1].setLeft(8200);
-        JSText[1].setCaption(text(o.b));
+        put(JSText[0], 2500, 5180, text(o.a));
+        put(JSText[1], 2500, 8200, text(o.b));
         JSText[2].setCaption(info.neutral);
         JSText[2].setVisible(false);
-        JSType[0].setTop(2260);
-        JSType[0].setLeft(7160);
-        JSType[0].setCaption(info.sign);
+        put(JSType[0], 2260, 7160, info.sign);
         JSType[0].setVisible(true);
     } else {
         setPicture(QStringLiteral("103"));
-        JSText[0].setTop(2500);
-        JSText[0].setLeft(3700);
-        JSText[0].setCaption(text(o.a));
-        JSText[1].setTop(2500);
-        JSText[1].setLeft(6700);
-        JSText[1].setCaption(text(o.b));
-        JSText[2].setTop(2500);
-        JSText[2].setLeft(9700);
-        JSText[2].setCaption(text(o.c));
+        put(JSText[0], 2500, 3700, text(o.a));
+        put(JSText[1], 2500, 6700, text(o.b));
+        put(JSText[2], 2500, 9700, text(o.c));
         JSText[2].setVisible(true);
-        JSType[0].setTop(2260);
-        JSType[0].setLeft(5760);
-        JSType[0].setCaption(info.sign);
+        put(JSType[0], 2260, 5760, info.sign);
         JSType[0].setVisible(true);
-        JSType[1].setTop(2260);
-        JSType[1].setLeft(8760);
-        JSType[1].setCaption(info.sign);
+        put(JSType[1], 2260, 8760, info.sign);
         JSType[1].setVisible(true);
     }
     JSResult.SetFocus();
