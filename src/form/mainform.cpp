@@ -13,6 +13,7 @@
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QScreen>
@@ -82,6 +83,8 @@ FormEnv FormEnv::system()
     env.random = std::make_shared<engine::ClockRandom>();
     env.messageBox = [](QWidget *parent, const QString &title, const QString &text) {
         QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+        // The window speaks Chinese, so its one button does too.
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
         box.exec();
     };
     env.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
