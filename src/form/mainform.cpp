@@ -515,7 +515,6 @@ void MainForm::loadData()
     if (env_.locateData)
         env_.dataRoot = env_.locateData();
     const storage::DataPaths paths{env_.dataRoot};
-    storage::ensureFolders(env_.dataRoot);
     storage::writeMissingDefaults(env_.dataRoot, env_.homeUrl.toString());
     MyLevel.setText(storage::readCounter(paths.mylevel()));
     if (storage::readReportDue(paths.appuser())) {

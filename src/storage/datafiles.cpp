@@ -143,7 +143,11 @@ QByteArray configBytes(const QString &rangeText, const QString &limitText,
 
 bool autoSave(const DataPaths &paths, const QString &rangeText, const QString &limitText,
               const QString &flagText) {
-    const QByteArray config = configBytes(rangeText, limitText, readFirstLine(paths.config()));
+    // The stored line matters only for a box that is not a number: read it only then.
+    const bool boxesConvert = toInteger(rangeText) && toInteger(limitText);
+    const QByteArray config = configBytes(
+        rangeText, limitText,
+        boxesConvert ? std::optional<QByteArray>() : readFirstLine(paths.config()));
     const bool configStored = replaceFile(paths.config(), config);
 
     // The flag goes out as it stands, but a line break in it would split the one line.

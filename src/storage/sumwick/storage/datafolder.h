@@ -21,8 +21,8 @@ QByteArray defaultItem(int number, const QString &homeUrl);
 // The file of item 201..209, relative to root, with forward slashes ("inc/temp/level.html").
 QString defaultItemPath(int number);
 
-// Writes every default file that is missing, in item order; existing files are never
-// touched. A file that cannot be written is skipped. Returns how many were written.
+// Makes the folders (ensureFolders), then writes every default file that is missing, in
+// item order; existing files are never touched. A file that cannot be written is skipped. Returns how many were written.
 int writeMissingDefaults(const QString &root, const QString &homeUrl);
 
 } // namespace sumwick::storage
