@@ -1,0 +1,80 @@
+#pragma once
+
+// The answer history: one row per outcome the child saw, kept in an SQLite file
+// (inc/data/history.db) beside the other data files. It is derived data: nothing of the
+// counter depends on it, and every failure here leaves the game playing.
+// QtCore + QtSql only.
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace sumwick::history {
+
+enum class Outcome { Right, Wrong, Timeout };
+
+// One answered question, as the child saw it.
+struct Entry {
+    QDateTime time;          // local date and time of the outcome
+    int kind = 1;            // 1 +, 2 -, 3 x, 4 /
+    QList<int> operands;     // two or three, as shown
+    std::optional<QString> answer; // the typed text; none at a time-out
+    Outcome outcome = Outcome::Wrong;
+    qint64 ms = 0;           // from the question appearing to the outcome
+    int range = 20;          // the number range the question was drawn with
+    int limit = 20;          // the time limit in seconds it was timed with
+    bool practice = false;   // brought back as a missed fact
+};
+
+// A kind with its operands in order: "7 x 8" is kind 3 with {7, 8}.
+struct Fact {
+    int kind = 1;
+    QList<int> operands;
+    bool operator==(const Fact &) const = default;
+};
+
+// The figures of one period (today, the last 7 days, all time).
+struct Totals {
+    int answered = 0;
+    int right = 0;
+    std::optional<double> medianSeconds; // none without rows
+    int stars = 0;                       // right answers: each one is a star
+};
+
+struct DayBar {
+    QDate date;
+    int right = 0;
+    int wrong = 0;
+    int timeout = 0;
+};
+
+struct KindFigures {
+    int answered = 0;
+    int right = 0;
+    std::optional<double> medianSeconds;
+};
+
+struct MissedFact {
+    Fact fact;
+    int missed = 0; // wrong answers and time-outs
+    int asked = 0;  // all outcomes of the fact
+    QDate lastMissed;
+};
+
+struct Report {
+    Totals today, week, all;
+    QList<DayBar> days;                 // the last 30 days, oldest first, one per day
+    std::array<KindFigures, 4> kinds;   // index kind - 1
+    QList<MissedFact> mostMissed;       // at most ten, most missed first
+    int practising = 0;                 // facts still due to come back
+    int learntThisWeek = 0;             // facts learnt in the last 7 days
+};
+
+// "7 × 8", "9 − 3 − 2": the fact as the parents' corner writes it.
+QString factText(const Fact &fact);
+
+} // namespace sumwick::history
