@@ -77,4 +77,41 @@ struct Report {
 // "7 × 8", "9 − 3 − 2": the fact as the parents' corner writes it.
 QString factText(const Fact &fact);
 
+// inc/data/history.db below a data root.
+QString historyPath(const QString &dataRoot);
+
+// The history file. Constructing never fails the caller: a file that cannot be used leaves
+// a store whose calls do nothing (isOpen() false) after one line on stderr; a corrupt file
+// is moved aside under a new name and a fresh one started.
+class Store {
+public:
+    explicit Store(const QString &path);
+    ~Store();
+    Store(const Store &) = delete;
+    Store &operator=(const Store &) = delete;
+
+    bool isOpen() const;
+    // Committed before it returns, so a row is on disk before its outcome is painted.
+    bool record(const Entry &entry);
+    QList<Entry> entries() const; // oldest first
+    Report report(const QDate &today) const;
+    // Removes every row; the reward counter lives elsewhere and is not touched.
+    bool clear();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// The CSV of the entries, oldest first: UTF-8 with a byte-order mark, CR LF line ends, the
+// header "time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit" (later
+// columns are only ever added at the end).
+QByteArray csv(const QList<Entry> &entries);
+
+// The parents' switch "practise missed questions" in inc/data/parents.ini: the line
+// practice=1 or practice=0; a missing or unreadable file or any other content means off.
+QString parentsPath(const QString &dataRoot);
+bool readPracticeSwitch(const QString &path);
+bool writePracticeSwitch(const QString &path, bool on);
+
 } // namespace sumwick::history
