@@ -2,7 +2,10 @@
 
 #include "sumwick/engine/integer.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #if defined(Q_OS_WIN)
@@ -98,6 +101,32 @@ bool replaceFile(const QString &path, const QByteArray &bytes) {
     return file.commit();
 }
 
+bool storeIfChanged(const QString &path, const QByteArray &bytes) {
+    {
+        QFile stored(path);
+        // One byte more than expected tells a longer file apart.
+        if (stored.open(QIODevice::ReadOnly) && stored.size() == bytes.size() &&
+            stored.read(bytes.size() + 1) == bytes)
+            return true;
+    }
+    return replaceFile(path, bytes);
+}
+
+int removeWriteLeftovers(const DataPaths &paths) {
+    // QSaveFile names its temporary file after the target plus six letters.
+    static const QRegularExpression leftover(
+        QStringLiteral("^(config|mylevel|appuser)\\.ini\\.[A-Za-z]{6}$"));
+    QDir data(QFileInfo(paths.config()).absolutePath());
+    int removed = 0;
+    for (const QFileInfo &f : data.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (f.isSymLink() || !leftover.match(f.fileName()).hasMatch())
+            continue;
+        if (QFile::remove(f.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
+}
+
 QByteArray numberItem(int value) {
     const QByteArray digits = numberText(value).toLatin1();
     return (value < 0 ? digits : ' ' + digits) + ' ' + kLineEnd;
@@ -148,7 +177,7 @@ bool autoSave(const DataPaths &paths, const QString &rangeText, const QString &l
     const QByteArray config = configBytes(
         rangeText, limitText,
         boxesConvert ? std::optional<QByteArray>() : readFirstLine(paths.config()));
-    const bool configStored = replaceFile(paths.config(), config);
+    const bool configStored = storeIfChanged(paths.config(), config);
 
     // The flag goes out as it stands, but a line break in it would split the one line.
     QByteArray flag = flagText.toLocal8Bit();
@@ -156,7 +185,7 @@ bool autoSave(const DataPaths &paths, const QString &rangeText, const QString &l
         if (const qsizetype at = flag.indexOf(brk); at >= 0)
             flag.truncate(at);
     }
-    const bool flagStored = replaceFile(paths.appuser(), flag + kLineEnd);
+    const bool flagStored = storeIfChanged(paths.appuser(), flag + kLineEnd);
 
     return configStored && flagStored;
 }

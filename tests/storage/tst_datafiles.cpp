@@ -335,6 +335,72 @@ private slots:
         QCOMPARE(configBytes("999", "0", std::nullopt), QByteArray("999,0\r\n"));
     }
 
+    // A tick that would store what the files already hold writes nothing; a file changed
+    // by hand (or cut short, or grown) is put right.
+    void autoSaveWritesOnlyChanges_data() {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<QByteArray>("flag");
+        QTest::addColumn<bool>("configWritten");
+        QTest::addColumn<bool>("flagWritten");
+        QTest::newRow("both as stored") << QByteArray("7,90\r\n") << QByteArray("1\r\n") << false
+                                        << false;
+        QTest::newRow("config edited by hand") << QByteArray("7,9\r\n") << QByteArray("1\r\n")
+                                               << true << false;
+        QTest::newRow("config with more after it")
+            << QByteArray("7,90\r\nx") << QByteArray("1\r\n") << true << false;
+        QTest::newRow("config cut short") << QByteArray("7,90\r") << QByteArray("1\r\n") << true
+                                          << false;
+        QTest::newRow("flag edited by hand") << QByteArray("7,90\r\n") << QByteArray("0\r\n")
+                                             << false << true;
+        QTest::newRow("0-byte files") << QByteArray() << QByteArray() << true << true;
+    }
+    void autoSaveWritesOnlyChanges() {
+        QFETCH(QByteArray, config);
+        QFETCH(QByteArray, flag);
+        QFETCH(bool, configWritten);
+        QFETCH(bool, flagWritten);
+        const QDateTime old(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+        const auto stamp = [](const QString &path) {
+            return QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
+        };
+        for (const auto &[path, bytes] : {std::pair{paths().config(), config},
+                                          std::pair{paths().appuser(), flag}}) {
+            QVERIFY(put(path, bytes));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite) &&
+                    f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+
+        QVERIFY(sumwick::storage::autoSave(paths(), "7", "90", "1"));
+        QCOMPARE(get(paths().config()), QByteArray("7,90\r\n"));
+        QCOMPARE(get(paths().appuser()), QByteArray("1\r\n"));
+        QCOMPARE(stamp(paths().config()) != old, configWritten);
+        QCOMPARE(stamp(paths().appuser()) != old, flagWritten);
+    }
+
+    void leftoversOfKilledWritesGo() {
+        QDir data(QFileInfo(paths().config()).absolutePath());
+        const QStringList leftovers = {"config.ini.AbCdEf", "mylevel.ini.QWERTY",
+                                       "appuser.ini.xyzabc"};
+        const QStringList others = {"config.ini",         "mylevel.ini.AbCdE",
+                                    "appuser.ini.AbCdEfG", "config.ini.Ab3dEf",
+                                    "other.ini.AbCdEf",    "config.ini.AbCdEf.bak",
+                                    "notes.txt"};
+        for (const QString &name : leftovers + others)
+            QVERIFY(put(data.filePath(name), name.toLatin1()));
+        QVERIFY(data.mkdir(QStringLiteral("config.ini.FoLdEr")));
+
+        QCOMPARE(sumwick::storage::removeWriteLeftovers(paths()), 3);
+        for (const QString &name : leftovers)
+            QVERIFY2(!QFileInfo::exists(data.filePath(name)), qPrintable(name));
+        for (const QString &name : others) {
+            QCOMPARE(get(data.filePath(name)), name.toLatin1());
+            QFile::remove(data.filePath(name));
+        }
+        QVERIFY(QFileInfo(data.filePath(QStringLiteral("config.ini.FoLdEr"))).isDir());
+        QVERIFY(data.rmdir(QStringLiteral("config.ini.FoLdEr")));
+    }
+
     void autoSaveIntoMissingFolder() {
         const DataPaths gone{m_dir.filePath(QStringLiteral("gone"))};
         QVERIFY(!sumwick::storage::autoSave(gone, "7", "90", "1"));

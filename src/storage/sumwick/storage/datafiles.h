@@ -28,6 +28,14 @@ std::optional<QByteArray> readFirstLine(const QString &path);
 // bytes or the new ones, never a mix and never nothing. false when it could not be written.
 bool replaceFile(const QString &path, const QByteArray &bytes);
 
+// Like replaceFile, but leaves the file alone when it already holds exactly these bytes, so
+// a tick that changes nothing writes nothing. true when the file holds them afterwards.
+bool storeIfChanged(const QString &path, const QByteArray &bytes);
+
+// Removes what a killed write of config.ini, mylevel.ini or appuser.ini left in inc/data
+// (QSaveFile's "config.ini.AbCdEf"); no other file is touched. Returns how many went.
+int removeWriteLeftovers(const DataPaths &paths);
+
 // " 12 \r\n" for 12, "-5 \r\n" for -5: the counter file's one line.
 QByteArray numberItem(int value);
 
@@ -51,7 +59,7 @@ Settings readSettings(const QString &path, const Settings &current);
 // --- writes ---
 
 // The AutoSave tick: config.ini from the two box texts, then appuser.ini from the flag
-// text. A box that is empty or not a number keeps the value the file already holds for
+// text; a file that already holds those bytes is left alone. A box that is empty or not a number keeps the value the file already holds for
 // that field (the design value 20 when the file has none). false when a write failed.
 bool autoSave(const DataPaths &paths, const QString &rangeText, const QString &limitText,
               const QString &flagText);
