@@ -78,12 +78,4 @@ bool keyAllowed(int code)
     return !((code < 48 && code != 8) || code > 57);
 }
 
-std::optional<int> raisedCounter(const QString &counterText)
-{
-    const auto v = toInteger(counterText);
-    if (!v)
-        return std::nullopt;
-    return *v == 32767 ? 32767 : *v + 1;
-}
-
 } // namespace sumwick::engine

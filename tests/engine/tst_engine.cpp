@@ -256,13 +256,6 @@ private slots:
         QFETCH(bool, passes);
         QCOMPARE(keyAllowed(code), passes);
     }
-
-    void counterStopsAtTheLargestValue()
-    {
-        QCOMPARE(raisedCounter(QStringLiteral("41")), std::optional<int>(42));
-        QCOMPARE(raisedCounter(QStringLiteral("32767")), std::optional<int>(32767));
-        QCOMPARE(raisedCounter(QStringLiteral("x")), std::nullopt);
-    }
 };
 
 QTEST_APPLESS_MAIN(TestEngine)

@@ -22,8 +22,4 @@ bool isRight(int kind, const QString &a, const QString &b, const QString &c,
 // The key filter of the three number boxes: digits and Backspace pass, nothing else.
 bool keyAllowed(int code);
 
-// The counter after one more right answer; it stops at the largest 16-bit value.
-// nullopt when the text is not a counter.
-std::optional<int> raisedCounter(const QString &counterText);
-
 } // namespace sumwick::engine
