@@ -155,51 +155,6 @@ for n in 1 2 3 4; do
     cjpeg -progressive -quality 95 -sample 1x1 -optimize > "$ASSETS/reward/level$n.jpg"
 done
 
-# Fonts: the Chinese the widgets show plus ASCII, and ASCII in DejaVu for the
-# digits. Renamed so they never shadow a full copy installed on the machine.
-"$PY" - "$CJK_TTC" "$DEJAVU_BOLD" "$ASSETS/fonts" <<'PYEOF'
-import sys
-from fontTools.ttLib import TTFont
-from fontTools import subset
-
-cjk, dejavu, out = sys.argv[1:4]
-ascii_text = ''.join(chr(c) for c in range(0x20, 0x7f))
-chinese = ('数字相加数字相减数字相乘数字相除'
-           '错误提示：请输入答案'
-           '我的小星星')
-
-def make(src, number, text, family, psname, dest):
-    font = TTFont(src, fontNumber=number, recalcTimestamp=False, lazy=False)
-    opts = subset.Options()
-    opts.name_IDs = ['*']
-    opts.name_languages = ['*']
-    opts.notdef_outline = True
-    opts.recalc_timestamp = False
-    opts.drop_tables += ['FFTM']
-    sub = subset.Subsetter(opts)
-    sub.populate(text=text)
-    sub.subset(font)
-    name = font['name']
-    for rec in list(name.names):
-        if rec.nameID in (16, 17, 21, 22):
-            name.removeNames(nameID=rec.nameID)
-    for rec in name.names:
-        if rec.nameID == 1:
-            rec.string = family
-        elif rec.nameID == 2:
-            rec.string = 'Bold'
-        elif rec.nameID == 3:
-            rec.string = psname + ' (subset)'
-        elif rec.nameID == 4:
-            rec.string = family + ' Bold'
-        elif rec.nameID == 6:
-            rec.string = psname
-    if 'CFF ' in font:
-        font['CFF '].cff.fontNames = [psname]
-    font.save(dest)
-
-make(cjk, 2, ascii_text + chinese, 'Sumwick CJK', 'SumwickCJK-Bold', out + '/SumwickCJK-Bold.otf')
-make(dejavu, -1, ascii_text, 'Sumwick Digits', 'SumwickDigits-Bold', out + '/SumwickDigits-Bold.ttf')
-PYEOF
+"$ART/subset-fonts.sh"
 
 echo "render.sh: done"

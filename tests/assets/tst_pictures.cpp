@@ -66,6 +66,33 @@ QRect cardInterior(int left)
     return QRect(QPoint(left + 4, 114), QPoint(left + 125, 255));
 }
 
+// Every Chinese character the program can show: the texts of the sources and of the reward
+// page (its UTF-8 copy, which the page test keeps equal to the GB2312 page). The same ranges
+// and files as assets/art/subset-fonts.sh, so a new text cannot slip past the subset.
+QString chineseInSources()
+{
+    static const QRegularExpression chinese(
+        QStringLiteral("[\\x{3000}-\\x{303f}\\x{3400}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
+    QSet<QChar> found;
+    QDirIterator it(QStringLiteral(SUMWICK_SOURCE_DIR "/src"), QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!path.endsWith(QLatin1String(".cpp")) && !path.endsWith(QLatin1String(".h")) &&
+            !path.endsWith(QLatin1String(".utf8.html")))
+            continue;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(f.readAll());
+        for (auto m = chinese.globalMatch(text); m.hasNext();)
+            found.insert(m.next().captured().at(0));
+    }
+    QList<QChar> sorted(found.begin(), found.end());
+    std::sort(sorted.begin(), sorted.end());
+    return QString(sorted.constData(), sorted.size());
+}
+
 } // namespace
 
 class TestPictures : public QObject
@@ -380,8 +407,12 @@ void TestPictures::fonts_data()
     QString ascii;
     for (char c = 0x20; c < 0x7f; ++c)
         ascii += QLatin1Char(c);
+    const QString chinese = chineseInSources();
+    // The scan itself must find the texts, or the row below would pass on nothing.
+    for (const QChar c : QStringLiteral("数字相加减乘除错误提示：请输入答案确定您还没有获得星星哦，加油！金杯奖牌太阳"))
+        QVERIFY2(chinese.contains(c), qPrintable(QStringLiteral("the scan missed %1").arg(c)));
     QTest::newRow("cjk") << QStringLiteral(":/fonts/SumwickCJK-Bold.otf") << QStringLiteral("Sumwick CJK")
-                         << QStringLiteral("数字相加数字相减数字相乘数字相除错误提示：请输入答案我的小星星") + ascii;
+                         << chinese + ascii;
     QTest::newRow("digits") << QStringLiteral(":/fonts/SumwickDigits-Bold.ttf") << QStringLiteral("Sumwick Digits")
                             << ascii;
 }
