@@ -3,12 +3,17 @@
 #include "sumwick/form/browserengine.h"
 
 #include <QDir>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLibrary>
+#include <QMimeData>
 #include <QPainter>
 #include <QUrlQuery>
+#include <QValidator>
 #include <cmath>
+#include <limits>
 
 namespace sumwick::form {
 
@@ -91,6 +96,37 @@ void Label::setCaption(const QString &caption)
 
 // ---------------------------------------------------------------------------- TextBox
 
+namespace {
+
+// The typing limit as a validator: QLineEdit then refuses any edit of the user's that would
+// make the text longer, while text set by code is kept as it is.
+class LengthLimit final : public QValidator {
+public:
+    LengthLimit(int chars, QObject *parent) : QValidator(parent), chars_(chars) {}
+    State validate(QString &text, int &) const override
+    {
+        return text.size() <= chars_ ? Acceptable : Invalid;
+    }
+
+private:
+    int chars_;
+};
+
+} // namespace
+
+void KeyFilterEdit::setTypingLimit(int chars)
+{
+    typingLimit_ = chars;
+    setValidator(chars > 0 ? new LengthLimit(chars, this) : nullptr);
+}
+
+int KeyFilterEdit::roomLeft() const
+{
+    if (typingLimit_ <= 0)
+        return std::numeric_limits<int>::max();
+    return qMax(0, typingLimit_ - int(text().size() - selectedText().size()));
+}
+
 std::optional<int> KeyFilterEdit::charCode(const QKeyEvent *event)
 {
     switch (event->key()) {
@@ -101,6 +137,9 @@ std::optional<int> KeyFilterEdit::charCode(const QKeyEvent *event)
         return 13;
     case Qt::Key_Escape:
         return 27;
+    case Qt::Key_Delete:
+        // X11 and Windows send Delete with the text DEL (127), but it types nothing.
+        return std::nullopt;
     default:
         break;
     }
@@ -108,7 +147,7 @@ std::optional<int> KeyFilterEdit::charCode(const QKeyEvent *event)
     if (ctrl && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
         return event->key() - Qt::Key_A + 1;
     const QString text = event->text();
-    if (text.isEmpty())
+    if (text.isEmpty() || text.at(0) == QChar(0x7F))
         return std::nullopt;
     const char16_t c = text.at(0).unicode();
     // Characters outside ASCII arrive as double-byte codes, which are negative.
@@ -117,17 +156,67 @@ std::optional<int> KeyFilterEdit::charCode(const QKeyEvent *event)
 
 void KeyFilterEdit::keyPressEvent(QKeyEvent *event)
 {
+    if (keyDown)
+        keyDown(event->key(), event->modifiers());
     if (keyPress) {
         if (auto code = charCode(event)) {
             int k = *code;
             keyPress(k);
-            if (k == 0) {
+            // A box holding more than it may take (set so by code) takes no more typing.
+            if (k == 0 || (k != 8 && roomLeft() == 0)) {
                 event->accept();
                 return;
             }
         }
     }
     QLineEdit::keyPressEvent(event);
+}
+
+QString KeyFilterEdit::admitted(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        int k = c.unicode() < 128 ? int(c.unicode()) : -int(c.unicode());
+        keyPress(k);
+        // A Backspace code inside a text deletes nothing.
+        if (k != 0 && k != 8)
+            out += c;
+    }
+    return out.left(roomLeft());
+}
+
+void KeyFilterEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (!keyPress) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    // Only the commit counts, filtered as typed keys are; text still being composed is
+    // never shown in the box.
+    QInputMethodEvent commit(QString(), {});
+    commit.setCommitString(admitted(event->commitString()));
+    QLineEdit::inputMethodEvent(&commit);
+    event->accept();
+}
+
+void KeyFilterEdit::dropEvent(QDropEvent *event)
+{
+    if (!keyPress || !event->mimeData()->hasText()) {
+        QLineEdit::dropEvent(event);
+        return;
+    }
+    const QString text = admitted(event->mimeData()->text());
+    if (text.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    QMimeData filtered;
+    filtered.setText(text);
+    QDropEvent drop(event->position(), event->possibleActions(), &filtered, event->buttons(),
+                    event->modifiers(), event->type());
+    QLineEdit::dropEvent(&drop);
+    event->setDropAction(drop.dropAction());
+    event->setAccepted(drop.isAccepted());
 }
 
 void TextBox::create(QWidget *parent, const TextBoxDesign &d)
@@ -142,7 +231,7 @@ void TextBox::create(QWidget *parent, const TextBoxDesign &d)
     edit_->setAlignment(d.align == Align::Centre ? Qt::AlignCenter
                                                  : (Qt::AlignLeft | Qt::AlignVCenter));
     if (d.maxLength > 0)
-        edit_->setMaxLength(d.maxLength);
+        edit_->setTypingLimit(d.maxLength);
     edit_->setTextMargins(0, 0, 0, 0);
     init(edit_, d.left, d.top, d.width, d.height, d.visible);
 }
@@ -303,11 +392,15 @@ bool WebBrowser::loadEngine(const QString &modulePath)
         return true;
     QLibrary lib(modulePath);
     auto create = reinterpret_cast<CreateBrowserEngine>(lib.resolve(createBrowserEngineSymbol));
-    if (!create)
+    if (create)
+        engine_.reset(create(widget_));
+    if (!engine_) {
+        // The window goes on without its reward view; say so once, in one line.
+        qWarning("sumwick: the reward view is not available: %s",
+                 qUtf8Printable(create ? QStringLiteral("the module made no engine")
+                                       : lib.errorString()));
         return false;
-    engine_.reset(create(widget_));
-    if (!engine_)
-        return false;
+    }
     QWidget *view = engine_->view();
     view->setGeometry(widget_->rect());
     view->show();

@@ -76,16 +76,23 @@ const QColor windowText(0, 0, 0);
 
 } // namespace
 
+std::unique_ptr<QMessageBox> createMessageBox(QWidget *parent, const QString &title,
+                                              const QString &text)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, title, text, QMessageBox::Ok,
+                                             parent);
+    // The window speaks Chinese, so its one button does too.
+    box->button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    return box;
+}
+
 FormEnv FormEnv::system()
 {
     FormEnv env;
     env.secondOfMinute = [] { return QTime::currentTime().second(); };
     env.random = std::make_shared<engine::ClockRandom>();
     env.messageBox = [](QWidget *parent, const QString &title, const QString &text) {
-        QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
-        // The window speaks Chinese, so its one button does too.
-        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
-        box.exec();
+        createMessageBox(parent, title, text)->exec();
     };
     env.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     return env;
@@ -204,6 +211,14 @@ MainForm::MainForm(FormEnv env, QWidget *parent) : QWidget(parent), env_(std::mo
     JSFW.edit()->keyPress = [this](int &k) { JSFW_KeyPress(k); };
     JSSJ.edit()->keyPress = [this](int &k) { JSSJ_KeyPress(k); };
     JSResult.edit()->keyPress = [this](int &k) { JSResult_KeyPress(k); };
+    JSResult.edit()->keyDown = [this](int key, Qt::KeyboardModifiers shift) {
+        JSResult_KeyDown(key, shift);
+    };
+    for (TextBox *box : {&JSFW, &JSSJ, &JSResult}) {
+        // Digits only: an input method would offer full-width digits and Chinese.
+        box->edit()->setAttribute(Qt::WA_InputMethodEnabled, false);
+        box->edit()->setInputMethodHints(Qt::ImhDigitsOnly);
+    }
 
     // The pictures come last: they may still be decoding on the worker thread while the
     // controls above are built.
@@ -455,6 +470,20 @@ void MainForm::JSSJ_KeyPress(int &keyAscii)
     JSFW_KeyPress(keyAscii);
 }
 
+// Beyond the click: Enter in the answer box answers as JSBtn does, while the question is
+// on screen. The key filter still keeps Enter out of the box.
+void MainForm::JSResult_KeyDown(int keyCode, Qt::KeyboardModifiers shift)
+{
+    if (keyCode != Qt::Key_Return && keyCode != Qt::Key_Enter)
+        return;
+    if (shift & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return;
+    // The box stands in the client area only while a question waits for its answer; an
+    // outcome moves it below, the reward view hides it.
+    if (JSResult.Visible() && JSResult.Top() < 6960)
+        JSBtn_Click();
+}
+
 // ------------------------------------------------------------------ reward view
 
 void MainForm::LevelBtn_Click()
@@ -516,6 +545,7 @@ void MainForm::loadData()
         env_.dataRoot = env_.locateData();
     const storage::DataPaths paths{env_.dataRoot};
     storage::writeMissingDefaults(env_.dataRoot, env_.homeUrl.toString());
+    storage::removeWriteLeftovers(paths);
     MyLevel.setText(storage::readCounter(paths.mylevel()));
     if (storage::readReportDue(paths.appuser())) {
         RamJS[1].setText(QStringLiteral("0"));

@@ -7,12 +7,35 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 
 using sumwick::form::Control;
 using sumwick::form::MainForm;
+using sumwick::form::TextBox;
+
+// One key press as a platform sends it: key, modifiers and the text it carries.
+struct Press {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+};
+Q_DECLARE_METATYPE(QList<Press>)
 
 namespace {
+
+void send(QWidget *w, const Press &p)
+{
+    QKeyEvent press(QEvent::KeyPress, p.key, p.modifiers, p.text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, p.key, p.modifiers, p.text);
+    QApplication::sendEvent(w, &release);
+}
+
+QList<TextBox *> numberBoxes(MainForm &f)
+{
+    return {&f.JSFW, &f.JSSJ, &f.JSResult};
+}
 
 // Pixel rectangle of a control's widget, as the window lays it out.
 QRect rectOf(const Control &c)
@@ -138,9 +161,9 @@ private slots:
         MainForm &f = fx.create(false);
         QCOMPARE(f.JSText[1].Caption(), QStringLiteral("Label1"));
         QCOMPARE(f.JSType[0].Caption(), QStringLiteral("+"));
-        QCOMPARE(f.JSFW.edit()->maxLength(), 3);
-        QCOMPARE(f.JSSJ.edit()->maxLength(), 3);
-        QCOMPARE(f.JSResult.edit()->maxLength(), 5);
+        QCOMPARE(f.JSFW.MaxLength(), 3);
+        QCOMPARE(f.JSSJ.MaxLength(), 3);
+        QCOMPARE(f.JSResult.MaxLength(), 5);
         QCOMPARE(f.JSFW.edit()->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
         QVERIFY(!f.JSFW.edit()->hasFrame());
         QCOMPARE(f.JSFW.edit()->palette().color(QPalette::Text), QColor(0x00, 0x00, 0xFF));
@@ -585,6 +608,194 @@ private slots:
         QTest::keyClick(f.JSFW.edit(), Qt::Key_Home);
         QTest::keyClick(f.JSFW.edit(), Qt::Key_Delete);
         QCOMPARE(f.JSFW.Text(), QStringLiteral("23"));
+    }
+
+    // Keys that type nothing keep their effect, as X11 and Windows send them: Delete
+    // carries the text DEL (127), Shift+Delete cuts.
+    void keysThatTypeNothing_data()
+    {
+        QTest::addColumn<QList<Press>>("presses");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("clipboard");
+        const Press home{Qt::Key_Home, {}, {}};
+        const Press del{Qt::Key_Delete, {}, QStringLiteral("\x7f")};
+        const Press seven{Qt::Key_7, {}, QStringLiteral("7")};
+        QTest::newRow("Home, Delete with DEL") << QList<Press>{home, del} << "5" << "";
+        QTest::newRow("Home, Delete without text")
+            << QList<Press>{home, {Qt::Key_Delete, {}, {}}} << "5" << "";
+        QTest::newRow("Left, Left, Delete")
+            << QList<Press>{{Qt::Key_Left, {}, {}}, {Qt::Key_Left, {}, {}}, del} << "5" << "";
+        QTest::newRow("Shift+Left, Shift+Delete cuts")
+            << QList<Press>{{Qt::Key_Left, Qt::ShiftModifier, {}},
+                            {Qt::Key_Delete, Qt::ShiftModifier, QStringLiteral("\x7f")}}
+            << "2" << "5";
+        QTest::newRow("Shift+Home, digit") << QList<Press>{{Qt::Key_Home, Qt::ShiftModifier, {}},
+                                                           seven}
+                                           << "7" << "";
+        QTest::newRow("Home, Shift+End, Delete")
+            << QList<Press>{home, {Qt::Key_End, Qt::ShiftModifier, {}}, del} << "" << "";
+        QTest::newRow("Home, Right, digit")
+            << QList<Press>{home, {Qt::Key_Right, {}, {}}, seven} << "275" << "";
+    }
+    void keysThatTypeNothing()
+    {
+        QFETCH(QList<Press>, presses);
+        QFETCH(QString, expected);
+        QFETCH(QString, clipboard);
+        FormFixture fx;
+        MainForm &f = fx.create();
+        click(f.JS1);
+        for (TextBox *box : numberBoxes(f)) {
+            QGuiApplication::clipboard()->setText(QString());
+            box->setText(QStringLiteral("25"));
+            box->edit()->setFocus();
+            box->edit()->end(false);
+            for (const Press &p : presses)
+                send(box->edit(), p);
+            QCOMPARE(box->Text(), expected);
+            QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+        }
+    }
+
+    // Text that comes without a key press obeys the key rule: an input method's commit
+    // (full-width digits, Chinese) and a drop.
+    void textWithoutKeys_data()
+    {
+        QTest::addColumn<bool>("drop");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("digits");
+        for (const bool drop : {false, true}) {
+            const char *how = drop ? "drop" : "commit";
+            QTest::addRow("%s of full-width digits", how) << drop << "２３" << "";
+            QTest::addRow("%s of Chinese", how) << drop << "数字" << "";
+            QTest::addRow("%s of digits", how) << drop << "23" << "23";
+            QTest::addRow("%s of mixed text", how) << drop << "2a３数 4" << "24";
+            QTest::addRow("%s longer than the box", how) << drop << "98765432" << "98765432";
+        }
+    }
+    void textWithoutKeys()
+    {
+        QFETCH(bool, drop);
+        QFETCH(QString, text);
+        QFETCH(QString, digits);
+        FormFixture fx;
+        MainForm &f = fx.create();
+        click(f.JS1);
+        for (TextBox *box : numberBoxes(f)) {
+            box->setText(QStringLiteral("1"));
+            QLineEdit *edit = box->edit();
+            edit->setFocus();
+            edit->end(false);
+            if (drop) {
+                QMimeData data;
+                data.setText(text);
+                // Right of the text, so what lands goes after it.
+                // As the window hands a drag on to the box under it: enter, move, drop.
+                const QPoint at(edit->width() - 2, edit->height() / 2);
+                QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+                QApplication::sendEvent(edit, &enter);
+                QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+                QApplication::sendEvent(edit, &move);
+                QDropEvent event(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+                QApplication::sendEvent(edit, &event);
+            } else {
+                QInputMethodEvent event(QStringLiteral("数"), {});
+                event.setCommitString(text);
+                QApplication::sendEvent(edit, &event);
+            }
+            QCOMPARE(box->Text(), (QStringLiteral("1") + digits).left(box->MaxLength()));
+        }
+    }
+
+    // The stored settings are put into the boxes whole; the limit is for typing only.
+    void storedSettingsLongerThanTheBoxes()
+    {
+        FormFixture fx;
+        QVERIFY(QDir().mkpath(fx.path(QStringLiteral("inc/data"))));
+        fx.write(QStringLiteral("inc/data/config.ini"), QByteArray("1000,-150\r\n"));
+        MainForm &f = fx.create();
+        QCOMPARE(f.JSFW.Text(), QStringLiteral("1000"));
+        QCOMPARE(f.JSSJ.Text(), QStringLiteral("-150"));
+        f.AutoSave_Timer();
+        QCOMPARE(fx.bytes(QStringLiteral("inc/data/config.ini")), QByteArray("1000,-150\r\n"));
+        // Typing adds nothing to a box that is full already; Backspace still works.
+        f.JSFW.edit()->setFocus();
+        f.JSFW.edit()->end(false);
+        QTest::keyClick(f.JSFW.edit(), Qt::Key_5);
+        QCOMPARE(f.JSFW.Text(), QStringLiteral("1000"));
+        QTest::keyClick(f.JSFW.edit(), Qt::Key_Backspace);
+        QTest::keyClick(f.JSFW.edit(), Qt::Key_5);
+        QCOMPARE(f.JSFW.Text(), QStringLiteral("100"));
+    }
+
+    // Beyond the click on JSBtn: Enter in the answer box answers while the question is on
+    // screen, and does nothing at other times.
+    void enterAnswers_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<int>("messages");
+        QTest::addColumn<QString>("counter");
+        QTest::newRow("right answer") << "question" << "right" << int(Qt::Key_Return) << "105"
+                                      << 0 << "1";
+        QTest::newRow("wrong answer") << "question" << "wrong" << int(Qt::Key_Return) << "106"
+                                      << 0 << "0";
+        QTest::newRow("keypad Enter") << "question" << "right" << int(Qt::Key_Enter) << "105"
+                                      << 0 << "1";
+        QTest::newRow("empty box") << "question" << "" << int(Qt::Key_Return) << "" << 1 << "0";
+        QTest::newRow("start screen") << "start" << "" << int(Qt::Key_Return) << "" << 0 << "0";
+        QTest::newRow("outcome on screen")
+            << "outcome" << "right" << int(Qt::Key_Return) << "105" << 0 << "1";
+        QTest::newRow("time ran out") << "timeout" << "" << int(Qt::Key_Return) << "107" << 0
+                                      << "0";
+        QTest::newRow("reward view") << "reward" << "right" << int(Qt::Key_Return) << "" << 0
+                                     << "0";
+    }
+    void enterAnswers()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, answer);
+        QFETCH(int, key);
+        QFETCH(QString, outcome);
+        QFETCH(int, messages);
+        QFETCH(QString, counter);
+        FormFixture fx;
+        MainForm &f = fx.create();
+        if (screen != QLatin1String("start")) {
+            if (screen == QLatin1String("timeout"))
+                f.JSSJ.setText(QStringLiteral("1"));
+            click(f.JS1);
+            const QString right = expectedAnswer(f);
+            if (answer == QLatin1String("right"))
+                typeAnswer(f, right);
+            else if (answer == QLatin1String("wrong"))
+                typeAnswer(f, QString::number(right.toInt() + 1));
+        }
+        if (screen == QLatin1String("outcome"))
+            click(f.JSBtn);
+        else if (screen == QLatin1String("timeout"))
+            QTRY_COMPARE_WITH_TIMEOUT(f.ResultTip.pictureName(), QStringLiteral("107"), 5000);
+        else if (screen == QLatin1String("reward"))
+            click(f.LevelBtn);
+        const QString typed = f.JSResult.Text();
+
+        const Qt::KeyboardModifiers keypad =
+            key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        send(f.JSResult.edit(), {key, keypad, QStringLiteral("\r")});
+
+        QCOMPARE(f.ResultTip.pictureName(), outcome);
+        QCOMPARE(f.ResultTip.Top() == 380, !outcome.isEmpty());
+        QCOMPARE(fx.messages.size(), messages);
+        QCOMPARE(f.MyLevel.Text(), counter);
+        QCOMPARE(fx.bytes(QStringLiteral("inc/data/mylevel.ini")),
+                 counter == QLatin1String("1") ? QByteArray(" 1 \r\n")
+                                               : QByteArray("0\r\n\x04", 4));
+        // Enter is never typed into the box.
+        QCOMPARE(f.JSResult.Text(), typed);
+        if (messages)
+            QCOMPARE(fx.messages.first(), QStringLiteral("Sumwick|错误提示：请输入答案"));
     }
 
     // ------------------------------------------------------------ reward view

@@ -69,19 +69,37 @@ private:
     QLabel *label_ = nullptr;
 };
 
-// A single-line edit whose key presses pass through a handler that may drop them.
+// A single-line edit whose key presses pass through a handler that may drop them. Text that
+// arrives without a key press (an input method's commit, a drop) passes the same handler
+// one character at a time.
 class KeyFilterEdit : public QLineEdit {
     Q_OBJECT
 public:
     using QLineEdit::QLineEdit;
     // Receives the character code of a typed key; setting it to 0 drops the key.
     std::function<void(int &)> keyPress;
+    // Receives every key press before keyPress, as Qt's key code and the modifiers.
+    std::function<void(int key, Qt::KeyboardModifiers shift)> keyDown;
+
+    // The most characters typing, a paste, an input method or a drop may leave in the box.
+    // Unlike QLineEdit's maximum length, text set by code is kept whole. 0: no limit.
+    void setTypingLimit(int chars);
+    int typingLimit() const { return typingLimit_; }
 
     // The character code a key press types, or nullopt for keys that type nothing.
     static std::optional<int> charCode(const QKeyEvent *event);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    // The characters of text that keyPress lets through, cut to the room left in the box.
+    QString admitted(const QString &text);
+    int roomLeft() const;
+
+    int typingLimit_ = 0;
 };
 
 struct TextBoxDesign {
@@ -93,14 +111,16 @@ struct TextBoxDesign {
     QColor background;
     bool border;
     Align align;
-    int maxLength; // 0: no limit
+    int maxLength; // typed characters; 0: no limit
 };
 
 class TextBox : public Control {
 public:
     void create(QWidget *parent, const TextBoxDesign &d);
     QString Text() const;
+    // Kept whole, even when longer than the box's maximum length.
     void setText(const QString &text);
+    int MaxLength() const { return edit_->typingLimit(); }
     void SetFocus();
     bool hasFocus() const;
     KeyFilterEdit *edit() const { return edit_; }

@@ -19,6 +19,8 @@
 #include <functional>
 #include <memory>
 
+class QMessageBox;
+
 namespace sumwick::report {
 class UsageReport;
 }
@@ -48,6 +50,10 @@ struct FormEnv {
     static FormEnv system();
 };
 
+// The program's message box: OK only, no icon, the button in Chinese.
+std::unique_ptr<QMessageBox> createMessageBox(QWidget *parent, const QString &title,
+                                              const QString &text);
+
 class MainForm : public QWidget {
     Q_OBJECT
 public:
@@ -73,6 +79,7 @@ public:
     void JSFW_KeyPress(int &keyAscii);
     void JSSJ_KeyPress(int &keyAscii);
     void JSResult_KeyPress(int &keyAscii);
+    void JSResult_KeyDown(int keyCode, Qt::KeyboardModifiers shift);
 
     // The controls, named and stacked as the window's design has them.
     Label Tip;
