@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLockFile>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 
 namespace {
@@ -32,6 +33,22 @@ QString browserModulePath(const QString &programFolder)
 #endif
 }
 
+QtMessageHandler passOn = nullptr;
+
+// Every start would print the same notices about graphics: the program switches GL off
+// itself and the web engine draws in software, so they tell a user nothing but look like
+// a failure. Everything else passes.
+void quietGraphicsNotices(QtMsgType type, const QMessageLogContext &context,
+                          const QString &message)
+{
+    if (type == QtWarningMsg &&
+        (message.startsWith(
+             QLatin1String("QXcbIntegration: Cannot create platform OpenGL context")) ||
+         message.trimmed() == QLatin1String("No suitable graphics backend found")))
+        return;
+    passOn(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -42,6 +59,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
+    passOn = qInstallMessageHandler(quietGraphicsNotices);
+    // The engine's report of its graphics set-up, printed at every start.
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sumwick"));

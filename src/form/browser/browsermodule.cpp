@@ -3,14 +3,44 @@
 
 #include "sumwick/form/browserengine.h"
 
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
+#include <QFile>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace {
+
+// The engine finds fonts through the system alone, and a machine without a Chinese font
+// would draw the page's texts as boxes. So every page gets the carried Chinese face as a web
+// font, first in line for the Chinese ranges; everything else keeps the page's own fonts.
+QWebEngineScript carriedFontScript()
+{
+    QFile font(QStringLiteral(":/fonts/SumwickCJK-Bold.otf"));
+    if (!font.open(QIODevice::ReadOnly))
+        return {};
+    const QString css =
+        QStringLiteral("@font-face{font-family:\"Sumwick CJK\";font-weight:700;"
+                       "src:url(data:font/otf;base64,%1) format(\"opentype\");"
+                       "unicode-range:U+3000-303F,U+3400-9FFF,U+FF00-FFEF}"
+                       "html{font-family:\"Sumwick CJK\",sans-serif}")
+            .arg(QString::fromLatin1(font.readAll().toBase64()));
+    QWebEngineScript script;
+    script.setName(QStringLiteral("sumwick-carried-font"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(true);
+    script.setSourceCode(QStringLiteral("(function(){var s=new CSSStyleSheet();s.replaceSync('%1');"
+                                        "document.adoptedStyleSheets="
+                                        "document.adoptedStyleSheets.concat([s]);})();")
+                             .arg(css));
+    return script;
+}
 
 class WebEngineBrowser final : public sumwick::form::BrowserEngine {
 public:
@@ -23,10 +53,20 @@ public:
         s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
         s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
         s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        if (const QWebEngineScript font = carriedFontScript(); !font.sourceCode().isEmpty())
+            view_->page()->scripts().insert(font);
         QObject::connect(view_, &QWebEngineView::loadFinished, view_, [this](bool ok) {
             if (loadFinished_)
                 loadFinished_(ok);
         });
+        // A load stopped by the next one is no failure; a page that cannot be shown is.
+        QObject::connect(view_->page(), &QWebEnginePage::loadingChanged, view_,
+                         [](const QWebEngineLoadingInfo &info) {
+                             if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+                                 qWarning("sumwick: the reward page did not load: %s (%s)",
+                                          qUtf8Printable(info.url().toString()),
+                                          qUtf8Printable(info.errorString()));
+                         });
     }
     ~WebEngineBrowser() override { delete view_.data(); }
 
