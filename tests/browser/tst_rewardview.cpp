@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTest>
 
 using sumwick::form::MainForm;
@@ -53,6 +54,18 @@ QString icons(int cups, int medals, int suns, int stars)
     for (int i = 0; i < stars; ++i)
         out << QStringLiteral("星星");
     return out.join(QLatin1Char(' '));
+}
+
+// The program's own lines ("sumwick: ...") while a check runs; everything else goes on to
+// the test framework.
+QStringList programLines;
+QtMessageHandler testHandler = nullptr;
+void collectProgramLines(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (text.startsWith(QLatin1String("sumwick: ")))
+        programLines << text;
+    else
+        testHandler(type, context, text);
 }
 
 MainForm &loadWithEngine(FormFixture &fx)
@@ -114,6 +127,28 @@ private slots:
         click(f.JS2);
         QVERIFY(!f.WebFrame.widget()->isVisible());
         QCOMPARE(shown(f), icons(0, 0, 0, 1));
+    }
+
+    // A real error still says one clear line: the page file gone when the view opens.
+    void aPageThatCannotLoadSaysOneLine()
+    {
+        FormFixture fx;
+        MainForm &f = loadWithEngine(fx);
+        QTRY_VERIFY_WITH_TIMEOUT(f.WebFrame.engine() != nullptr, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(shown(f), QStringLiteral("您还没有获得星星哦，加油！！！"), 20000);
+        QVERIFY(QFile::remove(fx.path(QStringLiteral("inc/temp/level.html"))));
+        programLines.clear();
+        testHandler = qInstallMessageHandler(collectProgramLines);
+        click(f.LevelBtn);
+        const bool said = QTest::qWaitFor([] { return !programLines.isEmpty(); }, 20000);
+        QTest::qWait(500);
+        qInstallMessageHandler(testHandler);
+        QVERIFY(said);
+        QCOMPARE(programLines.size(), 1);
+        QVERIFY2(programLines.first().startsWith(
+                     QLatin1String("sumwick: the reward page did not load: file://")) &&
+                     programLines.first().contains(QLatin1String("level.html")),
+                 qPrintable(programLines.first()));
     }
 };
 

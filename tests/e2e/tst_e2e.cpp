@@ -106,6 +106,30 @@ std::optional<QStringList> windowsOf(qint64 pid) {
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// Bytes the process and all its children (the web engine's helpers) have caused to be
+// written to disk so far; nullopt where the system does not count them.
+std::optional<qint64> bytesWrittenByTree(qint64 pid) {
+    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+    if (!io.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    std::optional<qint64> total;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("write_bytes:"))
+            total = line.mid(12).trimmed().toLongLong();
+    if (!total)
+        return std::nullopt;
+    for (const QString &task : QDir(QStringLiteral("/proc/%1/task").arg(pid))
+                                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(QStringLiteral("/proc/%1/task/%2/children").arg(pid).arg(task));
+        if (!children.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &child : children.readAll().split(' '))
+            if (const qint64 c = child.trimmed().toLongLong(); c > 0)
+                *total += bytesWrittenByTree(c).value_or(0);
+    }
+    return total;
+}
+
 // One installed copy of the program: its program folder and a home of its own, so that
 // nothing one case does can leak into the next.
 class Program {
@@ -201,11 +225,16 @@ private slots:
     void reportAnswers_data();
     void reportAnswers();
     void programFolderWithoutDataTree();
+    void restsWithoutWriting();
 
 private:
-    // Waits until the program has rewritten appuser.ini once more: one full AutoSave tick.
+    // Waits for one full AutoSave tick: a tick writes only what differs from the stored
+    // bytes, so appuser.ini is changed by hand and the tick puts it right.
     bool waitForTick(const Program &p);
     bool waitForStart(const Program &p);
+    // Starts the program and waits until start-up has read the data files: it writes a
+    // removed default file back and reads the others right after.
+    bool startAndWaitForReads(Program &p);
     bool waitForRequest(int count = 1) const;
     void checkRequest(const FakeHttpServer::Request &r) const;
 
@@ -222,8 +251,10 @@ void TestEndToEnd::initTestCase() {
 }
 
 bool TestEndToEnd::waitForTick(const Program &p) {
-    const QDateTime before = mtime(p.path(appuser));
-    return waitFor([&] { return mtime(p.path(appuser)) != before; }, tickLimitMs);
+    const QByteArray marker = "tick\r\n";
+    if (!putFile(p.path(appuser), marker))
+        return false;
+    return waitFor([&] { return p.bytes(appuser) != marker; }, tickLimitMs);
 }
 
 bool TestEndToEnd::waitForStart(const Program &p) {
@@ -235,6 +266,15 @@ bool TestEndToEnd::waitForStart(const Program &p) {
             return true;
         },
         startLimitMs);
+}
+
+bool TestEndToEnd::startAndWaitForReads(Program &p) {
+    const QString icon = p.path(QStringLiteral("inc/img/level4.jpg"));
+    QFile::remove(icon);
+    if (!p.start() || !waitFor([&] { return QFileInfo::exists(icon); }, startLimitMs))
+        return false;
+    QTest::qWait(1000);
+    return true;
 }
 
 bool TestEndToEnd::waitForRequest(int count) const {
@@ -382,10 +422,11 @@ void TestEndToEnd::restartWithStoredFiles() {
     }
 
     server.reset(Mode::Answer, 200, "1");
-    QVERIFY(p.start());
-    // The first tick shows start-up is over; any request would have been sent before it.
-    QVERIFY(waitFor([&] { return mtime(p.path(config)) != oldTime; }, startLimitMs));
+    QVERIFY(startAndWaitForReads(p));
+    // Any request would have been sent before the tick. The files already hold what the
+    // boxes show, so no tick rewrites them.
     QVERIFY(waitForTick(p));
+    QCOMPARE(mtime(p.path(config)), oldTime);
     QVERIFY(p.running());
     QCOMPARE(server.accepted, 0);
     QCOMPARE(server.requests.size(), 0);
@@ -495,7 +536,7 @@ void TestEndToEnd::reportAnswers() {
 
     // The next start asks again exactly when the report is still due.
     server.reset(Mode::Answer, 200, "0");
-    QVERIFY(p.start());
+    QVERIFY(startAndWaitForReads(p));
     if (acknowledged) {
         QVERIFY(waitForTick(p));
         QVERIFY(waitForTick(p));
@@ -528,6 +569,38 @@ void TestEndToEnd::programFolderWithoutDataTree() {
     QCOMPARE(p.bytes(config), QByteArray("20,20\r\n"));
     QCOMPARE(p.bytes(appuser), QByteArray("0\r\n"));
     QCOMPARE(p.bytes(mylevel), QByteArray("\x30\x0D\x0A\x04", 4));
+}
+
+// At rest the program writes nothing: not the settings it already stored, not the web
+// engine. A file changed by hand is still put right at the next tick.
+void TestEndToEnd::restsWithoutWriting() {
+    server.reset(Mode::Answer, 200, "1");
+    Program p;
+    QVERIFY(p.ready());
+    QVERIFY(p.start());
+    QVERIFY(waitForStart(p));
+    QVERIFY(waitForRequest());
+    // Start-up, the report's answer, the engine and the preloaded page are all done.
+    QVERIFY(waitForTick(p));
+    QTest::qWait(5000);
+    QVERIFY(waitForTick(p));
+    QCOMPARE(p.bytes(appuser), QByteArray("1\r\n"));
+
+    const auto before = bytesWrittenByTree(p.pid());
+    if (!before)
+        QSKIP("this system does not count the bytes a process writes");
+    QTest::qWait(30000);
+    const auto after = bytesWrittenByTree(p.pid());
+    QVERIFY(after);
+    QCOMPARE(*after - *before, qint64(0));
+    QCOMPARE(p.bytes(config), QByteArray("20,20\r\n"));
+
+    // A hand-edited file is put right at the next tick, and that write is counted: the
+    // figure above is no blind spot of the file system.
+    QVERIFY(putFile(p.path(config), "3,4\r\n"));
+    QVERIFY(waitFor([&] { return p.bytes(config) == "20,20\r\n"; }, tickLimitMs));
+    QVERIFY(waitFor([&] { return bytesWrittenByTree(p.pid()).value_or(0) > *after; }, 40000));
+    QVERIFY(p.running());
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTest>
 
 using sumwick::form::Control;
@@ -888,6 +889,20 @@ private slots:
                                   QByteArray("7,15\r\n"), 5000);
         QCOMPARE(f.JSFW.Text(), QStringLiteral("007"));
         QCOMPARE(fx.bytes(QStringLiteral("inc/data/appuser.ini")), QByteArray("1\r\n"));
+    }
+
+    // Without its browser module the window goes on, and says why in one line.
+    void missingBrowserModule()
+    {
+        FormFixture fx;
+        MainForm &f = fx.create();
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral(
+                                 "^sumwick: the reward view is not available: .*nowhere.*")));
+        QVERIFY(!f.WebFrame.loadEngine(fx.path(QStringLiteral("nowhere/sumwick_browser.so"))));
+        click(f.LevelBtn);
+        QCOMPARE(f.pictureName(), QStringLiteral("104"));
+        QVERIFY(f.WebFrame.Visible());
     }
 
     void webLinkOpensOncePerClick()
