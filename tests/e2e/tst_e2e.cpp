@@ -585,6 +585,11 @@ void TestEndToEnd::restsWithoutWriting() {
     QTest::qWait(5000);
     QVERIFY(waitForTick(p));
     QCOMPARE(p.bytes(appuser), QByteArray("1\r\n"));
+    // A quiet start: nothing on the terminal but the notice about the sandbox, which this
+    // test run switches off itself.
+    QStringList said = p.output().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    said.removeAll(QStringLiteral("Sandboxing disabled by user."));
+    QCOMPARE(said, QStringList());
 
     const auto before = bytesWrittenByTree(p.pid());
     if (!before)

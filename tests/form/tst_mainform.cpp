@@ -905,6 +905,19 @@ private slots:
         QVERIFY(f.WebFrame.Visible());
     }
 
+    void leftoversOfKilledWritesGoAtStart()
+    {
+        FormFixture fx;
+        QVERIFY(QDir().mkpath(fx.path(QStringLiteral("inc/data"))));
+        fx.write(QStringLiteral("inc/data/config.ini.xYzAbC"), QByteArray("7,9"));
+        fx.write(QStringLiteral("inc/data/mylevel.ini.QwErTy"), QByteArray(" 4"));
+        fx.write(QStringLiteral("inc/data/notes.txt"), QByteArray("mine"));
+        fx.create();
+        QVERIFY(!QFileInfo::exists(fx.path(QStringLiteral("inc/data/config.ini.xYzAbC"))));
+        QVERIFY(!QFileInfo::exists(fx.path(QStringLiteral("inc/data/mylevel.ini.QwErTy"))));
+        QCOMPARE(fx.bytes(QStringLiteral("inc/data/notes.txt")), QByteArray("mine"));
+    }
+
     void webLinkOpensOncePerClick()
     {
         FormFixture fx;
