@@ -59,8 +59,9 @@ Settings readSettings(const QString &path, const Settings &current);
 // --- writes ---
 
 // The AutoSave tick: config.ini from the two box texts, then appuser.ini from the flag
-// text; a file that already holds those bytes is left alone. A box that is empty or not a number keeps the value the file already holds for
-// that field (the design value 20 when the file has none). false when a write failed.
+// text; a file that already holds those bytes is left alone. A box that is empty or not a
+// number keeps the value the file already holds for that field (the design value 20 when
+// the file has none). false when a write failed.
 bool autoSave(const DataPaths &paths, const QString &rangeText, const QString &limitText,
               const QString &flagText);
 
