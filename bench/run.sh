@@ -112,3 +112,27 @@ echo "rss_mb_after_100_views: $viewed MB"
 awk -v s="$started" -v v="$viewed" -v b="$bareweb" 'BEGIN {
   printf "rss_mb_growth_100_views: %.1f MB\n", v - s
   printf "rss_mb_above_webengine_baseline: %.1f MB (goal <= 20)\n", (v > s ? v : s) - b }'
+
+# ------------------------------------------------------------------ disk writes at rest
+# Bytes the program and its helper processes cause to be written to disk in 30 s on the
+# start screen, after start-up has settled (AutoSave ticks all along).
+written_bytes() {
+  local sum=0 p v
+  for p in $(tree_pids "$1"); do
+    v=$(awk '/^write_bytes:/ {print $2}' "/proc/$p/io" 2>/dev/null || true)
+    sum=$((sum + ${v:-0}))
+  done
+  echo "$sum"
+}
+rest=$work/resting
+mkdir -p "$rest/inc/data"
+cp "$bin/sumwick" "$module" "$rest/"
+printf '1\r\n' >"$rest/inc/data/appuser.ini" # no usage report from a benchmark
+TMPDIR=$work "$rest/sumwick" 2>>"$log" &
+pid=$!; pids+=("$pid")
+sleep 10
+w0=$(written_bytes "$pid")
+sleep 30
+w1=$(written_bytes "$pid")
+stop "$pid"
+echo "idle_disk_write_bytes_30s: $((w1 - w0)) bytes (start screen, 30 s)"

@@ -156,7 +156,9 @@ std::optional<int> KeyFilterEdit::charCode(const QKeyEvent *event)
 
 void KeyFilterEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (keyDown)
+    // A held key acts once: a held Enter must not answer, or open the message, again and
+    // again.
+    if (keyDown && !event->isAutoRepeat())
         keyDown(event->key(), event->modifiers());
     if (keyPress) {
         if (auto code = charCode(event)) {

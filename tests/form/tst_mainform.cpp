@@ -785,6 +785,9 @@ private slots:
         const Qt::KeyboardModifiers keypad =
             key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
         send(f.JSResult.edit(), {key, keypad, QStringLiteral("\r")});
+        // Holding the key down answers no second time.
+        QKeyEvent repeat(QEvent::KeyPress, key, keypad, QStringLiteral("\r"), true);
+        QApplication::sendEvent(f.JSResult.edit(), &repeat);
 
         QCOMPARE(f.ResultTip.pictureName(), outcome);
         QCOMPARE(f.ResultTip.Top() == 380, !outcome.isEmpty());

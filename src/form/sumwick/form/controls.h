@@ -78,7 +78,8 @@ public:
     using QLineEdit::QLineEdit;
     // Receives the character code of a typed key; setting it to 0 drops the key.
     std::function<void(int &)> keyPress;
-    // Receives every key press before keyPress, as Qt's key code and the modifiers.
+    // Receives every key press but the repeats of a held key, before keyPress, as Qt's key
+    // code and the modifiers.
     std::function<void(int key, Qt::KeyboardModifiers shift)> keyDown;
 
     // The most characters typing, a paste, an input method or a drop may leave in the box.
