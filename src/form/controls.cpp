@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -398,9 +399,12 @@ bool WebBrowser::loadEngine(const QString &modulePath)
         engine_.reset(create(widget_));
     if (!engine_) {
         // The window goes on without its reward view; say so once, in one line.
-        qWarning("sumwick: the reward view is not available: %s",
-                 qUtf8Printable(create ? QStringLiteral("the module made no engine")
-                                       : lib.errorString()));
+        QString why = lib.errorString();
+        if (!QFileInfo::exists(modulePath))
+            why = QDir::toNativeSeparators(modulePath) + QStringLiteral(" is missing");
+        else if (create)
+            why = QStringLiteral("the module made no engine");
+        qWarning("sumwick: the reward view is not available: %s", qUtf8Printable(why));
         return false;
     }
     QWidget *view = engine_->view();
