@@ -901,8 +901,8 @@ private slots:
         MainForm &f = fx.create();
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression(QStringLiteral(
-                                 "^sumwick: the reward view is not available: .*nowhere/sumwick_browser\\.so "
-                                 "is missing$")));
+                                 "^sumwick: the reward view is not available: "
+                                 ".*nowhere/sumwick_browser\\.so is missing$")));
         QVERIFY(!f.WebFrame.loadEngine(fx.path(QStringLiteral("nowhere/sumwick_browser.so"))));
         click(f.LevelBtn);
         QCOMPARE(f.pictureName(), QStringLiteral("104"));
