@@ -1,20 +1,18 @@
+#include "sumwick/app/paths.h"
 #include "sumwick/form/mainform.h"
 #include "sumwick/form/pictures.h"
-#include "sumwick/storage/datafolder.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLockFile>
-#include <QStandardPaths>
 
 namespace {
 
 // One copy per program folder and user: a second start of the same program ends at once.
 // The user is part of the key, since a lock left in the shared temp folder by one user
 // could not be taken over by another on a shared PC.
-QString lockPath(const QString &programFolder)
-{
+QString lockPath(const QString &programFolder) {
     const QByteArray key = QCryptographicHash::hash(
         (QDir(programFolder).canonicalPath() + QLatin1Char('\n') + QDir::homePath()).toUtf8(),
         QCryptographicHash::Sha1);
@@ -23,19 +21,9 @@ QString lockPath(const QString &programFolder)
                                  QStringLiteral(".lock"));
 }
 
-QString browserModulePath(const QString &programFolder)
-{
-#if defined(Q_OS_WIN)
-    return programFolder + QStringLiteral("/sumwick_browser.dll");
-#else
-    return programFolder + QStringLiteral("/sumwick_browser.so");
-#endif
-}
-
 } // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     // The web engine, loaded later, shares GL contexts and draws in software: school PCs
     // with old graphics drivers crash on the GPU paths, and a GL surface would make Qt
     // recreate the already visible window when the engine arrives.
@@ -45,6 +33,8 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sumwick"));
+    // Ties the window to its menu entry, so the launcher shows it under the program's icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(SUMWICK_APP_ID));
 
     const QString programFolder = QCoreApplication::applicationDirPath();
     QLockFile lock(lockPath(programFolder));
@@ -55,14 +45,11 @@ int main(int argc, char *argv[])
     sumwick::form::preloadPictures(sumwick::form::MainForm::firstFramePictures(),
                                    app.devicePixelRatio());
     sumwick::form::FormEnv env = sumwick::form::FormEnv::system();
-    env.locateData = [programFolder] {
-        return sumwick::storage::chooseDataRoot(
-            programFolder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    };
+    env.locateData = [] { return sumwick::app::dataRoot(); };
     env.loadDataAfterFirstFrame = true;
     env.homeUrl = QUrl(QStringLiteral(SUMWICK_HOME_URL));
     env.reportUrl = QUrl(QStringLiteral(SUMWICK_REPORT_URL));
-    env.browserModule = browserModulePath(programFolder);
+    env.browserModule = sumwick::app::currentLayout().browserModule;
 
     sumwick::form::MainForm form(std::move(env));
 #ifdef SUMWICK_BENCH_FIRST_FRAME
