@@ -12,7 +12,8 @@ namespace {
 // One copy per program folder and user: a second start of the same program ends at once.
 // The user is part of the key, since a lock left in the shared temp folder by one user
 // could not be taken over by another on a shared PC.
-QString lockPath(const QString &programFolder) {
+QString lockPath(const QString &programFolder)
+{
     const QByteArray key = QCryptographicHash::hash(
         (QDir(programFolder).canonicalPath() + QLatin1Char('\n') + QDir::homePath()).toUtf8(),
         QCryptographicHash::Sha1);
@@ -23,7 +24,8 @@ QString lockPath(const QString &programFolder) {
 
 } // namespace
 
-int main(int argc, char *argv[]) {
+int main(int argc, char *argv[])
+{
     // The web engine, loaded later, shares GL contexts and draws in software: school PCs
     // with old graphics drivers crash on the GPU paths, and a GL surface would make Qt
     // recreate the already visible window when the engine arrives.
