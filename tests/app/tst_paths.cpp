@@ -89,6 +89,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString bin = dir.filePath("moved/prefix/bin");
+        QVERIFY(touch(bin + QStringLiteral("/sumwick")));
         QVERIFY(touch(installed ? QDir::cleanPath(bin + QLatin1Char('/') + kPrivate +
                                                   QLatin1Char('/') + kModule)
                                 : bin + QLatin1Char('/') + kModule));
