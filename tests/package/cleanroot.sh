@@ -49,12 +49,15 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 work=$(mktemp -d /var/tmp/sumwick-cleanroot.XXXXXX)
 xvfb_pid="" enter_pid=""
 cleanup() {
-  [ -z "$enter_pid" ] || kill "$enter_pid" 2>/dev/null || true
+  # unshare ignores TERM while it waits; its child is the root's init, and takes all with it.
+  [ -z "$enter_pid" ] || kill -KILL $(cat "/proc/$enter_pid/task/$enter_pid/children" 2>/dev/null) \
+    "$enter_pid" 2>/dev/null || true
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf --one-file-system "$work"
 }
 trap cleanup EXIT
+trap "exit 143" TERM INT
 
 # --- the package and the validators ---------------------------------------------------------
 (cd "$build" && rm -f sumwick_*.deb && cpack -G DEB >"$work/cpack.log") ||
@@ -136,10 +139,10 @@ enter_pid=$!
 
 marker=$root/sumwick-test
 waitfor() { # seconds, phase
-  local n=$(($1 * 5))
+  local end=$((SECONDS + $1))
   while [ ! -e "$marker/$2.ready" ]; do
     kill -0 "$enter_pid" 2>/dev/null || { wait "$enter_pid" || true; fail "the root ended before $2"; }
-    n=$((n - 1)); [ $n -gt 0 ] || fail "timed out waiting for $2"
+    [ $SECONDS -lt $end ] || fail "timed out waiting for $2"
     sleep 0.2
   done
 }
@@ -168,6 +171,11 @@ class=$(xprop -id "$w" WM_CLASS | sed 's/.*= //')
 wmclass=$(sed -n 's/^StartupWMClass=//p' "$desktop")
 case $class in *"\"$wmclass\""*) ;; *) fail "window class $class does not match $wmclass" ;; esac
 log "window shown, class $class"
+sleep 4 # the web engine loads after the first frame
+eval "$(xdotool getwindowgeometry --shell "$w")"
+xdotool mousemove $((X + 110)) $((Y + 43)) click 1 # my stars: none yet
+sleep 3
+import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$build/cleanroot-first.png"
 touch "$marker/first.done"
 
 waitfor 60 rewards

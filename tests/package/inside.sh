@@ -13,8 +13,8 @@ nine="inc/temp/level.html inc/img/level1.jpg inc/img/level2.jpg inc/img/level3.j
 say() { echo "inside: $*"; }
 fail() { echo "inside: FAIL: $*" >&2; [ -f $t/program.log ] && tail -40 $t/program.log >&2; exit 1; }
 waitfor() { # seconds, command...
-  local n=$(($1 * 5)); shift
-  while ! "$@"; do n=$((n - 1)); [ $n -gt 0 ] || return 1; sleep 0.2; done
+  local end=$((SECONDS + $1)); shift
+  while ! "$@"; do [ $SECONDS -lt $end ] || return 1; sleep 0.2; done
 }
 handoff() { touch "$t/$1.ready"; waitfor 120 test -e "$t/$1.done" || fail "host never finished $1"; }
 
@@ -61,14 +61,16 @@ stop_program() {
   waitfor 20 test -z "$(procs 'sumwick *')" || fail "the program did not end"
 }
 all_files() { for f in $nine; do [ -f "$data/$f" ] || return 1; done; }
-renderer_sandboxed() { # a renderer runs in a user namespace of its own, without --no-sandbox
-  local main_ns p
+# The web engine's sandbox: no helper runs with --no-sandbox, and the sandboxed zygote with the
+# renderers it forks lives in a user namespace of its own.
+renderer_sandboxed() {
+  local main_ns p inside=0
   main_ns=$(readlink /proc/"$(procs 'sumwick *' | head -1)"/ns/user) || return 1
-  for p in $(procs '*QtWebEngineProcess*--type=renderer*'); do
-    tr '\0' ' ' </proc/$p/cmdline | grep -q -- --no-sandbox && return 2
-    [ "$(readlink /proc/$p/ns/user)" != "$main_ns" ] && return 0
+  for p in $(procs '*QtWebEngineProcess*'); do
+    tr '\0' ' ' <"/proc/$p/cmdline" | grep -q -- --no-sandbox && return 2
+    [ "$(readlink "/proc/$p/ns/user")" = "$main_ns" ] || inside=$((inside + 1))
   done
-  return 1
+  [ $inside -ge 2 ]
 }
 
 [ ! -e "$home/.local" ] || fail "the user's home is not fresh"
@@ -80,7 +82,7 @@ say "data tree in $data: $(cd "$data" && find inc -type f | wc -l) files"
 rc=0
 waitfor 60 renderer_sandboxed || rc=$?
 [ $rc = 0 ] || fail "no sandboxed renderer (status $rc)"
-say "the web engine's renderer runs sandboxed (own user namespace)"
+say "the web engine runs sandboxed: zygote and renderers in a user namespace of their own"
 
 s=$(date +%s%N)
 timeout 20 "${as_user[@]}" >>$t/program.log 2>&1 || fail "second start: status $?"
