@@ -42,6 +42,9 @@ for tool in cpack debootstrap lintian appstreamcli desktop-file-validate unshare
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (tools/install-deps.sh)"; exit 1; }
 done
 
+unshare --mount --pid --fork true 2>/dev/null ||
+  { echo "FAIL: this machine refuses new mount and PID namespaces (a container without privileges?)"; exit 1; }
+
 t0=$(date +%s)
 log() { echo "[$(($(date +%s) - t0)) s] $*"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -97,10 +100,15 @@ mirror() {
   local f
   for f in /etc/apt/sources.list.d/*.sources; do
     [ -f "$f" ] || continue
-    awk '/^URIs:/{u=$2} /^Suites:/{for(i=2;i<=NF;i++) if($i=="bookworm") print u} /^$/{u=""}' "$f"
+    awk 'function flush() { if (ok && !off && u != "") print u; u = ""; ok = off = 0 }
+      /^URIs:/ { u = $2 }
+      /^Suites:/ { for (i = 2; i <= NF; i++) if ($i == "bookworm") ok = 1 }
+      /^Enabled:[ \t]*no/ { off = 1 }
+      /^[ \t]*$/ { flush() }
+      END { flush() }' "$f"
   done
   [ ! -f /etc/apt/sources.list ] ||
-    awk '$1=="deb" && $3=="bookworm" {print ($2 ~ /^\[/) ? $3 : $2}' /etc/apt/sources.list
+    sed -E 's/\[[^]]*\]//' /etc/apt/sources.list | awk '$1=="deb" && $3=="bookworm" {print $2}'
 }
 if [ ! -e "$base/.complete" ]; then
   url=$(mirror | head -1)
