@@ -53,6 +53,7 @@ work=$(mktemp -d /var/tmp/sumwick-cleanroot.XXXXXX)
 xvfb_pid="" enter_pid=""
 cleanup() {
   # unshare ignores TERM while it waits; its child is the root's init, and takes all with it.
+  # shellcheck disable=SC2046 # one word per process
   [ -z "$enter_pid" ] || kill -KILL $(cat "/proc/$enter_pid/task/$enter_pid/children" 2>/dev/null) \
     "$enter_pid" 2>/dev/null || true
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true

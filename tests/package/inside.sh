@@ -38,9 +38,9 @@ command -v "${exec_line%% *}" >/dev/null || fail "menu command $exec_line not on
 uid=$(id -u $user)
 mkdir -p /run/user/$uid && chown $user: /run/user/$uid && chmod 700 /run/user/$uid
 # No network for the program: a test run sends no usage report anywhere.
-as_user=(unshare --net runuser -u $user -- env -i HOME=$home USER=$user LOGNAME=$user
-  PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 DISPLAY=:$display
-  XDG_RUNTIME_DIR=/run/user/$uid sh -c "exec $exec_line")
+as_user=(unshare --net runuser -u "$user" -- env -i "HOME=$home" "USER=$user" "LOGNAME=$user"
+  PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 "DISPLAY=:$display"
+  "XDG_RUNTIME_DIR=/run/user/$uid" sh -c "exec $exec_line")
 # The user's processes whose command line matches a pattern (minbase has no pgrep).
 procs() {
   local d cmd
@@ -56,6 +56,7 @@ start_program() {
   pid=$!
 }
 stop_program() {
+  # shellcheck disable=SC2046 # one word per process
   kill $(procs 'sumwick *') 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   waitfor 20 test -z "$(procs 'sumwick *')" || fail "the program did not end"
