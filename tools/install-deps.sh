@@ -8,6 +8,7 @@ pkgs=(
   qt6-qpa-plugins
   xvfb xauth x11-utils xdotool imagemagick procps fonts-dejavu-core
   clang libclang-rt-14-dev
+  debootstrap lintian appstream desktop-file-utils
 )
 missing=()
 for p in "${pkgs[@]}"; do

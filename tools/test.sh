@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test (unit, form, browser, e2e, robust)
+# Installs what is missing, builds, and runs every test (unit, form, browser, e2e, robust, package)
 # under a virtual X display.
 set -euo pipefail
 cd "$(dirname "$0")/.."

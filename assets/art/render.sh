@@ -148,6 +148,71 @@ convert "$TMP/icon-64.png" $PNGOPT "PNG32:$PICS/icon@2x.png"
 convert "$TMP/icon-16.png" "$TMP/icon-24.png" "$TMP/icon-32.png" "$TMP/icon-48.png" \
   "$TMP/icon-64.png" "$TMP/icon-128.png" "$TMP/icon-256.png" "$PICS/icon.ico"
 
+# Launcher icons: the same renderings at every hicolor size, and a scalable copy whose
+# lettering is turned into outlines, so it looks the same on machines without DejaVu.
+mkdir -p "$ASSETS/icons"
+for s in 16 24 32 48 64 128 256; do
+  # shellcheck disable=SC2086
+  convert "$TMP/icon-$s.png" $PNGOPT "PNG32:$ASSETS/icons/sumwick-$s.png"
+done
+"$PY" - "$TMP/icon.svg" "$DEJAVU_BOLD" "$ASSETS/icons/sumwick.svg" <<'PYEOF'
+import sys
+import xml.etree.ElementTree as ET
+from fontTools.ttLib import TTFont
+from fontTools.pens.svgPathPen import SVGPathPen
+
+src, fontfile, dest = sys.argv[1:4]
+NS = 'http://www.w3.org/2000/svg'
+ET.register_namespace('', NS)
+font = TTFont(fontfile)
+glyphs = font.getGlyphSet()
+cmap = font.getBestCmap()
+upem = font['head'].unitsPerEm
+
+def num(v):
+    return ('%.8f' % v).rstrip('0').rstrip('.')
+
+tree = ET.parse(src)
+root = tree.getroot()
+parents = {c: p for p in root.iter() for c in p}
+
+def inherited(el, name, default=None):
+    while el is not None:
+        if name in el.attrib:
+            return el.attrib[name]
+        el = parents.get(el)
+    return default
+
+for text in list(root.iter('{%s}text' % NS)):
+    size = float(inherited(text, 'font-size'))
+    scale = size / upem
+    x, y = float(text.get('x')), float(text.get('y'))
+    names = [cmap[ord(c)] for c in text.text]
+    width = sum(glyphs[n].width for n in names) * scale
+    anchor = inherited(text, 'text-anchor', 'start')
+    x -= {'middle': width / 2, 'end': width}.get(anchor, 0)
+    d = []
+    for n in names:
+        pen = SVGPathPen(glyphs)
+        glyphs[n].draw(pen)
+        d.append('<path transform="translate(%s %s) scale(%s -%s)" d="%s"/>' %
+                 (num(x), num(y), num(scale), num(scale), pen.getCommands()))
+        x += glyphs[n].width * scale
+    g = ET.fromstring('<g xmlns="%s" fill="%s">%s</g>' % (NS, text.get('fill'), ''.join(d)))
+    parent = parents[text]
+    parent[list(parent).index(text)] = g
+    parents.update({c: g for c in g})
+    parents[g] = parent
+for g in root.iter('{%s}g' % NS):
+    for a in ('font-family', 'font-weight', 'font-size', 'text-anchor'):
+        g.attrib.pop(a, None)
+root.set('viewBox', root.get('viewBox') or '0 0 %s %s' % (root.get('width'), root.get('height')))
+ET.indent(tree)
+tree.write(dest, encoding='utf-8', xml_declaration=True)
+with open(dest, 'a', encoding='utf-8') as f:
+    f.write('\n')
+PYEOF
+
 # Reward icons: 70 x 70 progressive JPEG on white.
 for n in 1 2 3 4; do
   raster "level$n.svg" 1 "$TMP/level$n.png"

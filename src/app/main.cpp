@@ -1,13 +1,12 @@
+#include "sumwick/app/paths.h"
 #include "sumwick/form/mainform.h"
 #include "sumwick/form/pictures.h"
-#include "sumwick/storage/datafolder.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QLockFile>
 #include <QLoggingCategory>
-#include <QStandardPaths>
 
 namespace {
 
@@ -22,15 +21,6 @@ QString lockPath(const QString &programFolder)
     return QDir::temp().filePath(QStringLiteral("sumwick-") +
                                  QString::fromLatin1(key.toHex().left(16)) +
                                  QStringLiteral(".lock"));
-}
-
-QString browserModulePath(const QString &programFolder)
-{
-#if defined(Q_OS_WIN)
-    return programFolder + QStringLiteral("/sumwick_browser.dll");
-#else
-    return programFolder + QStringLiteral("/sumwick_browser.so");
-#endif
 }
 
 QtMessageHandler passOn = nullptr;
@@ -65,6 +55,8 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sumwick"));
+    // Ties the window to its menu entry, so the launcher shows it under the program's icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(SUMWICK_APP_ID));
 
     const QString programFolder = QCoreApplication::applicationDirPath();
     QLockFile lock(lockPath(programFolder));
@@ -75,14 +67,11 @@ int main(int argc, char *argv[])
     sumwick::form::preloadPictures(sumwick::form::MainForm::firstFramePictures(),
                                    app.devicePixelRatio());
     sumwick::form::FormEnv env = sumwick::form::FormEnv::system();
-    env.locateData = [programFolder] {
-        return sumwick::storage::chooseDataRoot(
-            programFolder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    };
+    env.locateData = [] { return sumwick::app::dataRoot(); };
     env.loadDataAfterFirstFrame = true;
     env.homeUrl = QUrl(QStringLiteral(SUMWICK_HOME_URL));
     env.reportUrl = QUrl(QStringLiteral(SUMWICK_REPORT_URL));
-    env.browserModule = browserModulePath(programFolder);
+    env.browserModule = sumwick::app::currentLayout().browserModule;
 
     sumwick::form::MainForm form(std::move(env));
 #ifdef SUMWICK_BENCH_FIRST_FRAME

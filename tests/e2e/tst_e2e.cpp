@@ -134,16 +134,22 @@ std::optional<qint64> bytesWrittenByTree(qint64 pid) {
 // nothing one case does can leak into the next.
 class Program {
 public:
-    Program() {
+    // installed: laid out as the package installs it, with the module in the private folder.
+    explicit Program(bool installed = false) {
         const QString r = box_.path();
         for (const char *d : {"prog", "home", "data", "config", "cache", "tmp", "runtime"})
             QDir(r).mkdir(QLatin1String(d));
         QFile::setPermissions(r + QStringLiteral("/runtime"), QFileDevice::ReadOwner |
                                                                   QFileDevice::WriteOwner |
                                                                   QFileDevice::ExeOwner);
-        copied_ = QFile::copy(QStringLiteral(SUMWICK_E2E_PROGRAM), executable()) &&
+        folder_ = r + (installed ? QStringLiteral("/prog/bin") : QStringLiteral("/prog"));
+        const QString moduleFolder =
+            installed ? QDir::cleanPath(folder_ + QStringLiteral("/" SUMWICK_E2E_PRIVATE_LIBDIR))
+                      : folder_;
+        copied_ = QDir().mkpath(folder_) && QDir().mkpath(moduleFolder) &&
+                  QFile::copy(QStringLiteral(SUMWICK_E2E_PROGRAM), executable()) &&
                   QFile::copy(QStringLiteral(SUMWICK_E2E_BROWSER),
-                              folder() + QStringLiteral("/sumwick_browser.so"));
+                              moduleFolder + QStringLiteral("/sumwick_browser.so"));
 
         env_ = QProcessEnvironment::systemEnvironment();
         env_.insert(QStringLiteral("HOME"), r + QStringLiteral("/home"));
@@ -162,7 +168,8 @@ public:
     }
 
     bool ready() const { return box_.isValid() && copied_; }
-    QString folder() const { return box_.path() + QStringLiteral("/prog"); }
+    QString folder() const { return folder_; }
+    QString installRoot() const { return box_.path() + QStringLiteral("/prog"); }
     QString executable() const { return folder() + QStringLiteral("/sumwick"); }
     QString userDataRoot() const { return box_.path() + QStringLiteral("/data/Sumwick"); }
 
@@ -206,6 +213,7 @@ private:
     }
 
     QTemporaryDir box_;
+    QString folder_;
     bool copied_ = false;
     QProcessEnvironment env_;
     QProcess proc_;
@@ -226,6 +234,7 @@ private slots:
     void reportAnswers();
     void programFolderWithoutDataTree();
     void restsWithoutWriting();
+    void installedKeepsDataPerUser();
 
 private:
     // Waits for one full AutoSave tick: a tick writes only what differs from the stored
@@ -606,6 +615,39 @@ void TestEndToEnd::restsWithoutWriting() {
     QVERIFY(waitFor([&] { return p.bytes(config) == "20,20\r\n"; }, tickLimitMs));
     QVERIFY(waitFor([&] { return bytesWrittenByTree(p.pid()).value_or(0) > *after; }, 40000));
     QVERIFY(p.running());
+}
+
+// Laid out as installed, the program keeps its data in the user's folder even where the
+// program folder takes writes (root, or a tree unpacked in the user's home).
+void TestEndToEnd::installedKeepsDataPerUser() {
+    server.reset(Mode::Answer, 200, "0");
+    Program p(true);
+    QVERIFY(p.ready());
+    QVERIFY(QFileInfo(p.folder()).isWritable());
+    p.root = p.userDataRoot();
+    const auto tree = [&] {
+        QStringList all;
+        for (QDirIterator it(p.installRoot(),
+                             QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                             QDirIterator::Subdirectories);
+             it.hasNext();)
+            all << it.next();
+        all.sort();
+        return all;
+    };
+    const QStringList before = tree();
+
+    QVERIFY(p.start());
+    QVERIFY2(waitForStart(p), qPrintable(p.output()));
+    for (const QString &d : folders)
+        QVERIFY2(QFileInfo(p.path(d)).isDir(), qPrintable(d));
+    QVERIFY(!QFileInfo::exists(p.folder() + QStringLiteral("/inc")));
+    QCOMPARE(tree(), before);
+    if (windowsOf(p.pid()))
+        QTRY_COMPARE_WITH_TIMEOUT(windowsOf(p.pid()).value_or(QStringList()).size(), 1, 10000);
+    QVERIFY(waitForTick(p));
+    QVERIFY(p.running());
+    QCOMPARE(p.bytes(config), QByteArray("20,20\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)
