@@ -185,7 +185,7 @@ eval "$(xdotool getwindowgeometry --shell "$w")"
 xdotool mousemove $((X + 110)) $((Y + 43)) click 1 # my stars: none yet
 sleep 3
 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$build/cleanroot-first.png"
-# The page's Chinese line in real glyphs, not empty boxes: the system has a Chinese font.
+# The page's Chinese line in real glyphs, not empty boxes: the carried face, as a web font.
 convert "$build/cleanroot-first.png" -crop 240x30+380+115 +repage "$work/line.png"
 rmse=$({ compare -metric RMSE "$work/line.png" "$here/nostars.png" null: 2>&1 || true; } |
   sed -n 's/.*(\([0-9.e-]*\)).*/\1/p' | head -1)
