@@ -15,25 +15,21 @@ constexpr int chartDays = 30;
 constexpr int weekDays = 7;
 constexpr int mostMissedShown = 10;
 
-bool isMiss(Outcome o)
-{
+bool isMiss(Outcome o) {
     return o != Outcome::Right;
 }
 
-bool validKind(int kind)
-{
+bool validKind(int kind) {
     return kind >= 1 && kind <= kinds;
 }
 
-QList<int> keyOf(const Fact &f)
-{
+QList<int> keyOf(const Fact &f) {
     QList<int> key{f.kind};
     key << f.operands;
     return key;
 }
 
-std::optional<double> medianSeconds(QList<qint64> ms)
-{
+std::optional<double> medianSeconds(QList<qint64> ms) {
     if (ms.isEmpty())
         return std::nullopt;
     const qsizetype mid = ms.size() / 2;
@@ -49,11 +45,11 @@ std::optional<double> medianSeconds(QList<qint64> ms)
 // Where a fact stands after its outcomes so far.
 struct FactState {
     Fact fact;
-    qsizetype lastRow = -1;   // index of its last outcome among all rows
-    qsizetype kindCount = 0;  // questions of its kind answered up to and including it
-    bool missed = false;      // ever missed
+    qsizetype lastRow = -1;  // index of its last outcome among all rows
+    qsizetype kindCount = 0; // questions of its kind answered up to and including it
+    bool missed = false;     // ever missed
     int rightsSinceMiss = 0;
-    QDate learnt;             // the day of the second right after the last miss
+    QDate learnt; // the day of the second right after the last miss
     int missCount = 0;
     int asked = 0;
     QDate lastMissed;
@@ -64,8 +60,7 @@ struct History {
     std::array<qsizetype, kinds> answeredOfKind{};
 };
 
-History walk(const QList<Answer> &answers)
-{
+History walk(const QList<Answer> &answers) {
     History h;
     for (qsizetype i = 0; i < answers.size(); ++i) {
         const Answer &a = answers[i];
@@ -92,13 +87,11 @@ History walk(const QList<Answer> &answers)
     return h;
 }
 
-bool practising(const FactState &s)
-{
+bool practising(const FactState &s) {
     return s.missed && s.rightsSinceMiss < 2;
 }
 
-void add(Totals &t, const Answer &a, QList<qint64> &ms)
-{
+void add(Totals &t, const Answer &a, QList<qint64> &ms) {
     ++t.answered;
     if (a.outcome == Outcome::Right) {
         ++t.right;
@@ -109,8 +102,7 @@ void add(Totals &t, const Answer &a, QList<qint64> &ms)
 
 // A CSV field, quoted where it holds a separator, a quote or a line break. Text that a
 // spreadsheet would run as a formula is kept as text.
-QByteArray field(const QString &text)
-{
+QByteArray field(const QString &text) {
     QString t = text;
     static const QString formulaStart = QStringLiteral("=+-@\t\r");
     if (!t.isEmpty() && formulaStart.contains(t.front()))
@@ -124,13 +116,11 @@ QByteArray field(const QString &text)
 
 } // namespace
 
-Answer answerOf(const Entry &entry)
-{
+Answer answerOf(const Entry &entry) {
     return Answer{entry.time.date(), Fact{entry.kind, entry.operands}, entry.outcome, entry.ms};
 }
 
-Report makeReport(const QList<Answer> &answers, const QDate &today)
-{
+Report makeReport(const QList<Answer> &answers, const QDate &today) {
     Report r;
     const QDate weekStart = today.addDays(-(weekDays - 1));
     const QDate chartStart = today.addDays(-(chartDays - 1));
@@ -195,8 +185,7 @@ Report makeReport(const QList<Answer> &answers, const QDate &today)
     return r;
 }
 
-QList<Fact> dueFacts(const QList<Answer> &answers, int kind, int range)
-{
+QList<Fact> dueFacts(const QList<Answer> &answers, int kind, int range) {
     if (!validKind(kind))
         return {};
     const History h = walk(answers);
@@ -221,8 +210,7 @@ QList<Fact> dueFacts(const QList<Answer> &answers, int kind, int range)
     return facts;
 }
 
-QString factText(const Fact &fact)
-{
+QString factText(const Fact &fact) {
     static const QString signs[kinds] = {QStringLiteral("+"), QStringLiteral("\u2212"),
                                          QStringLiteral("\u00d7"), QStringLiteral("\u00f7")};
     const QString sign = validKind(fact.kind) ? signs[fact.kind - 1] : QStringLiteral("?");
@@ -232,10 +220,10 @@ QString factText(const Fact &fact)
     return parts.join(QLatin1Char(' ') + sign + QLatin1Char(' '));
 }
 
-QByteArray csv(const QList<Entry> &entries)
-{
-    QByteArray out("\xEF\xBB\xBF"
-                   "time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice\r\n");
+QByteArray csv(const QList<Entry> &entries) {
+    QByteArray out(
+        "\xEF\xBB\xBF"
+        "time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice\r\n");
     for (const Entry &e : entries) {
         const char *outcome = e.outcome == Outcome::Right   ? "right"
                               : e.outcome == Outcome::Wrong ? "wrong"
@@ -243,21 +231,19 @@ QByteArray csv(const QList<Entry> &entries)
         out += e.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1() + ',' +
                QByteArray::number(e.kind) + ',' + QByteArray::number(e.operands.value(0)) + ',' +
                QByteArray::number(e.operands.value(1)) + ',' +
-               (e.operands.size() > 2 ? QByteArray::number(e.operands.at(2)) : QByteArray()) +
-               ',' + (e.answer ? field(*e.answer) : QByteArray()) + ',' + outcome + ',' +
+               (e.operands.size() > 2 ? QByteArray::number(e.operands.at(2)) : QByteArray()) + ',' +
+               (e.answer ? field(*e.answer) : QByteArray()) + ',' + outcome + ',' +
                QByteArray::number(e.ms) + ',' + QByteArray::number(e.range) + ',' +
                QByteArray::number(e.limit) + ',' + (e.practice ? '1' : '0') + "\r\n";
     }
     return out;
 }
 
-QString parentsPath(const QString &dataRoot)
-{
+QString parentsPath(const QString &dataRoot) {
     return dataRoot + QStringLiteral("/inc/data/parents.ini");
 }
 
-bool readPracticeSwitch(const QString &path)
-{
+bool readPracticeSwitch(const QString &path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
@@ -265,10 +251,9 @@ bool readPracticeSwitch(const QString &path)
     return bytes == "practice=1" || bytes == "practice=1\r\n" || bytes == "practice=1\n";
 }
 
-bool writePracticeSwitch(const QString &path, bool on)
-{
-    return storage::replaceFile(path, on ? QByteArray("practice=1\r\n")
-                                         : QByteArray("practice=0\r\n"));
+bool writePracticeSwitch(const QString &path, bool on) {
+    return storage::replaceFile(path,
+                                on ? QByteArray("practice=1\r\n") : QByteArray("practice=0\r\n"));
 }
 
 } // namespace sumwick::history

@@ -40,8 +40,7 @@ const char *const addPracticeV2 =
 
 const QString timeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
-QString outcomeText(Outcome o)
-{
+QString outcomeText(Outcome o) {
     switch (o) {
     case Outcome::Right:
         return QStringLiteral("right");
@@ -53,8 +52,7 @@ QString outcomeText(Outcome o)
     return QStringLiteral("wrong");
 }
 
-Outcome outcomeOf(const QString &text)
-{
+Outcome outcomeOf(const QString &text) {
     if (text == QLatin1String("right"))
         return Outcome::Right;
     if (text == QLatin1String("timeout"))
@@ -63,41 +61,34 @@ Outcome outcomeOf(const QString &text)
 }
 
 // "2026-12-13 08:05:09" to its date, without the cost of a time-zone lookup per row.
-QDate dateOf(const QString &time)
-{
+QDate dateOf(const QString &time) {
     if (time.size() < 10)
         return {};
     return QDate(time.mid(0, 4).toInt(), time.mid(5, 2).toInt(), time.mid(8, 2).toInt());
 }
 
-int nativeCode(const QSqlError &e)
-{
+int nativeCode(const QSqlError &e) {
     return e.nativeErrorCode().toInt();
 }
 
-bool isCorrupt(const QSqlError &e)
-{
+bool isCorrupt(const QSqlError &e) {
     const int code = nativeCode(e) & 0xff; // extended codes keep the primary one below
     return code == sqliteCorrupt || code == sqliteNotADatabase;
 }
 
-void warn(const QString &line)
-{
+void warn(const QString &line) {
     std::fprintf(stderr, "sumwick: %s\n", qPrintable(line));
 }
 
-QString newConnectionName()
-{
+QString newConnectionName() {
     static QAtomicInt next;
     return QStringLiteral("sumwick-history-%1").arg(next.fetchAndAddRelaxed(1));
 }
 
 // A free name beside the file for a corrupt copy: history.db.corrupt-20261213-080509.
-QString asideName(const QString &path)
-{
-    const QString base =
-        path + QStringLiteral(".corrupt-") +
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+QString asideName(const QString &path) {
+    const QString base = path + QStringLiteral(".corrupt-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString name = base;
     for (int n = 2; QFileInfo::exists(name) || QFileInfo::exists(name + QStringLiteral("-wal"));
          ++n)
@@ -105,8 +96,7 @@ QString asideName(const QString &path)
     return name;
 }
 
-QList<int> operandsOf(const QSqlQuery &q, int first)
-{
+QList<int> operandsOf(const QSqlQuery &q, int first) {
     QList<int> ops{q.value(first).toInt(), q.value(first + 1).toInt()};
     if (!q.value(first + 2).isNull())
         ops << q.value(first + 2).toInt();
@@ -127,8 +117,7 @@ struct Store::Impl {
 
     QSqlDatabase db() const { return QSqlDatabase::database(connection, false); }
 
-    void close()
-    {
+    void close() {
         {
             QSqlDatabase d = db();
             if (d.isValid())
@@ -138,8 +127,7 @@ struct Store::Impl {
         open = false;
     }
 
-    void warnOnce(const QString &line)
-    {
+    void warnOnce(const QString &line) {
         if (warned)
             return;
         warned = true;
@@ -147,8 +135,7 @@ struct Store::Impl {
     }
 
     // Opens the file, moving a corrupt one aside once and starting afresh.
-    void start()
-    {
+    void start() {
         QSqlError error;
         if (tryOpen(&error))
             return;
@@ -160,8 +147,7 @@ struct Store::Impl {
                          .arg(QDir::toNativeSeparators(path), error.text()));
     }
 
-    bool tryOpen(QSqlError *error)
-    {
+    bool tryOpen(QSqlError *error) {
         close();
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         if (!d.isValid()) {
@@ -185,9 +171,9 @@ struct Store::Impl {
         version = q.value(0).toInt();
         if (version > schemaVersion && !readOnly) {
             // Written by a later program: left as it is.
-            *error = QSqlError(QStringLiteral("layout version %1 is newer than this program's")
-                                   .arg(version),
-                               {}, QSqlError::StatementError);
+            *error = QSqlError(
+                QStringLiteral("layout version %1 is newer than this program's").arg(version), {},
+                QSqlError::StatementError);
             return false;
         }
         if (!readOnly) {
@@ -207,8 +193,7 @@ struct Store::Impl {
     }
 
     // Brings the file to the current layout in one transaction per step.
-    bool migrate(QSqlQuery &q)
-    {
+    bool migrate(QSqlQuery &q) {
         const auto step = [&](const char *sql, int to) {
             QSqlDatabase d = db();
             if (!d.transaction())
@@ -228,8 +213,7 @@ struct Store::Impl {
         return true;
     }
 
-    bool moveAside()
-    {
+    bool moveAside() {
         close();
         const QString aside = asideName(path);
         if (!QFile::rename(path, aside))
@@ -245,8 +229,7 @@ struct Store::Impl {
         return true;
     }
 
-    bool insert(const Entry &e, QSqlError *error)
-    {
+    bool insert(const Entry &e, QSqlError *error) {
         QSqlQuery q(db());
         q.prepare(QStringLiteral(
             "INSERT INTO answers (time, kind, operand1, operand2, operand3, answer, outcome, "
@@ -269,14 +252,12 @@ struct Store::Impl {
         return false;
     }
 
-    std::optional<QList<Entry>> read() const
-    {
+    std::optional<QList<Entry>> read() const {
         if (version == 0) // a file without the table yet
             return QList<Entry>();
         QSqlQuery q(db());
         q.setForwardOnly(true);
-        const QString practice =
-            version >= 2 ? QStringLiteral("practice") : QStringLiteral("0");
+        const QString practice = version >= 2 ? QStringLiteral("practice") : QStringLiteral("0");
         if (!q.exec(QStringLiteral("SELECT time, kind, operand1, operand2, operand3, answer, "
                                    "outcome, ms, number_range, time_limit, %1 FROM answers "
                                    "ORDER BY id")
@@ -300,8 +281,7 @@ struct Store::Impl {
         return rows;
     }
 
-    QList<Answer> answers(std::optional<int> kind) const
-    {
+    QList<Answer> answers(std::optional<int> kind) const {
         QList<Answer> rows;
         if (!open)
             return rows;
@@ -329,26 +309,22 @@ struct Store::Impl {
     }
 };
 
-QString historyPath(const QString &dataRoot)
-{
+QString historyPath(const QString &dataRoot) {
     return dataRoot + QStringLiteral("/inc/data/history.db");
 }
 
-Store::Store(const QString &path) : d(std::make_unique<Impl>())
-{
+Store::Store(const QString &path) : d(std::make_unique<Impl>()) {
     d->path = path;
     d->start();
 }
 
 Store::~Store() = default;
 
-bool Store::isOpen() const
-{
+bool Store::isOpen() const {
     return d->open;
 }
 
-bool Store::record(const Entry &entry)
-{
+bool Store::record(const Entry &entry) {
     // A file that was locked or unreadable a moment ago may be usable now.
     if (!d->open)
         d->start();
@@ -367,36 +343,31 @@ bool Store::record(const Entry &entry)
     return false;
 }
 
-QList<Entry> Store::entries() const
-{
+QList<Entry> Store::entries() const {
     if (!d->open)
         return {};
     return d->read().value_or(QList<Entry>());
 }
 
-Report Store::report(const QDate &today) const
-{
+Report Store::report(const QDate &today) const {
     return makeReport(d->answers(std::nullopt), today);
 }
 
-bool Store::clear()
-{
+bool Store::clear() {
     if (!d->open)
         return false;
     QSqlQuery q(d->db());
     return q.exec(QStringLiteral("DELETE FROM answers"));
 }
 
-std::optional<Fact> Store::practiceFact(int kind, int range) const
-{
+std::optional<Fact> Store::practiceFact(int kind, int range) const {
     const QList<Fact> due = dueFacts(d->answers(kind), kind, range);
     if (due.isEmpty())
         return std::nullopt;
     return due.first();
 }
 
-std::optional<QList<Entry>> Store::readEntries(const QString &path)
-{
+std::optional<QList<Entry>> Store::readEntries(const QString &path) {
     if (!QFileInfo::exists(path))
         return QList<Entry>();
     Impl impl;

@@ -18,8 +18,7 @@ namespace {
 const QDate today(2026, 12, 13);
 
 Entry entry(int kind, QList<int> ops, std::optional<QString> answer, Outcome o, qint64 ms,
-            QDateTime time = QDateTime(today, QTime(9, 30, 5)))
-{
+            QDateTime time = QDateTime(today, QTime(9, 30, 5))) {
     Entry e;
     e.time = time;
     e.kind = kind;
@@ -30,14 +29,12 @@ Entry entry(int kind, QList<int> ops, std::optional<QString> answer, Outcome o, 
     return e;
 }
 
-QByteArray bytesOf(const QString &path)
-{
+QByteArray bytesOf(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-bool put(const QString &path, const QByteArray &bytes)
-{
+bool put(const QString &path, const QByteArray &bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
@@ -45,32 +42,27 @@ bool put(const QString &path, const QByteArray &bytes)
 // A second connection to the file, as another program would hold it.
 struct Other {
     QString name;
-    explicit Other(const QString &path, const QString &n = QStringLiteral("other")) : name(n)
-    {
+    explicit Other(const QString &path, const QString &n = QStringLiteral("other")) : name(n) {
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         d.setDatabaseName(path);
         d.open();
     }
-    ~Other()
-    {
+    ~Other() {
         QSqlDatabase::database(name, false).close();
         QSqlDatabase::removeDatabase(name);
     }
-    QVariant value(const QString &sql)
-    {
+    QVariant value(const QString &sql) {
         QSqlQuery q(QSqlDatabase::database(name));
         return q.exec(sql) && q.next() ? q.value(0) : QVariant();
     }
-    bool exec(const QString &sql)
-    {
+    bool exec(const QString &sql) {
         QSqlQuery q(QSqlDatabase::database(name));
         return q.exec(sql);
     }
 };
 
 // Rows described as "3:7,8:w" (kind, operands, r/w/t), one day apart from the first date.
-QList<Answer> rows(const QStringList &spec)
-{
+QList<Answer> rows(const QStringList &spec) {
     QList<Answer> out;
     for (const QString &s : spec) {
         const QStringList p = s.split(QLatin1Char(':'));
@@ -93,8 +85,7 @@ class TestHistory : public QObject {
     Q_OBJECT
 
 private slots:
-    void rowsOfEachOutcomeSurviveAReopen()
-    {
+    void rowsOfEachOutcomeSurviveAReopen() {
         QTemporaryDir dir;
         const QString path = historyPath(dir.path());
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
@@ -131,8 +122,7 @@ private slots:
         QCOMPARE(o.value(QStringLiteral("PRAGMA user_version")).toInt(), Store::schemaVersion);
     }
 
-    void rowIsReadableByAnotherProgramAsSoonAsRecorded()
-    {
+    void rowIsReadableByAnotherProgramAsSoonAsRecorded() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("h.db"));
         Store s(path);
@@ -148,8 +138,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(missing));
     }
 
-    void csvBytes()
-    {
+    void csvBytes() {
         QList<Entry> e = {
             entry(1, {3, 4}, QStringLiteral("007"), Outcome::Right, 2150,
                   QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))),
@@ -172,8 +161,7 @@ private slots:
                                      "outcome,ms,range,limit,practice\r\n"));
     }
 
-    void reportFigures()
-    {
+    void reportFigures() {
         QList<Answer> a;
         const auto add = [&](int daysAgo, int kind, QList<int> ops, Outcome o, qint64 ms) {
             a << Answer{today.addDays(-daysAgo), Fact{kind, ops}, o, ms};
@@ -232,8 +220,7 @@ private slots:
         QCOMPARE(none.days.size(), 30);
     }
 
-    void mostMissedKeepsTheTenMissedMost()
-    {
+    void mostMissedKeepsTheTenMissedMost() {
         QList<Answer> a;
         for (int f = 1; f <= 12; ++f)
             for (int miss = 0; miss < f; ++miss)
@@ -244,8 +231,7 @@ private slots:
         QCOMPARE(r.mostMissed.last().fact, (Fact{1, {3, 0}}));
     }
 
-    void learntThisWeek()
-    {
+    void learntThisWeek() {
         QList<Answer> a;
         const auto add = [&](int daysAgo, QList<int> ops, Outcome o) {
             a << Answer{today.addDays(-daysAgo), Fact{2, ops}, o, 1000};
@@ -265,8 +251,7 @@ private slots:
         QCOMPARE(r.practising, 1);
     }
 
-    void practiceRule_data()
-    {
+    void practiceRule_data() {
         QTest::addColumn<QStringList>("history");
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("range");
@@ -290,16 +275,16 @@ private slots:
             << QStringList{"3:7,8:w", "3:7,8:r", "3:1,1:r", "3:1,2:r", "3:1,3:r", "3:1,4:r"} << 3
             << 20 << none;
         QTest::newRow("one right: due after five others")
-            << QStringList{"3:7,8:w", "3:7,8:r", "3:1,1:r", "3:1,2:r", "3:1,3:r", "3:1,4:r",
-                           "3:1,5:r"}
+            << QStringList{"3:7,8:w", "3:7,8:r", "3:1,1:r", "3:1,2:r",
+                           "3:1,3:r", "3:1,4:r", "3:1,5:r"}
             << 3 << 20 << QList<Fact>{f78};
         QTest::newRow("two rights: learnt")
-            << QStringList{"3:7,8:w", "3:7,8:r", "3:7,8:r", "3:1,1:r", "3:1,2:r", "3:1,3:r",
-                           "3:1,4:r", "3:1,5:r", "3:1,6:r"}
+            << QStringList{"3:7,8:w", "3:7,8:r", "3:7,8:r", "3:1,1:r", "3:1,2:r",
+                           "3:1,3:r", "3:1,4:r", "3:1,5:r", "3:1,6:r"}
             << 3 << 20 << none;
         QTest::newRow("a new miss starts over")
-            << QStringList{"3:7,8:w", "3:7,8:r", "3:7,8:r", "3:7,8:w", "3:1,1:r", "3:1,2:r"}
-            << 3 << 20 << QList<Fact>{f78};
+            << QStringList{"3:7,8:w", "3:7,8:r", "3:7,8:r", "3:7,8:w", "3:1,1:r", "3:1,2:r"} << 3
+            << 20 << QList<Fact>{f78};
         QTest::newRow("a miss after one right counts two again")
             << QStringList{"3:7,8:w", "3:7,8:r", "3:7,8:w", "3:1,1:r", "3:1,2:r"} << 3 << 20
             << QList<Fact>{f78};
@@ -307,21 +292,18 @@ private slots:
             << QStringList{"3:7,8:r", "3:1,1:r", "3:1,2:r"} << 3 << 20 << none;
         QTest::newRow("longest waiting first")
             << QStringList{"1:4,5:w", "1:1,2,3:w", "1:4,5:r", "1:0,0:r", "1:0,1:r", "1:0,2:r",
-                           "1:0,3:r", "1:0,4:r", "1:6,6:w", "1:0,5:r", "1:0,6:r"}
-            << 1 << 20
-            << QList<Fact>{Fact{1, {1, 2, 3}}, Fact{1, {4, 5}}, Fact{1, {6, 6}}};
+                           "1:0,3:r", "1:0,4:r",   "1:6,6:w", "1:0,5:r", "1:0,6:r"}
+            << 1 << 20 << QList<Fact>{Fact{1, {1, 2, 3}}, Fact{1, {4, 5}}, Fact{1, {6, 6}}};
         QTest::newRow("outside the range skipped")
             << QStringList{"1:4,9:w", "1:1,2,3:w", "1:0,0:r", "1:0,1:r"} << 1 << 5
             << QList<Fact>{Fact{1, {1, 2, 3}}};
-        QTest::newRow("the range's own end fits")
-            << QStringList{"1:5,5,0:w", "1:0,0:r", "1:0,1:r"} << 1 << 5
-            << QList<Fact>{Fact{1, {5, 5, 0}}};
+        QTest::newRow("the range's own end fits") << QStringList{"1:5,5,0:w", "1:0,0:r", "1:0,1:r"}
+                                                  << 1 << 5 << QList<Fact>{Fact{1, {5, 5, 0}}};
         QTest::newRow("three operands are another fact than two")
             << QStringList{"1:4,5,0:w", "1:4,5:r", "1:4,5:r", "1:0,1:r"} << 1 << 20
             << QList<Fact>{Fact{1, {4, 5, 0}}};
     }
-    void practiceRule()
-    {
+    void practiceRule() {
         QFETCH(QStringList, history);
         QFETCH(int, kind);
         QFETCH(int, range);
@@ -329,8 +311,7 @@ private slots:
         QCOMPARE(dueFacts(rows(history), kind, range), due);
     }
 
-    void storeBringsBackTheDueFact()
-    {
+    void storeBringsBackTheDueFact() {
         QTemporaryDir dir;
         Store s(dir.filePath(QStringLiteral("h.db")));
         QVERIFY(!s.practiceFact(1, 5));
@@ -344,8 +325,7 @@ private slots:
         QVERIFY(!s.practiceFact(3, 5));
     }
 
-    void migratesAVersionOneFile()
-    {
+    void migratesAVersionOneFile() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("h.db"));
         {
@@ -381,8 +361,7 @@ private slots:
         QCOMPARE(o.value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
     }
 
-    void fileOfALaterVersionIsLeftAlone()
-    {
+    void fileOfALaterVersionIsLeftAlone() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("h.db"));
         {
@@ -398,12 +377,11 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("h.db")});
     }
 
-    void corruptFileIsMovedAsideAndANewOneStarted()
-    {
+    void corruptFileIsMovedAsideAndANewOneStarted() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("history.db"));
-        const QByteArray junk = QByteArray("this is no database, just what a broken disk left")
-                                    .repeated(200);
+        const QByteArray junk =
+            QByteArray("this is no database, just what a broken disk left").repeated(200);
         QVERIFY(put(path, junk));
         {
             Store s(path);
@@ -421,8 +399,7 @@ private slots:
         QCOMPARE(bytesOf(path), junk);
     }
 
-    void lockedFileNeitherHoldsNorStopsTheCaller()
-    {
+    void lockedFileNeitherHoldsNorStopsTheCaller() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("h.db"));
         {
@@ -448,8 +425,7 @@ private slots:
         QCOMPARE(s.entries().last().operands, (QList<int>{4, 4}));
     }
 
-    void unusablePathLeavesAStoreThatDoesNothing()
-    {
+    void unusablePathLeavesAStoreThatDoesNothing() {
         QTemporaryDir dir;
         // A folder where the file belongs, and a file where its folder belongs.
         const QString folder = dir.filePath(QStringLiteral("h.db"));
@@ -468,8 +444,7 @@ private slots:
         QVERIFY(!Store::readEntries(folder));
     }
 
-    void clearRemovesEveryRow()
-    {
+    void clearRemovesEveryRow() {
         QTemporaryDir dir;
         Store s(dir.filePath(QStringLiteral("h.db")));
         QVERIFY(s.record(entry(1, {1, 1}, QStringLiteral("2"), Outcome::Right, 10)));
@@ -481,8 +456,7 @@ private slots:
         QCOMPARE(s.entries().size(), 1);
     }
 
-    void practiceSwitch_data()
-    {
+    void practiceSwitch_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("on");
         QTest::newRow("on") << QByteArray("practice=1\r\n") << true;
@@ -495,8 +469,7 @@ private slots:
         QTest::newRow("more lines") << QByteArray("practice=1\r\nx=1\r\n") << false;
         QTest::newRow("upper case") << QByteArray("PRACTICE=1\r\n") << false;
     }
-    void practiceSwitch()
-    {
+    void practiceSwitch() {
         QFETCH(QByteArray, content);
         QFETCH(bool, on);
         QTemporaryDir dir;
@@ -506,8 +479,7 @@ private slots:
         QCOMPARE(readPracticeSwitch(path), on);
     }
 
-    void practiceSwitchWrittenAndMissing()
-    {
+    void practiceSwitchWrittenAndMissing() {
         QTemporaryDir dir;
         const QString path = parentsPath(dir.path());
         QCOMPARE(path, dir.path() + QStringLiteral("/inc/data/parents.ini"));
