@@ -1,6 +1,7 @@
 #include "historyhooks.h"
 
 #include <QDateTime>
+#include <QTimer>
 
 namespace sumwick::app {
 
@@ -9,6 +10,7 @@ void HistoryHooks::setDataRoot(const QString &root) {
         return;
     root_ = root;
     store_.reset();
+    QTimer::singleShot(0, &guard_, [this] { store(); });
 }
 
 history::Store *HistoryHooks::store() {
