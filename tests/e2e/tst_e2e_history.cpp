@@ -119,9 +119,11 @@ public:
                                      QString::number(proc_.processId()), QStringLiteral("--name"),
                                      QStringLiteral("^Sumwick$")});
                 window_ = w ? QString::fromLatin1(*w).section(QLatin1Char('\n'), 0, 0) : QString();
-                // The data files are read right after the first frame.
+                // The data files are read right after the first frame, and the history
+                // opens once that is done.
                 return !window_.isEmpty() &&
-                       QFileInfo::exists(path(QStringLiteral("inc/data/mylevel.ini")));
+                       QFileInfo::exists(path(QStringLiteral("inc/data/mylevel.ini"))) &&
+                       QFileInfo::exists(path(QStringLiteral("inc/data/history.db")));
             },
             startLimitMs);
     }
@@ -210,8 +212,10 @@ public:
     // A click on the addition button, again if the screen did not change (a click that
     // came while the window was still busy starting).
     bool askAddition() {
-        const auto before = outcomeArea();
-        for (int attempt = 0; before && attempt < 3; ++attempt) {
+        std::optional<QByteArray> before;
+        if (!waitFor([&] { return (before = outcomeArea()).has_value(); }, 10000))
+            return false;
+        for (int attempt = 0; attempt < 3; ++attempt) {
             if (!clickAt(additionButton))
                 return false;
             if (waitFor(
@@ -219,7 +223,7 @@ public:
                         const auto now = outcomeArea();
                         return now && *now != *before;
                     },
-                    3000))
+                    5000))
                 return true;
         }
         return false;
