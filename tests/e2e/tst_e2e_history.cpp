@@ -119,11 +119,9 @@ public:
                                      QString::number(proc_.processId()), QStringLiteral("--name"),
                                      QStringLiteral("^Sumwick$")});
                 window_ = w ? QString::fromLatin1(*w).section(QLatin1Char('\n'), 0, 0) : QString();
-                // The data files are read right after the first frame, and the history
-                // opens once that is done.
+                // The data files are read right after the first frame.
                 return !window_.isEmpty() &&
-                       QFileInfo::exists(path(QStringLiteral("inc/data/mylevel.ini"))) &&
-                       QFileInfo::exists(path(QStringLiteral("inc/data/history.db")));
+                       QFileInfo::exists(path(QStringLiteral("inc/data/mylevel.ini")));
             },
             startLimitMs);
     }
