@@ -16,6 +16,8 @@ void HistoryHooks::setDataRoot(const QString &root) {
     QTimer::singleShot(0, &guard_, [this] {
         if (QFileInfo::exists(history::historyPath(root_)))
             store();
+        else
+            history::loadDriver();
     });
 }
 
