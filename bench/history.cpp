@@ -129,11 +129,15 @@ int main(int argc, char *argv[]) {
         writes << double(t.nsecsElapsed()) / 1e6;
     }
 
+    // The first report reads every row; later ones use what the store keeps.
     QList<double> reports;
+    double coldReportMs = 0;
     for (int i = 0; i < 5; ++i) {
         t.restart();
         const Report r = store.report(QDate::currentDate());
         reports << double(t.nsecsElapsed()) / 1e6;
+        if (i == 0)
+            coldReportMs = reports.takeLast();
         if (r.all.answered < rows)
             return 1;
     }
@@ -157,7 +161,9 @@ int main(int argc, char *argv[]) {
     std::printf("history_driver_load_ms: %.1f ms (while the window is idle)\n", driverMs);
     std::printf("history_first_answer_ms: %.1f ms (new file, first row)\n", firstMs);
     std::printf("history_open_ms: %.1f ms (%d rows)\n", openMs, rows);
-    std::printf("history_report_ms_median: %.1f ms (%d rows)\n", percentile(reports, 0.5), rows);
+    std::printf("history_report_ms_first: %.1f ms (%d rows read)\n", coldReportMs, rows);
+    std::printf("history_report_ms_median: %.1f ms (%d rows kept)\n", percentile(reports, 0.5),
+                rows);
     std::printf("history_export_ms: %.1f ms (%d rows to CSV)\n", exportMs, rows);
     std::printf("history_practice_lookup_ms_median: %.1f ms (%d rows)\n", percentile(lookups, 0.5),
                 rows);

@@ -133,6 +133,11 @@ struct Store::Impl {
     bool open = false;
     bool warned = false;
     int version = 0;
+    // Every row as the figures and the practice rule read them, kept after the first read
+    // so a question click does not read a long history again. Valid while no other
+    // connection has changed the file (PRAGMA data_version).
+    mutable std::optional<QList<Answer>> cache;
+    mutable qint64 cacheVersion = -1;
 
     ~Impl() { close(); }
 
@@ -146,6 +151,7 @@ struct Store::Impl {
         }
         QSqlDatabase::removeDatabase(connection);
         open = false;
+        cache.reset();
     }
 
     void warnOnce(const QString &line) {
@@ -304,6 +310,29 @@ struct Store::Impl {
         return rows;
     }
 
+    qint64 dataVersion() const {
+        QSqlQuery q(db());
+        return q.exec(QStringLiteral("PRAGMA data_version")) && q.next() ? q.value(0).toLongLong()
+                                                                         : -1;
+    }
+
+    const QList<Answer> &allAnswers() const {
+        const qint64 v = open ? dataVersion() : -1;
+        if (!cache || v < 0 || v != cacheVersion) {
+            cache = answers(std::nullopt);
+            cacheVersion = v;
+        }
+        return *cache;
+    }
+
+    // Rows this connection committed: its own commits leave data_version as it is.
+    void remember(const QList<Entry> &entries) {
+        if (!cache)
+            return;
+        for (const Entry &e : entries)
+            cache->append(answerOf(e));
+    }
+
     QList<Answer> answers(std::optional<int> kind) const {
         QList<Answer> rows;
         if (!open)
@@ -366,8 +395,10 @@ bool Store::record(const Entry &entry) {
     if (!d->open)
         return false;
     QSqlError error;
-    if (d->insert(entry, &error))
+    if (d->insert(entry, &error)) {
+        d->remember({entry});
         return true;
+    }
     if (isCorrupt(error) && d->moveAside()) {
         d->start();
         if (d->open && d->insert(entry, &error))
@@ -391,7 +422,10 @@ bool Store::recordAll(const QList<Entry> &entries) {
             return false;
         }
     }
-    return db.commit();
+    if (!db.commit())
+        return false;
+    d->remember(entries);
+    return true;
 }
 
 QList<Entry> Store::entries() const {
@@ -401,18 +435,19 @@ QList<Entry> Store::entries() const {
 }
 
 Report Store::report(const QDate &today) const {
-    return makeReport(d->answers(std::nullopt), today);
+    return makeReport(d->allAnswers(), today);
 }
 
 bool Store::clear() {
     if (!d->open)
         return false;
+    d->cache.reset();
     QSqlQuery q(d->db());
     return q.exec(QStringLiteral("DELETE FROM answers"));
 }
 
 std::optional<Fact> Store::practiceFact(int kind, int range) const {
-    const QList<Fact> due = dueFacts(d->answers(kind), kind, range);
+    const QList<Fact> due = dueFacts(d->allAnswers(), kind, range);
     if (due.isEmpty())
         return std::nullopt;
     return due.first();

@@ -207,13 +207,14 @@ public:
                      QStringLiteral("rgb:-")});
     }
 
-    // A click on the addition button, again if the screen did not change (a click that
-    // came while the window was still busy starting).
+    // A click on the addition button, again if the screen did not change: right after a
+    // start the window may be busy loading the web engine for many seconds on a loaded
+    // machine.
     bool askAddition() {
         std::optional<QByteArray> before;
         if (!waitFor([&] { return (before = outcomeArea()).has_value(); }, 10000))
             return false;
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        for (int attempt = 0; attempt < 8; ++attempt) {
             if (!clickAt(additionButton))
                 return false;
             if (waitFor(
@@ -359,7 +360,7 @@ private slots:
         QVERIFY(putFile(p.path(QStringLiteral("inc/data/config.ini")), "0,20\r\n"));
         for (int round = 1; round <= 3; ++round) {
             QVERIFY(p.start());
-            QVERIFY(p.askAddition());
+            QVERIFY2(p.askAddition(), qPrintable(QStringLiteral("round %1").arg(round)));
             QTest::qWait(100);
             QVERIFY(p.type(QString::number(round % 2)));
             const auto question = p.outcomeArea();

@@ -325,6 +325,27 @@ private slots:
         QVERIFY(!s.practiceFact(3, 5));
     }
 
+    void changesByAnotherStoreAreSeen() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("h.db"));
+        Store game(path);
+        Store corner(path);
+        QVERIFY(game.record(entry(1, {2, 3}, QStringLiteral("4"), Outcome::Wrong, 1)));
+        QVERIFY(game.record(entry(1, {0, 3}, QStringLiteral("3"), Outcome::Right, 1)));
+        QVERIFY(game.record(entry(1, {1, 3}, QStringLiteral("4"), Outcome::Right, 1)));
+        QCOMPARE(game.practiceFact(1, 5), std::optional<Fact>(Fact{1, {2, 3}}));
+        QCOMPARE(corner.report(today).all.answered, 3);
+        // The fact answered right elsewhere: no longer due here.
+        QVERIFY(corner.record(entry(1, {2, 3}, QStringLiteral("5"), Outcome::Right, 1)));
+        QVERIFY(!game.practiceFact(1, 5));
+        QCOMPARE(game.report(today).all.answered, 4);
+        QVERIFY(game.record(entry(1, {1, 1}, QStringLiteral("2"), Outcome::Right, 1)));
+        QCOMPARE(corner.report(today).all.answered, 5);
+        QVERIFY(corner.clear());
+        QCOMPARE(game.report(today).all.answered, 0);
+        QVERIFY(!game.practiceFact(1, 5));
+    }
+
     void migratesAVersionOneFile() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("h.db"));
