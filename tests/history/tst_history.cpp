@@ -61,10 +61,10 @@ struct Other {
     }
 };
 
-// Rows described as "3:7,8:w" (kind, operands, r/w/t), one day apart from the first date.
-QList<Answer> rows(const QStringList &spec) {
+// Rows described as "3:7,8:w" (kind, operands, r/w/t), all of today.
+QList<Answer> rows(const QStringList &described) {
     QList<Answer> out;
-    for (const QString &s : spec) {
+    for (const QString &s : described) {
         const QStringList p = s.split(QLatin1Char(':'));
         Answer a;
         a.date = today;
