@@ -14,10 +14,14 @@ void HistoryHooks::setDataRoot(const QString &root) {
     // A history already there is opened while the window is idle; a new one is made only
     // with the first answer, so a start alone leaves no new file.
     QTimer::singleShot(0, &guard_, [this] {
-        if (QFileInfo::exists(history::historyPath(root_)))
-            store();
-        else
+        if (!QFileInfo::exists(history::historyPath(root_))) {
             history::loadDriver();
+            return;
+        }
+        history::Store *s = store();
+        // With practice on, the rows are read now rather than at the first question.
+        if (s && history::readPracticeSwitch(history::parentsPath(root_)))
+            (void)s->practiceFact(1, 0);
     });
 }
 
