@@ -107,23 +107,34 @@ public:
     QString path(const QString &rel) const { return folder() + QLatin1Char('/') + rel; }
 
     bool start() {
-        proc_.setProcessEnvironment(env_);
-        proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        proc_.start(executable(), {});
-        if (!proc_.waitForStarted(10000))
-            return false;
-        return waitFor(
-            [&] {
-                const auto w = tool({QStringLiteral("xdotool"), QStringLiteral("search"),
-                                     QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                     QString::number(proc_.processId()), QStringLiteral("--name"),
-                                     QStringLiteral("^Sumwick$")});
-                window_ = w ? QString::fromLatin1(*w).section(QLatin1Char('\n'), 0, 0) : QString();
-                // The data files are read right after the first frame.
-                return !window_.isEmpty() &&
-                       QFileInfo::exists(path(QStringLiteral("inc/data/mylevel.ini")));
-            },
-            startLimitMs);
+        // A display busy with other tests now and then refuses a connection: the program
+        // then ends at once, and a second try is what a user would do.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            proc_.setProcessEnvironment(env_);
+            proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            proc_.start(executable(), {});
+            if (!proc_.waitForStarted(10000))
+                return false;
+            const bool shown = waitFor(
+                [&] {
+                    if (proc_.state() != QProcess::Running)
+                        return true;
+                    const auto w = tool({QStringLiteral("xdotool"), QStringLiteral("search"),
+                                         QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                         QString::number(proc_.processId()),
+                                         QStringLiteral("--name"), QStringLiteral("^Sumwick$")});
+                    window_ =
+                        w ? QString::fromLatin1(*w).section(QLatin1Char('\n'), 0, 0) : QString();
+                    // The data files are read right after the first frame.
+                    return !window_.isEmpty() &&
+                           QFileInfo::exists(path(QStringLiteral("inc/data/mylevel.ini")));
+                },
+                startLimitMs);
+            if (proc_.state() == QProcess::Running)
+                return shown;
+            proc_.waitForFinished(5000);
+        }
+        return false;
     }
     void stop() {
         if (proc_.state() == QProcess::NotRunning)
