@@ -41,6 +41,9 @@ trap cleanup EXIT
 # ------------------------------------------------------------------ questions
 "$bin/bench_question" 2>>"$log"
 
+# ------------------------------------------------------------------ answer history
+"$bin/bench_history" 100000 2>>"$log"
+
 # ------------------------------------------------------------------ reward view
 "$bin/bench_rewardview" "$module" 30 2>>"$log"
 cold=()

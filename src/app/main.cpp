@@ -1,3 +1,5 @@
+#include "commandline.h"
+#include "historyhooks.h"
 #include "sumwick/app/paths.h"
 #include "sumwick/form/mainform.h"
 #include "sumwick/form/pictures.h"
@@ -43,6 +45,11 @@ void quietGraphicsNotices(QtMsgType type, const QMessageLogContext &context,
 
 int main(int argc, char *argv[])
 {
+    // Options run without a window, so they need no display and no single-copy lock.
+    if (const auto code = sumwick::app::runCommandLine(
+            argc, argv, [] { return sumwick::app::dataRoot(); }))
+        return *code;
+
     // The web engine, loaded later, shares GL contexts and draws in software: school PCs
     // with old graphics drivers crash on the GPU paths, and a GL surface would make Qt
     // recreate the already visible window when the engine arrives.
@@ -67,7 +74,13 @@ int main(int argc, char *argv[])
     sumwick::form::preloadPictures(sumwick::form::MainForm::firstFramePictures(),
                                    app.devicePixelRatio());
     sumwick::form::FormEnv env = sumwick::form::FormEnv::system();
-    env.locateData = [] { return sumwick::app::dataRoot(); };
+    sumwick::app::HistoryHooks history;
+    env.locateData = [&history] {
+        const QString root = sumwick::app::dataRoot();
+        history.setDataRoot(root);
+        return root;
+    };
+    history.install(env);
     env.loadDataAfterFirstFrame = true;
     env.homeUrl = QUrl(QStringLiteral(SUMWICK_HOME_URL));
     env.reportUrl = QUrl(QStringLiteral(SUMWICK_REPORT_URL));

@@ -74,15 +74,40 @@ struct Report {
     int learntThisWeek = 0;             // facts learnt in the last 7 days
 };
 
+// What the figures and the practice rule read of one row: its local date, fact, outcome
+// and time. Lighter than an Entry, so a report over 100,000 rows stays quick.
+struct Answer {
+    QDate date;
+    Fact fact;
+    Outcome outcome = Outcome::Wrong;
+    qint64 ms = 0;
+};
+Answer answerOf(const Entry &entry);
+
+// The figures of the parents' report from the rows, oldest first, as of a local date.
+Report makeReport(const QList<Answer> &answers, const QDate &today);
+
+// The practice rule. A fact whose last miss (a wrong answer or a time-out) is its last
+// outcome is due once 2 other questions of its kind have been answered since; one right
+// answer after the miss makes it due again after 5 others; two rights and it is learnt.
+// Returns the due facts of a kind whose operands all lie in 0..range, the one that has
+// waited longest (its last outcome the oldest) first.
+QList<Fact> dueFacts(const QList<Answer> &answers, int kind, int range);
+
 // "7 × 8", "9 − 3 − 2": the fact as the parents' corner writes it.
 QString factText(const Fact &fact);
+
+// Loads the SQLite driver without touching any file, so that the first answer of a
+// session without a history file does not wait for it.
+void loadDriver();
 
 // inc/data/history.db below a data root.
 QString historyPath(const QString &dataRoot);
 
 // The history file. Constructing never fails the caller: a file that cannot be used leaves
 // a store whose calls do nothing (isOpen() false) after one line on stderr; a corrupt file
-// is moved aside under a new name and a fresh one started.
+// is moved aside under a new name and a fresh one started. A store is used on the thread
+// that made it, as its SQL connection must be.
 class Store {
 public:
     explicit Store(const QString &path);
@@ -93,10 +118,21 @@ public:
     bool isOpen() const;
     // Committed before it returns, so a row is on disk before its outcome is painted.
     bool record(const Entry &entry);
+    // Many rows in one transaction (imports, generated histories): all of them or none.
+    bool recordAll(const QList<Entry> &entries);
     QList<Entry> entries() const; // oldest first
     Report report(const QDate &today) const;
     // Removes every row; the reward counter lives elsewhere and is not touched.
     bool clear();
+    // The fact the practice rule brings back at a question of this kind, if any is due.
+    std::optional<Fact> practiceFact(int kind, int range) const;
+
+    // Reads an existing file without changing it (no migration, nothing moved aside):
+    // nullopt when it cannot be read, no rows when there is no file.
+    static std::optional<QList<Entry>> readEntries(const QString &path);
+
+    // The version of the rows' layout that this program writes (PRAGMA user_version).
+    static constexpr int schemaVersion = 2;
 
 private:
     struct Impl;
@@ -104,8 +140,8 @@ private:
 };
 
 // The CSV of the entries, oldest first: UTF-8 with a byte-order mark, CR LF line ends, the
-// header "time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit" (later
-// columns are only ever added at the end).
+// header "time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice"
+// (later columns are only ever added at the end).
 QByteArray csv(const QList<Entry> &entries);
 
 // The parents' switch "practise missed questions" in inc/data/parents.ini: the line
