@@ -1,5 +1,6 @@
 #include "sumwick/form/mainform.h"
 #include "sumwick/form/pictures.h"
+#include "sumwick/parents/corner.h"
 #include "sumwick/storage/datafolder.h"
 
 #include <QApplication>
@@ -63,6 +64,9 @@ int main(int argc, char *argv[])
     env.homeUrl = QUrl(QStringLiteral(SUMWICK_HOME_URL));
     env.reportUrl = QUrl(QStringLiteral(SUMWICK_REPORT_URL));
     env.browserModule = browserModulePath(programFolder);
+    env.openParents = [](QWidget *window, const QString &dataRoot) {
+        sumwick::parents::openThroughGate(window, sumwick::parents::CornerEnv::system(dataRoot));
+    };
 
     sumwick::form::MainForm form(std::move(env));
 #ifdef SUMWICK_BENCH_FIRST_FRAME

@@ -43,6 +43,8 @@ struct FormEnv {
     // Start-up shows the window first and reads the data files right after its first
     // frame, so the window never waits for the disk. Off: Form_Load reads them at once.
     bool loadDataAfterFirstFrame = false;
+    // Opens the parents' corner (behind its gate) over the window; unset: no parents' doors.
+    std::function<void(QWidget *window, const QString &dataRoot)> openParents;
 
     // The real clock, random source, message box and opener.
     static FormEnv system();
@@ -68,6 +70,7 @@ public:
     void LevelBtn_Click();
     void ViewBtn_Click();
     void WebLink_Click();
+    void ParentsDoor_Click();
     void AutoSave_Timer();
     void CheckTime_Timer();
     void JSFW_KeyPress(int &keyAscii);
@@ -84,6 +87,8 @@ public:
     PictureBox FrameLine[4];
     Timer AutoSave, CheckTime;
     WebBrowser WebFrame;
+    // Over the parents' line of the start picture; on the start screen only.
+    Image ParentsDoor;
 
     // The window's picture: "start", or the number of a bitmap ("102".."104").
     QString pictureName() const { return pictureName_; }
@@ -103,6 +108,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void HideResult();
