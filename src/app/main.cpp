@@ -1,3 +1,5 @@
+#include "commandline.h"
+#include "historyhooks.h"
 #include "sumwick/form/mainform.h"
 #include "sumwick/form/pictures.h"
 #include "sumwick/parents/corner.h"
@@ -33,10 +35,22 @@ QString browserModulePath(const QString &programFolder)
 #endif
 }
 
+// Where the data tree lives, for the window and the command line alike.
+QString dataRoot(const QString &programFolder)
+{
+    return sumwick::storage::chooseDataRoot(
+        programFolder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    // Options run without a window, so they need no display and no single-copy lock.
+    if (const auto code = sumwick::app::runCommandLine(
+            argc, argv, [] { return dataRoot(QCoreApplication::applicationDirPath()); }))
+        return *code;
+
     // The web engine, loaded later, shares GL contexts and draws in software: school PCs
     // with old graphics drivers crash on the GPU paths, and a GL surface would make Qt
     // recreate the already visible window when the engine arrives.
@@ -56,10 +70,13 @@ int main(int argc, char *argv[])
     sumwick::form::preloadPictures(sumwick::form::MainForm::firstFramePictures(),
                                    app.devicePixelRatio());
     sumwick::form::FormEnv env = sumwick::form::FormEnv::system();
-    env.locateData = [programFolder] {
-        return sumwick::storage::chooseDataRoot(
-            programFolder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    sumwick::app::HistoryHooks history;
+    env.locateData = [programFolder, &history] {
+        const QString root = dataRoot(programFolder);
+        history.setDataRoot(root);
+        return root;
     };
+    history.install(env);
     env.loadDataAfterFirstFrame = true;
     env.homeUrl = QUrl(QStringLiteral(SUMWICK_HOME_URL));
     env.reportUrl = QUrl(QStringLiteral(SUMWICK_REPORT_URL));

@@ -329,8 +329,15 @@ void MainForm::startQuestion(int kind)
     CheckTime.setEnabled(true);
     CheckTime.setInterval(engine::timeLimitMs(JSSJ.Text()));
     env_.random->reseed();
+    const double range = engine::questionRange(JSFW.Text());
+    // A missed fact the history brings back, if any; otherwise the usual draw.
+    QList<int> fact;
+    if (env_.practiceFact)
+        fact = env_.practiceFact(kind, static_cast<int>(range)).value_or(QList<int>());
+    const bool practice = fact.size() == 2 || fact.size() == 3;
     const engine::Operands o =
-        engine::drawOperands(k, engine::questionRange(JSFW.Text()), *env_.random);
+        practice ? engine::Operands{double(fact.at(0)), double(fact.at(1)), double(fact.value(2))}
+                 : engine::drawOperands(k, range, *env_.random);
     WebFrame.setVisible(false);
     JSResult.setVisible(true);
     for (Label &t : JSText)
@@ -352,7 +359,9 @@ void MainForm::startQuestion(int kind)
         label.setCaption(caption);
     };
     second_ = env_.secondOfMinute();
-    if (second_ % 2 == 0) {
+    // A fact brought back keeps its own number of operands.
+    const bool twoOperands = practice ? fact.size() == 2 : second_ % 2 == 0;
+    if (twoOperands) {
         setPicture(QStringLiteral("102"));
         put(JSText[0], 2500, 5180, text(o.a));
         put(JSText[1], 2500, 8200, text(o.b));
@@ -372,6 +381,16 @@ void MainForm::startQuestion(int kind)
         JSType[1].setVisible(true);
     }
     JSResult.SetFocus();
+
+    asked_.emplace();
+    asked_->kind = kind;
+    asked_->operands = {int(o.a), int(o.b)};
+    if (!twoOperands)
+        asked_->operands << int(o.c);
+    asked_->range = static_cast<int>(range);
+    asked_->limit = engine::timeLimitMs(JSSJ.Text()) / 1000;
+    asked_->practice = practice;
+    asked_->shown.start();
 }
 
 // ------------------------------------------------------------------ answers
@@ -402,21 +421,37 @@ void MainForm::ShowRight()
     // the star still counts on screen and the next right answer stores it with the rest.
     const storage::CounterWrite w = storage::writeCounter(paths.mylevel(), MyLevel.Text());
     MyLevel.setText(engine::numberText(w.value));
-    showOutcome(QStringLiteral("105"));
+    showOutcome(QStringLiteral("105"), AnswerSeen::Right);
 }
 
 void MainForm::ShowWrong()
 {
-    showOutcome(QStringLiteral("106"));
+    showOutcome(QStringLiteral("106"), AnswerSeen::Wrong);
 }
 
 void MainForm::ShowTimeOut()
 {
-    showOutcome(QStringLiteral("107"));
+    showOutcome(QStringLiteral("107"), AnswerSeen::Timeout);
 }
 
-void MainForm::showOutcome(const QString &bitmap)
+void MainForm::showOutcome(const QString &bitmap, AnswerSeen::Result result)
 {
+    // The history has its row before the outcome can be painted, so a crash right after
+    // never loses what the child saw.
+    if (asked_ && env_.outcomeShown) {
+        AnswerSeen seen;
+        seen.kind = asked_->kind;
+        seen.operands = asked_->operands;
+        if (result != AnswerSeen::Timeout)
+            seen.answer = JSResult.Text();
+        seen.result = result;
+        seen.ms = asked_->shown.elapsed();
+        seen.range = asked_->range;
+        seen.limit = asked_->limit;
+        seen.practice = asked_->practice;
+        env_.outcomeShown(seen);
+    }
+    asked_.reset();
     ResultTip.setPicture(loadPicture(bitmap), bitmap);
     ResultTip.setLeft(3500);
     ResultTip.setTop(380);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 // A window wired to a temporary data folder, a settable clock second, a recording message
@@ -17,6 +18,8 @@ struct FormFixture {
     std::shared_ptr<sumwick::engine::RandomSource> random =
         std::make_shared<sumwick::engine::ClockRandom>();
     std::unique_ptr<sumwick::form::MainForm> form;
+    // Changes to the environment before the window is made (hooks of other libraries).
+    std::function<void(sumwick::form::FormEnv &)> adjust;
 
     sumwick::form::FormEnv env()
     {
@@ -29,6 +32,8 @@ struct FormFixture {
             messages << title + QLatin1Char('|') + text;
         };
         e.openUrl = [this](const QUrl &u) { opened << u; };
+        if (adjust)
+            adjust(e);
         return e;
     }
 

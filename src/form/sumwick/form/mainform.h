@@ -13,17 +13,33 @@
 #include "sumwick/engine/random.h"
 #include "sumwick/form/controls.h"
 
+#include <QElapsedTimer>
+#include <QList>
 #include <QPixmap>
 #include <QUrl>
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace sumwick::report {
 class UsageReport;
 }
 
 namespace sumwick::form {
+
+// An outcome as the child sees it, for the answer history.
+struct AnswerSeen {
+    enum Result { Right, Wrong, Timeout };
+    int kind = 1;
+    QList<int> operands; // two or three, as shown
+    std::optional<QString> answer; // the typed text; none at a time-out
+    Result result = Wrong;
+    qint64 ms = 0;  // from the question appearing to the outcome
+    int range = 0;  // the number range the question was drawn with
+    int limit = 0;  // its time limit in seconds
+    bool practice = false; // a missed fact brought back
+};
 
 struct FormEnv {
     // The second of the current minute, 0..59.
@@ -45,6 +61,13 @@ struct FormEnv {
     bool loadDataAfterFirstFrame = false;
     // Opens the parents' corner (behind its gate) over the window; unset: no parents' doors.
     std::function<void(QWidget *window, const QString &dataRoot)> openParents;
+
+    // The hooks of what goes beyond the window's own rules; unset, nothing changes.
+    // Runs when an outcome shows, before it is painted.
+    std::function<void(const AnswerSeen &)> outcomeShown;
+    // Runs at a question click with the kind and the number range: the operands (two or
+    // three) of a fact to show instead of a drawn question, or none.
+    std::function<std::optional<QList<int>>(int kind, int range)> practiceFact;
 
     // The real clock, random source, message box and opener.
     static FormEnv system();
@@ -121,7 +144,7 @@ private:
     void FetchUrl(const QUrl &url);
 
     void startQuestion(int kind);
-    void showOutcome(const QString &bitmap);
+    void showOutcome(const QString &bitmap, AnswerSeen::Result result);
     void setPicture(const QString &name);
     void loadBrowser();
     void loadData();
@@ -135,6 +158,17 @@ private:
     bool painted_ = false;
     bool dataPending_ = false;
     std::unique_ptr<report::UsageReport> ReportRequest;
+
+    // The question on screen as the history records it; none once its outcome showed.
+    struct Asked {
+        int kind = 1;
+        QList<int> operands;
+        int range = 0;
+        int limit = 0;
+        bool practice = false;
+        QElapsedTimer shown; // monotonic
+    };
+    std::optional<Asked> asked_;
 };
 
 } // namespace sumwick::form

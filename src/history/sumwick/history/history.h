@@ -74,6 +74,26 @@ struct Report {
     int learntThisWeek = 0;             // facts learnt in the last 7 days
 };
 
+// What the figures and the practice rule read of one row: its local date, fact, outcome
+// and time. Lighter than an Entry, so a report over 100,000 rows stays quick.
+struct Answer {
+    QDate date;
+    Fact fact;
+    Outcome outcome = Outcome::Wrong;
+    qint64 ms = 0;
+};
+Answer answerOf(const Entry &entry);
+
+// The figures of the parents' report from the rows, oldest first, as of a local date.
+Report makeReport(const QList<Answer> &answers, const QDate &today);
+
+// The practice rule. A fact whose last miss (a wrong answer or a time-out) is its last
+// outcome is due once 2 other questions of its kind have been answered since; one right
+// answer after the miss makes it due again after 5 others; two rights and it is learnt.
+// Returns the due facts of a kind whose operands all lie in 0..range, the one that has
+// waited longest (its last outcome the oldest) first.
+QList<Fact> dueFacts(const QList<Answer> &answers, int kind, int range);
+
 // "7 × 8", "9 − 3 − 2": the fact as the parents' corner writes it.
 QString factText(const Fact &fact);
 
@@ -97,6 +117,15 @@ public:
     Report report(const QDate &today) const;
     // Removes every row; the reward counter lives elsewhere and is not touched.
     bool clear();
+    // The fact the practice rule brings back at a question of this kind, if any is due.
+    std::optional<Fact> practiceFact(int kind, int range) const;
+
+    // Reads an existing file without changing it (no migration, nothing moved aside):
+    // nullopt when it cannot be read, no rows when there is no file.
+    static std::optional<QList<Entry>> readEntries(const QString &path);
+
+    // The version of the rows' layout that this program writes (PRAGMA user_version).
+    static constexpr int schemaVersion = 2;
 
 private:
     struct Impl;
@@ -104,8 +133,8 @@ private:
 };
 
 // The CSV of the entries, oldest first: UTF-8 with a byte-order mark, CR LF line ends, the
-// header "time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit" (later
-// columns are only ever added at the end).
+// header "time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice"
+// (later columns are only ever added at the end).
 QByteArray csv(const QList<Entry> &entries);
 
 // The parents' switch "practise missed questions" in inc/data/parents.ini: the line

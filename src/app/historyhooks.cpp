@@ -1,0 +1,57 @@
+#include "historyhooks.h"
+
+#include <QDateTime>
+
+namespace sumwick::app {
+
+void HistoryHooks::setDataRoot(const QString &root)
+{
+    if (root == root_)
+        return;
+    root_ = root;
+    store_.reset();
+}
+
+history::Store *HistoryHooks::store()
+{
+    if (root_.isEmpty())
+        return nullptr;
+    if (!store_)
+        store_ = std::make_unique<history::Store>(history::historyPath(root_));
+    return store_.get();
+}
+
+void HistoryHooks::install(form::FormEnv &env)
+{
+    env.outcomeShown = [this](const form::AnswerSeen &seen) {
+        history::Store *s = store();
+        if (!s)
+            return;
+        history::Entry e;
+        e.time = QDateTime::currentDateTime();
+        e.kind = seen.kind;
+        e.operands = seen.operands;
+        e.answer = seen.answer;
+        e.outcome = seen.result == form::AnswerSeen::Right   ? history::Outcome::Right
+                    : seen.result == form::AnswerSeen::Wrong ? history::Outcome::Wrong
+                                                             : history::Outcome::Timeout;
+        e.ms = seen.ms;
+        e.range = seen.range;
+        e.limit = seen.limit;
+        e.practice = seen.practice;
+        s->record(e);
+    };
+    env.practiceFact = [this](int kind, int range) -> std::optional<QList<int>> {
+        // Read at every question, so the parents' switch takes effect at once.
+        if (root_.isEmpty() || !history::readPracticeSwitch(history::parentsPath(root_)))
+            return std::nullopt;
+        history::Store *s = store();
+        if (!s)
+            return std::nullopt;
+        if (const auto fact = s->practiceFact(kind, range))
+            return fact->operands;
+        return std::nullopt;
+    };
+}
+
+} // namespace sumwick::app

@@ -1,0 +1,32 @@
+#pragma once
+
+// Wires the answer history to the window: a row for every outcome the child sees, and the
+// facts that the parents' practice switch brings back. The window knows nothing of SQL;
+// the history knows nothing of widgets.
+
+#include "sumwick/form/mainform.h"
+#include "sumwick/history/history.h"
+
+#include <QString>
+#include <memory>
+
+namespace sumwick::app {
+
+class HistoryHooks {
+public:
+    // The history below this data root; the store opens at its first use, so start-up
+    // never waits for it.
+    void setDataRoot(const QString &root);
+    QString dataRoot() const { return root_; }
+    // nullptr until the data root is known.
+    history::Store *store();
+
+    // Sets the window's outcome and practice hooks to this history.
+    void install(form::FormEnv &env);
+
+private:
+    QString root_;
+    std::unique_ptr<history::Store> store_;
+};
+
+} // namespace sumwick::app

@@ -1,0 +1,259 @@
+#include "sumwick/history/history.h"
+
+#include "sumwick/storage/datafiles.h"
+
+#include <QFile>
+#include <QHash>
+#include <algorithm>
+
+namespace sumwick::history {
+
+namespace {
+
+constexpr int kinds = 4;
+constexpr int chartDays = 30;
+constexpr int weekDays = 7;
+constexpr int mostMissedShown = 10;
+
+bool isMiss(Outcome o) {
+    return o != Outcome::Right;
+}
+
+bool validKind(int kind) {
+    return kind >= 1 && kind <= kinds;
+}
+
+QList<int> keyOf(const Fact &f) {
+    QList<int> key{f.kind};
+    key << f.operands;
+    return key;
+}
+
+std::optional<double> medianSeconds(QList<qint64> ms) {
+    if (ms.isEmpty())
+        return std::nullopt;
+    const qsizetype mid = ms.size() / 2;
+    std::nth_element(ms.begin(), ms.begin() + mid, ms.end());
+    double m = double(ms[mid]);
+    if (ms.size() % 2 == 0) {
+        const qint64 below = *std::max_element(ms.begin(), ms.begin() + mid);
+        m = (m + double(below)) / 2;
+    }
+    return m / 1000.0;
+}
+
+// Where a fact stands after its outcomes so far.
+struct FactState {
+    Fact fact;
+    qsizetype lastRow = -1;  // index of its last outcome among all rows
+    qsizetype kindCount = 0; // questions of its kind answered up to and including it
+    bool missed = false;     // ever missed
+    int rightsSinceMiss = 0;
+    QDate learnt; // the day of the second right after the last miss
+    int missCount = 0;
+    int asked = 0;
+    QDate lastMissed;
+};
+
+struct History {
+    QHash<QList<int>, FactState> facts;
+    std::array<qsizetype, kinds> answeredOfKind{};
+};
+
+History walk(const QList<Answer> &answers) {
+    History h;
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        const Answer &a = answers[i];
+        if (!validKind(a.fact.kind))
+            continue;
+        const qsizetype count = ++h.answeredOfKind[a.fact.kind - 1];
+        FactState &s = h.facts[keyOf(a.fact)];
+        if (s.lastRow < 0)
+            s.fact = a.fact;
+        s.lastRow = i;
+        s.kindCount = count;
+        ++s.asked;
+        if (isMiss(a.outcome)) {
+            s.missed = true;
+            s.rightsSinceMiss = 0;
+            s.learnt = QDate();
+            ++s.missCount;
+            s.lastMissed = a.date;
+        } else if (s.missed && s.rightsSinceMiss < 2) {
+            if (++s.rightsSinceMiss == 2)
+                s.learnt = a.date;
+        }
+    }
+    return h;
+}
+
+bool practising(const FactState &s) {
+    return s.missed && s.rightsSinceMiss < 2;
+}
+
+void add(Totals &t, const Answer &a, QList<qint64> &ms) {
+    ++t.answered;
+    if (a.outcome == Outcome::Right) {
+        ++t.right;
+        ++t.stars;
+    }
+    ms << a.ms;
+}
+
+// A CSV field, quoted where it holds a separator, a quote or a line break. Text that a
+// spreadsheet would run as a formula is kept as text.
+QByteArray field(const QString &text) {
+    QString t = text;
+    static const QString formulaStart = QStringLiteral("=+-@\t\r");
+    if (!t.isEmpty() && formulaStart.contains(t.front()))
+        t.prepend(QLatin1Char('\''));
+    static const QString special = QStringLiteral(",\"\r\n");
+    if (std::any_of(t.cbegin(), t.cend(), [](QChar c) { return special.contains(c); }))
+        t = QLatin1Char('"') + QString(t).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+            QLatin1Char('"');
+    return t.toUtf8();
+}
+
+} // namespace
+
+Answer answerOf(const Entry &entry) {
+    return Answer{entry.time.date(), Fact{entry.kind, entry.operands}, entry.outcome, entry.ms};
+}
+
+Report makeReport(const QList<Answer> &answers, const QDate &today) {
+    Report r;
+    const QDate weekStart = today.addDays(-(weekDays - 1));
+    const QDate chartStart = today.addDays(-(chartDays - 1));
+    QList<qint64> todayMs, weekMs, allMs;
+    std::array<QList<qint64>, kinds> kindMs;
+    for (int i = 0; i < chartDays; ++i)
+        r.days << DayBar{chartStart.addDays(i)};
+
+    for (const Answer &a : answers) {
+        add(r.all, a, allMs);
+        if (a.date >= weekStart && a.date <= today)
+            add(r.week, a, weekMs);
+        if (a.date == today)
+            add(r.today, a, todayMs);
+        if (a.date >= chartStart && a.date <= today) {
+            DayBar &bar = r.days[chartStart.daysTo(a.date)];
+            switch (a.outcome) {
+            case Outcome::Right:
+                ++bar.right;
+                break;
+            case Outcome::Wrong:
+                ++bar.wrong;
+                break;
+            case Outcome::Timeout:
+                ++bar.timeout;
+                break;
+            }
+        }
+        if (validKind(a.fact.kind)) {
+            KindFigures &k = r.kinds[a.fact.kind - 1];
+            ++k.answered;
+            if (a.outcome == Outcome::Right)
+                ++k.right;
+            kindMs[a.fact.kind - 1] << a.ms;
+        }
+    }
+    r.today.medianSeconds = medianSeconds(todayMs);
+    r.week.medianSeconds = medianSeconds(weekMs);
+    r.all.medianSeconds = medianSeconds(allMs);
+    for (int k = 0; k < kinds; ++k)
+        r.kinds[k].medianSeconds = medianSeconds(kindMs[k]);
+
+    const History h = walk(answers);
+    for (const FactState &s : h.facts) {
+        if (s.missCount > 0)
+            r.mostMissed << MissedFact{s.fact, s.missCount, s.asked, s.lastMissed};
+        if (practising(s))
+            ++r.practising;
+        else if (s.learnt.isValid() && s.learnt >= weekStart && s.learnt <= today)
+            ++r.learntThisWeek;
+    }
+    std::sort(r.mostMissed.begin(), r.mostMissed.end(),
+              [](const MissedFact &a, const MissedFact &b) {
+                  if (a.missed != b.missed)
+                      return a.missed > b.missed;
+                  if (a.lastMissed != b.lastMissed)
+                      return a.lastMissed > b.lastMissed;
+                  return keyOf(a.fact) < keyOf(b.fact);
+              });
+    if (r.mostMissed.size() > mostMissedShown)
+        r.mostMissed.resize(mostMissedShown);
+    return r;
+}
+
+QList<Fact> dueFacts(const QList<Answer> &answers, int kind, int range) {
+    if (!validKind(kind))
+        return {};
+    const History h = walk(answers);
+    const qsizetype answered = h.answeredOfKind[kind - 1];
+    QList<const FactState *> due;
+    for (const FactState &s : h.facts) {
+        if (s.fact.kind != kind || !practising(s))
+            continue;
+        const qsizetype othersSince = answered - s.kindCount;
+        if (othersSince < (s.rightsSinceMiss == 0 ? 2 : 5))
+            continue;
+        if (!std::all_of(s.fact.operands.cbegin(), s.fact.operands.cend(),
+                         [range](int v) { return v >= 0 && v <= range; }))
+            continue;
+        due << &s;
+    }
+    std::sort(due.begin(), due.end(),
+              [](const FactState *a, const FactState *b) { return a->lastRow < b->lastRow; });
+    QList<Fact> facts;
+    for (const FactState *s : due)
+        facts << s->fact;
+    return facts;
+}
+
+QString factText(const Fact &fact) {
+    static const QString signs[kinds] = {QStringLiteral("+"), QStringLiteral("\u2212"),
+                                         QStringLiteral("\u00d7"), QStringLiteral("\u00f7")};
+    const QString sign = validKind(fact.kind) ? signs[fact.kind - 1] : QStringLiteral("?");
+    QStringList parts;
+    for (int v : fact.operands)
+        parts << QString::number(v);
+    return parts.join(QLatin1Char(' ') + sign + QLatin1Char(' '));
+}
+
+QByteArray csv(const QList<Entry> &entries) {
+    QByteArray out(
+        "\xEF\xBB\xBF"
+        "time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice\r\n");
+    for (const Entry &e : entries) {
+        const char *outcome = e.outcome == Outcome::Right   ? "right"
+                              : e.outcome == Outcome::Wrong ? "wrong"
+                                                            : "timeout";
+        out += e.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1() + ',' +
+               QByteArray::number(e.kind) + ',' + QByteArray::number(e.operands.value(0)) + ',' +
+               QByteArray::number(e.operands.value(1)) + ',' +
+               (e.operands.size() > 2 ? QByteArray::number(e.operands.at(2)) : QByteArray()) + ',' +
+               (e.answer ? field(*e.answer) : QByteArray()) + ',' + outcome + ',' +
+               QByteArray::number(e.ms) + ',' + QByteArray::number(e.range) + ',' +
+               QByteArray::number(e.limit) + ',' + (e.practice ? '1' : '0') + "\r\n";
+    }
+    return out;
+}
+
+QString parentsPath(const QString &dataRoot) {
+    return dataRoot + QStringLiteral("/inc/data/parents.ini");
+}
+
+bool readPracticeSwitch(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.read(64);
+    return bytes == "practice=1" || bytes == "practice=1\r\n" || bytes == "practice=1\n";
+}
+
+bool writePracticeSwitch(const QString &path, bool on) {
+    return storage::replaceFile(path,
+                                on ? QByteArray("practice=1\r\n") : QByteArray("practice=0\r\n"));
+}
+
+} // namespace sumwick::history

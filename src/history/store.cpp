@@ -1,0 +1,385 @@
+#include "sumwick/history/history.h"
+
+#include <QAtomicInt>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <cstdio>
+
+namespace sumwick::history {
+
+namespace {
+
+// SQLite's result codes, as the driver reports them in nativeErrorCode().
+constexpr int sqliteCorrupt = 11;
+constexpr int sqliteNotADatabase = 26;
+
+// A locked file must never hold the window for long: a row that cannot be written at once
+// is given up, the game goes on.
+const QString connectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=50");
+
+// Version 1 had no practice column; rows of that time were all drawn questions.
+const char *const createV1 = "CREATE TABLE answers ("
+                             " id INTEGER PRIMARY KEY,"
+                             " time TEXT NOT NULL,"
+                             " kind INTEGER NOT NULL,"
+                             " operand1 INTEGER NOT NULL,"
+                             " operand2 INTEGER NOT NULL,"
+                             " operand3 INTEGER,"
+                             " answer TEXT,"
+                             " outcome TEXT NOT NULL,"
+                             " ms INTEGER NOT NULL,"
+                             " number_range INTEGER NOT NULL,"
+                             " time_limit INTEGER NOT NULL)";
+const char *const addPracticeV2 =
+    "ALTER TABLE answers ADD COLUMN practice INTEGER NOT NULL DEFAULT 0";
+
+const QString timeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QString outcomeText(Outcome o) {
+    switch (o) {
+    case Outcome::Right:
+        return QStringLiteral("right");
+    case Outcome::Wrong:
+        return QStringLiteral("wrong");
+    case Outcome::Timeout:
+        return QStringLiteral("timeout");
+    }
+    return QStringLiteral("wrong");
+}
+
+Outcome outcomeOf(const QString &text) {
+    if (text == QLatin1String("right"))
+        return Outcome::Right;
+    if (text == QLatin1String("timeout"))
+        return Outcome::Timeout;
+    return Outcome::Wrong;
+}
+
+// "2026-12-13 08:05:09" to its date, without the cost of a time-zone lookup per row.
+QDate dateOf(const QString &time) {
+    if (time.size() < 10)
+        return {};
+    return QDate(time.mid(0, 4).toInt(), time.mid(5, 2).toInt(), time.mid(8, 2).toInt());
+}
+
+int nativeCode(const QSqlError &e) {
+    return e.nativeErrorCode().toInt();
+}
+
+bool isCorrupt(const QSqlError &e) {
+    const int code = nativeCode(e) & 0xff; // extended codes keep the primary one below
+    return code == sqliteCorrupt || code == sqliteNotADatabase;
+}
+
+void warn(const QString &line) {
+    std::fprintf(stderr, "sumwick: %s\n", qPrintable(line));
+}
+
+QString newConnectionName() {
+    static QAtomicInt next;
+    return QStringLiteral("sumwick-history-%1").arg(next.fetchAndAddRelaxed(1));
+}
+
+// A free name beside the file for a corrupt copy: history.db.corrupt-20261213-080509.
+QString asideName(const QString &path) {
+    const QString base = path + QStringLiteral(".corrupt-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = base;
+    for (int n = 2; QFileInfo::exists(name) || QFileInfo::exists(name + QStringLiteral("-wal"));
+         ++n)
+        name = base + QLatin1Char('-') + QString::number(n);
+    return name;
+}
+
+QList<int> operandsOf(const QSqlQuery &q, int first) {
+    QList<int> ops{q.value(first).toInt(), q.value(first + 1).toInt()};
+    if (!q.value(first + 2).isNull())
+        ops << q.value(first + 2).toInt();
+    return ops;
+}
+
+} // namespace
+
+struct Store::Impl {
+    QString path;
+    QString connection = newConnectionName();
+    bool readOnly = false;
+    bool open = false;
+    bool warned = false;
+    int version = 0;
+
+    ~Impl() { close(); }
+
+    QSqlDatabase db() const { return QSqlDatabase::database(connection, false); }
+
+    void close() {
+        {
+            QSqlDatabase d = db();
+            if (d.isValid())
+                d.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+        open = false;
+    }
+
+    void warnOnce(const QString &line) {
+        if (warned)
+            return;
+        warned = true;
+        warn(line);
+    }
+
+    // Opens the file, moving a corrupt one aside once and starting afresh.
+    void start() {
+        QSqlError error;
+        if (tryOpen(&error))
+            return;
+        if (!readOnly && isCorrupt(error) && moveAside())
+            tryOpen(&error);
+        if (!open)
+            warnOnce(QStringLiteral("the answer history %1 cannot be used (%2); the game goes "
+                                    "on without it")
+                         .arg(QDir::toNativeSeparators(path), error.text()));
+    }
+
+    bool tryOpen(QSqlError *error) {
+        close();
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        if (!d.isValid()) {
+            *error = QSqlError(QStringLiteral("no SQLite driver"), {}, QSqlError::ConnectionError);
+            return false;
+        }
+        d.setDatabaseName(path);
+        d.setConnectOptions(readOnly ? connectOptions + QStringLiteral(";QSQLITE_OPEN_READONLY")
+                                     : connectOptions);
+        if (!d.open()) {
+            *error = d.lastError();
+            return false;
+        }
+        QSqlQuery q(d);
+        // The file's header is read at the first statement: a file that is no database
+        // fails here.
+        if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
+            *error = q.lastError();
+            return false;
+        }
+        version = q.value(0).toInt();
+        if (version > schemaVersion && !readOnly) {
+            // Written by a later program: left as it is.
+            *error = QSqlError(
+                QStringLiteral("layout version %1 is newer than this program's").arg(version), {},
+                QSqlError::StatementError);
+            return false;
+        }
+        if (!readOnly) {
+            if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
+                !q.exec(QStringLiteral("PRAGMA synchronous=NORMAL")) || !migrate(q)) {
+                *error = q.lastError();
+                return false;
+            }
+        }
+        // The schema check reads a page of the file: a damaged header shows here.
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next()) {
+            *error = q.lastError();
+            return false;
+        }
+        open = true;
+        return true;
+    }
+
+    // Brings the file to the current layout in one transaction per step.
+    bool migrate(QSqlQuery &q) {
+        const auto step = [&](const char *sql, int to) {
+            QSqlDatabase d = db();
+            if (!d.transaction())
+                return false;
+            if (!q.exec(QString::fromLatin1(sql)) ||
+                !q.exec(QStringLiteral("PRAGMA user_version=%1").arg(to)) || !d.commit()) {
+                d.rollback();
+                return false;
+            }
+            version = to;
+            return true;
+        };
+        if (version < 1 && !step(createV1, 1))
+            return false;
+        if (version < 2 && !step(addPracticeV2, 2))
+            return false;
+        return true;
+    }
+
+    bool moveAside() {
+        close();
+        const QString aside = asideName(path);
+        if (!QFile::rename(path, aside))
+            return false;
+        for (const char *suffix : {"-wal", "-shm"}) {
+            const QString side = path + QLatin1String(suffix);
+            if (QFileInfo::exists(side))
+                QFile::rename(side, aside + QLatin1String(suffix));
+        }
+        warn(QStringLiteral("the answer history %1 was damaged; it was kept as %2 and a new "
+                            "one started")
+                 .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(aside)));
+        return true;
+    }
+
+    bool insert(const Entry &e, QSqlError *error) {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral(
+            "INSERT INTO answers (time, kind, operand1, operand2, operand3, answer, outcome, "
+            "ms, number_range, time_limit, practice) VALUES (?,?,?,?,?,?,?,?,?,?,?)"));
+        q.addBindValue(e.time.toString(timeFormat));
+        q.addBindValue(e.kind);
+        q.addBindValue(e.operands.value(0));
+        q.addBindValue(e.operands.value(1));
+        q.addBindValue(e.operands.size() > 2 ? QVariant(e.operands.at(2))
+                                             : QVariant(QMetaType::fromType<int>()));
+        q.addBindValue(e.answer ? QVariant(*e.answer) : QVariant(QMetaType::fromType<QString>()));
+        q.addBindValue(outcomeText(e.outcome));
+        q.addBindValue(e.ms);
+        q.addBindValue(e.range);
+        q.addBindValue(e.limit);
+        q.addBindValue(e.practice ? 1 : 0);
+        if (q.exec())
+            return true;
+        *error = q.lastError();
+        return false;
+    }
+
+    std::optional<QList<Entry>> read() const {
+        if (version == 0) // a file without the table yet
+            return QList<Entry>();
+        QSqlQuery q(db());
+        q.setForwardOnly(true);
+        const QString practice = version >= 2 ? QStringLiteral("practice") : QStringLiteral("0");
+        if (!q.exec(QStringLiteral("SELECT time, kind, operand1, operand2, operand3, answer, "
+                                   "outcome, ms, number_range, time_limit, %1 FROM answers "
+                                   "ORDER BY id")
+                        .arg(practice)))
+            return std::nullopt;
+        QList<Entry> rows;
+        while (q.next()) {
+            Entry e;
+            e.time = QDateTime::fromString(q.value(0).toString(), timeFormat);
+            e.kind = q.value(1).toInt();
+            e.operands = operandsOf(q, 2);
+            if (!q.value(5).isNull())
+                e.answer = q.value(5).toString();
+            e.outcome = outcomeOf(q.value(6).toString());
+            e.ms = q.value(7).toLongLong();
+            e.range = q.value(8).toInt();
+            e.limit = q.value(9).toInt();
+            e.practice = q.value(10).toInt() != 0;
+            rows << e;
+        }
+        return rows;
+    }
+
+    QList<Answer> answers(std::optional<int> kind) const {
+        QList<Answer> rows;
+        if (!open)
+            return rows;
+        QSqlQuery q(db());
+        q.setForwardOnly(true);
+        QString sql = QStringLiteral(
+            "SELECT time, kind, operand1, operand2, operand3, outcome, ms FROM answers");
+        if (kind)
+            sql += QStringLiteral(" WHERE kind = ?");
+        q.prepare(sql + QStringLiteral(" ORDER BY id"));
+        if (kind)
+            q.addBindValue(*kind);
+        if (!q.exec())
+            return rows;
+        while (q.next()) {
+            Answer a;
+            a.date = dateOf(q.value(0).toString());
+            a.fact.kind = q.value(1).toInt();
+            a.fact.operands = operandsOf(q, 2);
+            a.outcome = outcomeOf(q.value(5).toString());
+            a.ms = q.value(6).toLongLong();
+            rows << a;
+        }
+        return rows;
+    }
+};
+
+QString historyPath(const QString &dataRoot) {
+    return dataRoot + QStringLiteral("/inc/data/history.db");
+}
+
+Store::Store(const QString &path) : d(std::make_unique<Impl>()) {
+    d->path = path;
+    d->start();
+}
+
+Store::~Store() = default;
+
+bool Store::isOpen() const {
+    return d->open;
+}
+
+bool Store::record(const Entry &entry) {
+    // A file that was locked or unreadable a moment ago may be usable now.
+    if (!d->open)
+        d->start();
+    if (!d->open)
+        return false;
+    QSqlError error;
+    if (d->insert(entry, &error))
+        return true;
+    if (isCorrupt(error) && d->moveAside()) {
+        d->start();
+        if (d->open && d->insert(entry, &error))
+            return true;
+    }
+    d->warnOnce(QStringLiteral("an answer could not be added to the history %1 (%2)")
+                    .arg(QDir::toNativeSeparators(d->path), error.text()));
+    return false;
+}
+
+QList<Entry> Store::entries() const {
+    if (!d->open)
+        return {};
+    return d->read().value_or(QList<Entry>());
+}
+
+Report Store::report(const QDate &today) const {
+    return makeReport(d->answers(std::nullopt), today);
+}
+
+bool Store::clear() {
+    if (!d->open)
+        return false;
+    QSqlQuery q(d->db());
+    return q.exec(QStringLiteral("DELETE FROM answers"));
+}
+
+std::optional<Fact> Store::practiceFact(int kind, int range) const {
+    const QList<Fact> due = dueFacts(d->answers(kind), kind, range);
+    if (due.isEmpty())
+        return std::nullopt;
+    return due.first();
+}
+
+std::optional<QList<Entry>> Store::readEntries(const QString &path) {
+    if (!QFileInfo::exists(path))
+        return QList<Entry>();
+    Impl impl;
+    impl.path = path;
+    impl.readOnly = true;
+    QSqlError error;
+    if (!impl.tryOpen(&error)) {
+        warn(QStringLiteral("the answer history %1 cannot be read (%2)")
+                 .arg(QDir::toNativeSeparators(path), error.text()));
+        return std::nullopt;
+    }
+    return impl.read();
+}
+
+} // namespace sumwick::history

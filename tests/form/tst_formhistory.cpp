@@ -1,0 +1,225 @@
+// The window with the real answer history wired in as the program wires it: the rows that
+// played questions leave on disk, a broken history file, and missed facts coming back.
+
+#include "formfixture.h"
+#include "historyhooks.h"
+
+#include "sumwick/engine/judge.h"
+#include "sumwick/history/history.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+using sumwick::form::MainForm;
+using namespace sumwick::history;
+
+namespace {
+
+QString expectedAnswer(MainForm &f)
+{
+    const auto v = sumwick::engine::expectedValue(f.JSClass.Text().toInt(), f.JSText[0].Caption(),
+                                                  f.JSText[1].Caption(), f.JSText[2].Caption());
+    return v ? QString::number(static_cast<long long>(*v)) : QString();
+}
+
+QList<int> shownOperands(MainForm &f)
+{
+    QList<int> ops{f.JSText[0].Caption().toInt(), f.JSText[1].Caption().toInt()};
+    if (f.pictureName() == QLatin1String("103"))
+        ops << f.JSText[2].Caption().toInt();
+    return ops;
+}
+
+void answer(MainForm &f, const QString &text)
+{
+    QTest::keyClicks(f.JSResult.edit(), text);
+    click(f.JSBtn);
+}
+
+// A fixture whose window records into the history below its data folder.
+struct Wired {
+    sumwick::app::HistoryHooks hooks;
+    FormFixture fx;
+    Wired()
+    {
+        hooks.setDataRoot(fx.dir.path());
+        fx.adjust = [this](sumwick::form::FormEnv &e) { hooks.install(e); };
+    }
+    QString db() const { return historyPath(fx.dir.path()); }
+    QList<Entry> rows() const { return Store::readEntries(db()).value_or(QList<Entry>()); }
+};
+
+} // namespace
+
+class TestFormHistory : public QObject {
+    Q_OBJECT
+
+private slots:
+    void playedQuestionsLeaveTheirRows()
+    {
+        Wired w;
+        MainForm &f = w.fx.create();
+        f.JSFW.setText(QStringLiteral("9"));
+        f.JSSJ.setText(QStringLiteral("1"));
+
+        w.fx.second = 10; // two operands
+        click(f.JS3);
+        const QList<int> first = shownOperands(f);
+        const QString right = expectedAnswer(f);
+        QTest::qWait(120);
+        answer(f, right);
+        QCOMPARE(f.ResultTip.pictureName(), QStringLiteral("105"));
+        // On disk before anything else happens.
+        QCOMPARE(w.rows().size(), 1);
+
+        w.fx.second = 11; // three operands
+        click(f.NextBtn);
+        const QList<int> second = shownOperands(f);
+        QCOMPARE(second.size(), 3);
+        const QString wrong = QString::number(expectedAnswer(f).toInt() + 1);
+        answer(f, wrong);
+        QCOMPARE(f.ResultTip.pictureName(), QStringLiteral("106"));
+
+        // An empty answer is no outcome; the time-out after it never comes.
+        click(f.JS1);
+        click(f.JSBtn);
+        QCOMPARE(w.fx.messages.size(), 1);
+        QCOMPARE(w.rows().size(), 2);
+
+        click(f.JS2);
+        const QList<int> third = shownOperands(f);
+        QTest::keyClicks(f.JSResult.edit(), QStringLiteral("12")); // typed, never submitted
+        QTRY_COMPARE_WITH_TIMEOUT(f.ResultTip.pictureName(), QStringLiteral("107"), 5000);
+
+        const QList<Entry> rows = w.rows();
+        QCOMPARE(rows.size(), 3);
+        const QDateTime now = QDateTime::currentDateTime();
+        for (const Entry &e : rows) {
+            QVERIFY(qAbs(e.time.secsTo(now)) < 60);
+            QCOMPARE(e.range, 9);
+            QCOMPARE(e.limit, 1);
+            QCOMPARE(e.practice, false);
+        }
+        QCOMPARE(rows[0].kind, 3);
+        QCOMPARE(rows[0].operands, first);
+        QCOMPARE(rows[0].answer, std::optional<QString>(right));
+        QCOMPARE(rows[0].outcome, Outcome::Right);
+        QVERIFY2(rows[0].ms >= 100 && rows[0].ms < 1000, QByteArray::number(rows[0].ms));
+        QCOMPARE(rows[1].kind, 3);
+        QCOMPARE(rows[1].operands, second);
+        QCOMPARE(rows[1].answer, std::optional<QString>(wrong));
+        QCOMPARE(rows[1].outcome, Outcome::Wrong);
+        QCOMPARE(rows[2].kind, 2);
+        QCOMPARE(rows[2].operands, third);
+        QCOMPARE(rows[2].answer, std::optional<QString>());
+        QCOMPARE(rows[2].outcome, Outcome::Timeout);
+        QVERIFY2(rows[2].ms >= 1000 && rows[2].ms < 4000, QByteArray::number(rows[2].ms));
+    }
+
+    void brokenHistoryLeavesTheGamePlaying_data()
+    {
+        QTest::addColumn<QString>("breakage");
+        QTest::newRow("folder in its place") << QStringLiteral("folder");
+        QTest::newRow("damaged file") << QStringLiteral("damaged");
+        QTest::newRow("locked by another program") << QStringLiteral("locked");
+    }
+    void brokenHistoryLeavesTheGamePlaying()
+    {
+        QFETCH(QString, breakage);
+        Wired w;
+        QVERIFY(QDir().mkpath(w.fx.path(QStringLiteral("inc/data"))));
+        if (breakage == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(w.db()));
+        if (breakage == QLatin1String("damaged"))
+            w.fx.write(QStringLiteral("inc/data/history.db"), QByteArray(4096, '\x5a'));
+        QSqlDatabase other;
+        if (breakage == QLatin1String("locked")) {
+            other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lock"));
+            other.setDatabaseName(w.db());
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE held (x)"))); // takes the lock
+        }
+
+        MainForm &f = w.fx.create();
+        for (int i = 1; i <= 3; ++i) {
+            click(f.JS1);
+            answer(f, expectedAnswer(f));
+            QCOMPARE(f.ResultTip.pictureName(), QStringLiteral("105"));
+            QCOMPARE(f.MyLevel.Text(), QString::number(i));
+        }
+        QCOMPARE(w.fx.bytes(QStringLiteral("inc/data/mylevel.ini")), QByteArray(" 3 \r\n"));
+
+        if (breakage == QLatin1String("damaged")) {
+            // Kept under a new name; the rows went to a fresh file.
+            QCOMPARE(QDir(w.fx.path(QStringLiteral("inc/data")))
+                         .entryList({QStringLiteral("history.db.corrupt-*")}, QDir::Files)
+                         .size(),
+                     1);
+            QCOMPARE(w.rows().size(), 3);
+        }
+        if (breakage == QLatin1String("folder"))
+            QVERIFY(QFileInfo(w.db()).isDir());
+        if (breakage == QLatin1String("locked")) {
+            other.close();
+            other = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("lock"));
+            // Once the other program lets go, the next outcomes are recorded again.
+            click(f.JS1);
+            answer(f, expectedAnswer(f));
+            QCOMPARE(w.rows().size(), 1);
+        }
+    }
+
+    void missedFactComesBackWithItsOwnPicture()
+    {
+        Wired w;
+        QVERIFY(QDir().mkpath(w.fx.path(QStringLiteral("inc/data"))));
+        {
+            Store s(w.db());
+            Entry e;
+            e.time = QDateTime::currentDateTime();
+            e.kind = 1;
+            e.operands = {1, 2, 2};
+            e.answer = QStringLiteral("4");
+            e.outcome = Outcome::Wrong;
+            QVERIFY(s.record(e));
+            e.operands = {0, 0};
+            e.outcome = Outcome::Right;
+            QVERIFY(s.record(e));
+            QVERIFY(s.record(e));
+        }
+        w.fx.random = std::make_shared<sumwick::engine::FixedRandom>(std::vector<float>{0.5f});
+        MainForm &f = w.fx.create();
+        f.JSFW.setText(QStringLiteral("4"));
+        w.fx.second = 10; // would give two operands
+
+        // Switched off (no file): drawn as always.
+        click(f.JS1);
+        QCOMPARE(shownOperands(f), (QList<int>{2, 2}));
+
+        QVERIFY(writePracticeSwitch(parentsPath(w.fx.dir.path()), true));
+        click(f.JS1);
+        QCOMPARE(f.pictureName(), QStringLiteral("103"));
+        QCOMPARE(shownOperands(f), (QList<int>{1, 2, 2}));
+        QVERIFY(f.JSText[2].Visible());
+        QVERIFY(f.JSType[1].Visible());
+        answer(f, QStringLiteral("5"));
+        QCOMPARE(f.ResultTip.pictureName(), QStringLiteral("105"));
+        QCOMPARE(f.MyLevel.Text(), QStringLiteral("1"));
+        const Entry last = w.rows().last();
+        QCOMPARE(last.operands, (QList<int>{1, 2, 2}));
+        QVERIFY(last.practice);
+
+        // Not due again yet: the next question is drawn, in the second's layout.
+        click(f.NextBtn);
+        QCOMPARE(f.pictureName(), QStringLiteral("102"));
+        QCOMPARE(shownOperands(f), (QList<int>{2, 2}));
+    }
+};
+
+QTEST_MAIN(TestFormHistory)
+#include "tst_formhistory.moc"

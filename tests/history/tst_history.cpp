@@ -1,0 +1,503 @@
+#include "sumwick/history/history.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace sumwick::history;
+
+Q_DECLARE_METATYPE(sumwick::history::Fact)
+
+namespace {
+
+const QDate today(2026, 12, 13);
+
+Entry entry(int kind, QList<int> ops, std::optional<QString> answer, Outcome o, qint64 ms,
+            QDateTime time = QDateTime(today, QTime(9, 30, 5))) {
+    Entry e;
+    e.time = time;
+    e.kind = kind;
+    e.operands = ops;
+    e.answer = answer;
+    e.outcome = o;
+    e.ms = ms;
+    return e;
+}
+
+QByteArray bytesOf(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+bool put(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// A second connection to the file, as another program would hold it.
+struct Other {
+    QString name;
+    explicit Other(const QString &path, const QString &n = QStringLiteral("other")) : name(n) {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        d.setDatabaseName(path);
+        d.open();
+    }
+    ~Other() {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+    QVariant value(const QString &sql) {
+        QSqlQuery q(QSqlDatabase::database(name));
+        return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+    }
+    bool exec(const QString &sql) {
+        QSqlQuery q(QSqlDatabase::database(name));
+        return q.exec(sql);
+    }
+};
+
+// Rows described as "3:7,8:w" (kind, operands, r/w/t), one day apart from the first date.
+QList<Answer> rows(const QStringList &spec) {
+    QList<Answer> out;
+    for (const QString &s : spec) {
+        const QStringList p = s.split(QLatin1Char(':'));
+        Answer a;
+        a.date = today;
+        a.fact.kind = p[0].toInt();
+        for (const QString &v : p[1].split(QLatin1Char(',')))
+            a.fact.operands << v.toInt();
+        a.outcome = p[2] == QLatin1String("r")   ? Outcome::Right
+                    : p[2] == QLatin1String("w") ? Outcome::Wrong
+                                                 : Outcome::Timeout;
+        out << a;
+    }
+    return out;
+}
+
+} // namespace
+
+class TestHistory : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rowsOfEachOutcomeSurviveAReopen() {
+        QTemporaryDir dir;
+        const QString path = historyPath(dir.path());
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QList<Entry> written = {
+            entry(1, {3, 4}, QStringLiteral("7"), Outcome::Right, 2150),
+            entry(2, {9, 3, 2}, QStringLiteral("05"), Outcome::Wrong, 4000),
+            entry(4, {8, 2}, std::nullopt, Outcome::Timeout, 20003),
+        };
+        written[1].range = 10;
+        written[1].limit = 30;
+        written[2].practice = true;
+        {
+            Store s(path);
+            QVERIFY(s.isOpen());
+            for (const Entry &e : written)
+                QVERIFY(s.record(e));
+        }
+        Store s(path);
+        const QList<Entry> read = s.entries();
+        QCOMPARE(read.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(read[i].time, written[i].time);
+            QCOMPARE(read[i].kind, written[i].kind);
+            QCOMPARE(read[i].operands, written[i].operands);
+            QCOMPARE(read[i].answer, written[i].answer);
+            QCOMPARE(read[i].outcome, written[i].outcome);
+            QCOMPARE(read[i].ms, written[i].ms);
+            QCOMPARE(read[i].range, written[i].range);
+            QCOMPARE(read[i].limit, written[i].limit);
+            QCOMPARE(read[i].practice, written[i].practice);
+        }
+        Other o(path);
+        QCOMPARE(o.value(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+        QCOMPARE(o.value(QStringLiteral("PRAGMA user_version")).toInt(), Store::schemaVersion);
+    }
+
+    void rowIsReadableByAnotherProgramAsSoonAsRecorded() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("h.db"));
+        Store s(path);
+        QVERIFY(s.record(entry(3, {7, 8}, QStringLiteral("56"), Outcome::Right, 900)));
+        const auto seen = Store::readEntries(path);
+        QVERIFY(seen);
+        QCOMPARE(seen->size(), 1);
+        QCOMPARE(seen->first().operands, (QList<int>{7, 8}));
+        // Reading a missing file makes none.
+        const QString missing = dir.filePath(QStringLiteral("none.db"));
+        const auto none = Store::readEntries(missing);
+        QVERIFY(none && none->isEmpty());
+        QVERIFY(!QFileInfo::exists(missing));
+    }
+
+    void csvBytes() {
+        QList<Entry> e = {
+            entry(1, {3, 4}, QStringLiteral("007"), Outcome::Right, 2150,
+                  QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5))),
+            entry(3, {2, 3, 4}, std::nullopt, Outcome::Timeout, 20000),
+            // Pasted text: a separator is quoted, a formula is kept as text.
+            entry(2, {5, 1}, QStringLiteral("1,\"2"), Outcome::Wrong, 7),
+            entry(2, {5, 1}, QStringLiteral("=1+3"), Outcome::Wrong, 8),
+        };
+        e[1].practice = true;
+        e[1].range = 5;
+        e[1].limit = 0;
+        QCOMPARE(csv(e),
+                 QByteArray("\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,outcome,ms,"
+                            "range,limit,practice\r\n"
+                            "2026-01-02 03:04:05,1,3,4,,007,right,2150,20,20,0\r\n"
+                            "2026-12-13 09:30:05,3,2,3,4,,timeout,20000,5,0,1\r\n"
+                            "2026-12-13 09:30:05,2,5,1,,\"1,\"\"2\",wrong,7,20,20,0\r\n"
+                            "2026-12-13 09:30:05,2,5,1,,'=1+3,wrong,8,20,20,0\r\n"));
+        QCOMPARE(csv({}), QByteArray("\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,"
+                                     "outcome,ms,range,limit,practice\r\n"));
+    }
+
+    void reportFigures() {
+        QList<Answer> a;
+        const auto add = [&](int daysAgo, int kind, QList<int> ops, Outcome o, qint64 ms) {
+            a << Answer{today.addDays(-daysAgo), Fact{kind, ops}, o, ms};
+        };
+        add(40, 3, {7, 8}, Outcome::Wrong, 9000); // before the chart
+        add(10, 3, {7, 8}, Outcome::Timeout, 20000);
+        add(6, 1, {2, 2}, Outcome::Right, 1000);
+        add(6, 3, {7, 8}, Outcome::Right, 3000);
+        add(2, 3, {6, 9}, Outcome::Wrong, 5000);
+        add(0, 1, {1, 2, 3}, Outcome::Right, 2000);
+        add(0, 3, {7, 8}, Outcome::Wrong, 4000);
+        const Report r = makeReport(a, today);
+
+        QCOMPARE(r.today.answered, 2);
+        QCOMPARE(r.today.right, 1);
+        QCOMPARE(r.today.stars, 1);
+        QCOMPARE(r.today.medianSeconds, std::optional<double>(3.0)); // (2 + 4) / 2
+        QCOMPARE(r.week.answered, 5);
+        QCOMPARE(r.week.medianSeconds, std::optional<double>(3.0));
+        QCOMPARE(r.all.answered, 7);
+        QCOMPARE(r.all.right, 3);
+        QCOMPARE(r.all.medianSeconds, std::optional<double>(4.0));
+
+        QCOMPARE(r.days.size(), 30);
+        QCOMPARE(r.days.first().date, today.addDays(-29));
+        QCOMPARE(r.days.last().date, today);
+        const DayBar &tenAgo = r.days[19];
+        QCOMPARE(tenAgo.date, today.addDays(-10));
+        QCOMPARE(tenAgo.timeout, 1);
+        const DayBar &empty = r.days[25]; // 4 days ago: no practice, still a day
+        QCOMPARE(empty.right + empty.wrong + empty.timeout, 0);
+        QCOMPARE(r.days[29].right, 1);
+        QCOMPARE(r.days[29].wrong, 1);
+
+        QCOMPARE(r.kinds[0].answered, 2);
+        QCOMPARE(r.kinds[0].right, 2);
+        QCOMPARE(r.kinds[0].medianSeconds, std::optional<double>(1.5));
+        QCOMPARE(r.kinds[1].answered, 0);
+        QVERIFY(!r.kinds[1].medianSeconds);
+        QCOMPARE(r.kinds[2].answered, 5);
+        QCOMPARE(r.kinds[2].right, 1);
+
+        QCOMPARE(r.mostMissed.size(), 2);
+        QCOMPARE(r.mostMissed[0].fact, (Fact{3, {7, 8}}));
+        QCOMPARE(r.mostMissed[0].missed, 3);
+        QCOMPARE(r.mostMissed[0].asked, 4);
+        QCOMPARE(r.mostMissed[0].lastMissed, today);
+        QCOMPARE(factText(r.mostMissed[0].fact), QStringLiteral("7 × 8"));
+        QCOMPARE(r.mostMissed[1].fact, (Fact{3, {6, 9}}));
+        QCOMPARE(r.practising, 2);
+        QCOMPARE(r.learntThisWeek, 0);
+
+        const Report none = makeReport({}, today);
+        QCOMPARE(none.all.answered, 0);
+        QVERIFY(!none.all.medianSeconds);
+        QCOMPARE(none.days.size(), 30);
+    }
+
+    void mostMissedKeepsTheTenMissedMost() {
+        QList<Answer> a;
+        for (int f = 1; f <= 12; ++f)
+            for (int miss = 0; miss < f; ++miss)
+                a << Answer{today, Fact{1, {f, 0}}, Outcome::Wrong, 1000};
+        const Report r = makeReport(a, today);
+        QCOMPARE(r.mostMissed.size(), 10);
+        QCOMPARE(r.mostMissed.first().fact, (Fact{1, {12, 0}}));
+        QCOMPARE(r.mostMissed.last().fact, (Fact{1, {3, 0}}));
+    }
+
+    void learntThisWeek() {
+        QList<Answer> a;
+        const auto add = [&](int daysAgo, QList<int> ops, Outcome o) {
+            a << Answer{today.addDays(-daysAgo), Fact{2, ops}, o, 1000};
+        };
+        add(20, {9, 1}, Outcome::Wrong); // learnt long ago
+        add(19, {9, 1}, Outcome::Right);
+        add(18, {9, 1}, Outcome::Right);
+        add(9, {8, 3}, Outcome::Wrong); // learnt this week
+        add(5, {8, 3}, Outcome::Right);
+        add(1, {8, 3}, Outcome::Right);
+        add(3, {7, 2}, Outcome::Wrong); // learnt, then missed again
+        add(2, {7, 2}, Outcome::Right);
+        add(2, {7, 2}, Outcome::Right);
+        add(0, {7, 2}, Outcome::Timeout);
+        const Report r = makeReport(a, today);
+        QCOMPARE(r.learntThisWeek, 1);
+        QCOMPARE(r.practising, 1);
+    }
+
+    void practiceRule_data() {
+        QTest::addColumn<QStringList>("history");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("range");
+        QTest::addColumn<QList<Fact>>("due");
+        const Fact f78{3, {7, 8}};
+        const QList<Fact> none;
+
+        QTest::newRow("no rows") << QStringList() << 3 << 20 << none;
+        QTest::newRow("a miss, one other: not yet")
+            << QStringList{"3:7,8:w", "3:2,2:r"} << 3 << 20 << none;
+        QTest::newRow("a miss, two others: due")
+            << QStringList{"3:7,8:w", "3:2,2:r", "3:3,3:w"} << 3 << 20 << QList<Fact>{f78};
+        QTest::newRow("a time-out is a miss")
+            << QStringList{"3:7,8:t", "3:2,2:r", "3:3,3:r"} << 3 << 20 << QList<Fact>{f78};
+        QTest::newRow("other kinds do not count")
+            << QStringList{"3:7,8:w", "1:2,2:r", "2:3,3:r", "4:8,2:r", "3:1,1:r"} << 3 << 20
+            << none;
+        QTest::newRow("due only for its own kind")
+            << QStringList{"3:7,8:w", "3:2,2:r", "3:3,3:r"} << 1 << 20 << none;
+        QTest::newRow("one right: not after four others")
+            << QStringList{"3:7,8:w", "3:7,8:r", "3:1,1:r", "3:1,2:r", "3:1,3:r", "3:1,4:r"} << 3
+            << 20 << none;
+        QTest::newRow("one right: due after five others")
+            << QStringList{"3:7,8:w", "3:7,8:r", "3:1,1:r", "3:1,2:r",
+                           "3:1,3:r", "3:1,4:r", "3:1,5:r"}
+            << 3 << 20 << QList<Fact>{f78};
+        QTest::newRow("two rights: learnt")
+            << QStringList{"3:7,8:w", "3:7,8:r", "3:7,8:r", "3:1,1:r", "3:1,2:r",
+                           "3:1,3:r", "3:1,4:r", "3:1,5:r", "3:1,6:r"}
+            << 3 << 20 << none;
+        QTest::newRow("a new miss starts over")
+            << QStringList{"3:7,8:w", "3:7,8:r", "3:7,8:r", "3:7,8:w", "3:1,1:r", "3:1,2:r"} << 3
+            << 20 << QList<Fact>{f78};
+        QTest::newRow("a miss after one right counts two again")
+            << QStringList{"3:7,8:w", "3:7,8:r", "3:7,8:w", "3:1,1:r", "3:1,2:r"} << 3 << 20
+            << QList<Fact>{f78};
+        QTest::newRow("never missed: never due")
+            << QStringList{"3:7,8:r", "3:1,1:r", "3:1,2:r"} << 3 << 20 << none;
+        QTest::newRow("longest waiting first")
+            << QStringList{"1:4,5:w", "1:1,2,3:w", "1:4,5:r", "1:0,0:r", "1:0,1:r", "1:0,2:r",
+                           "1:0,3:r", "1:0,4:r",   "1:6,6:w", "1:0,5:r", "1:0,6:r"}
+            << 1 << 20 << QList<Fact>{Fact{1, {1, 2, 3}}, Fact{1, {4, 5}}, Fact{1, {6, 6}}};
+        QTest::newRow("outside the range skipped")
+            << QStringList{"1:4,9:w", "1:1,2,3:w", "1:0,0:r", "1:0,1:r"} << 1 << 5
+            << QList<Fact>{Fact{1, {1, 2, 3}}};
+        QTest::newRow("the range's own end fits") << QStringList{"1:5,5,0:w", "1:0,0:r", "1:0,1:r"}
+                                                  << 1 << 5 << QList<Fact>{Fact{1, {5, 5, 0}}};
+        QTest::newRow("three operands are another fact than two")
+            << QStringList{"1:4,5,0:w", "1:4,5:r", "1:4,5:r", "1:0,1:r"} << 1 << 20
+            << QList<Fact>{Fact{1, {4, 5, 0}}};
+    }
+    void practiceRule() {
+        QFETCH(QStringList, history);
+        QFETCH(int, kind);
+        QFETCH(int, range);
+        QFETCH(QList<Fact>, due);
+        QCOMPARE(dueFacts(rows(history), kind, range), due);
+    }
+
+    void storeBringsBackTheDueFact() {
+        QTemporaryDir dir;
+        Store s(dir.filePath(QStringLiteral("h.db")));
+        QVERIFY(!s.practiceFact(1, 5));
+        QVERIFY(s.record(entry(1, {2, 3}, QStringLiteral("4"), Outcome::Wrong, 1)));
+        QVERIFY(s.record(entry(3, {1, 1}, QStringLiteral("1"), Outcome::Right, 1)));
+        QVERIFY(s.record(entry(1, {0, 3}, QStringLiteral("3"), Outcome::Right, 1)));
+        QVERIFY(!s.practiceFact(1, 5));
+        QVERIFY(s.record(entry(1, {1, 3}, QStringLiteral("4"), Outcome::Right, 1)));
+        QCOMPARE(s.practiceFact(1, 5), std::optional<Fact>(Fact{1, {2, 3}}));
+        QVERIFY(!s.practiceFact(1, 2));
+        QVERIFY(!s.practiceFact(3, 5));
+    }
+
+    void migratesAVersionOneFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("h.db"));
+        {
+            Other o(path);
+            QVERIFY(o.exec(QStringLiteral(
+                "CREATE TABLE answers (id INTEGER PRIMARY KEY, time TEXT NOT NULL, kind "
+                "INTEGER NOT NULL, operand1 INTEGER NOT NULL, operand2 INTEGER NOT NULL, "
+                "operand3 INTEGER, answer TEXT, outcome TEXT NOT NULL, ms INTEGER NOT NULL, "
+                "number_range INTEGER NOT NULL, time_limit INTEGER NOT NULL)")));
+            QVERIFY(o.exec(QStringLiteral(
+                "INSERT INTO answers VALUES (7, '2026-11-30 18:00:01', 2, 9, 4, NULL, '5', "
+                "'right', 3100, 10, 15)")));
+            QVERIFY(o.exec(QStringLiteral("PRAGMA user_version=1")));
+        }
+        // An older file is read as it is, without being changed.
+        const auto before = Store::readEntries(path);
+        QVERIFY(before);
+        QCOMPARE(before->size(), 1);
+        QCOMPARE(before->first().practice, false);
+
+        Store s(path);
+        QVERIFY(s.isOpen());
+        QVERIFY(s.record(entry(1, {1, 1}, QStringLiteral("2"), Outcome::Right, 10)));
+        const QList<Entry> e = s.entries();
+        QCOMPARE(e.size(), 2);
+        QCOMPARE(e[0].time, QDateTime(QDate(2026, 11, 30), QTime(18, 0, 1)));
+        QCOMPARE(e[0].operands, (QList<int>{9, 4}));
+        QCOMPARE(e[0].answer, std::optional<QString>(QStringLiteral("5")));
+        QCOMPARE(e[0].range, 10);
+        QCOMPARE(e[0].limit, 15);
+        QCOMPARE(e[0].practice, false);
+        Other o(path);
+        QCOMPARE(o.value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+    }
+
+    void fileOfALaterVersionIsLeftAlone() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("h.db"));
+        {
+            Other o(path);
+            QVERIFY(o.exec(QStringLiteral("CREATE TABLE future (x)")));
+            QVERIFY(o.exec(QStringLiteral("PRAGMA user_version=9")));
+        }
+        const QByteArray bytes = bytesOf(path);
+        Store s(path);
+        QVERIFY(!s.isOpen());
+        QVERIFY(!s.record(entry(1, {1, 1}, QStringLiteral("2"), Outcome::Right, 10)));
+        QCOMPARE(bytesOf(path), bytes);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("h.db")});
+    }
+
+    void corruptFileIsMovedAsideAndANewOneStarted() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("history.db"));
+        const QByteArray junk =
+            QByteArray("this is no database, just what a broken disk left").repeated(200);
+        QVERIFY(put(path, junk));
+        {
+            Store s(path);
+            QVERIFY(s.isOpen());
+            QVERIFY(s.record(entry(1, {1, 1}, QStringLiteral("2"), Outcome::Right, 10)));
+            QCOMPARE(s.entries().size(), 1);
+        }
+        const QStringList aside =
+            QDir(dir.path()).entryList({QStringLiteral("history.db.corrupt-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(bytesOf(dir.filePath(aside.first())), junk);
+        // The export never moves or changes it.
+        QVERIFY(put(path, junk));
+        QVERIFY(!Store::readEntries(path));
+        QCOMPARE(bytesOf(path), junk);
+    }
+
+    void lockedFileNeitherHoldsNorStopsTheCaller() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("h.db"));
+        {
+            Store s(path);
+            QVERIFY(s.record(entry(1, {1, 1}, QStringLiteral("2"), Outcome::Right, 10)));
+        }
+        Store s(path);
+        QVERIFY(s.isOpen());
+        {
+            Other o(path);
+            QVERIFY(o.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QElapsedTimer t;
+            t.start();
+            QVERIFY(!s.record(entry(1, {2, 2}, QStringLiteral("4"), Outcome::Right, 10)));
+            Store late(path); // opened while the lock is held
+            QVERIFY(!late.record(entry(1, {3, 3}, QStringLiteral("6"), Outcome::Right, 10)));
+            QVERIFY2(t.elapsed() < 1000, QByteArray::number(t.elapsed()));
+            QVERIFY(o.exec(QStringLiteral("ROLLBACK")));
+        }
+        // Once the lock is gone, rows are added again and nothing was damaged.
+        QVERIFY(s.record(entry(1, {4, 4}, QStringLiteral("8"), Outcome::Right, 10)));
+        QCOMPARE(s.entries().size(), 2);
+        QCOMPARE(s.entries().last().operands, (QList<int>{4, 4}));
+    }
+
+    void unusablePathLeavesAStoreThatDoesNothing() {
+        QTemporaryDir dir;
+        // A folder where the file belongs, and a file where its folder belongs.
+        const QString folder = dir.filePath(QStringLiteral("h.db"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(put(dir.filePath(QStringLiteral("file")), "x"));
+        for (const QString &path : {folder, dir.filePath(QStringLiteral("file/h.db"))}) {
+            Store s(path);
+            QVERIFY(!s.isOpen());
+            QVERIFY(!s.record(entry(1, {1, 1}, QStringLiteral("2"), Outcome::Right, 10)));
+            QVERIFY(s.entries().isEmpty());
+            QCOMPARE(s.report(today).all.answered, 0);
+            QVERIFY(!s.practiceFact(1, 20));
+            QVERIFY(!s.clear());
+        }
+        QVERIFY(QFileInfo(folder).isDir());
+        QVERIFY(!Store::readEntries(folder));
+    }
+
+    void clearRemovesEveryRow() {
+        QTemporaryDir dir;
+        Store s(dir.filePath(QStringLiteral("h.db")));
+        QVERIFY(s.record(entry(1, {1, 1}, QStringLiteral("2"), Outcome::Right, 10)));
+        QVERIFY(s.record(entry(1, {1, 2}, QStringLiteral("2"), Outcome::Wrong, 10)));
+        QVERIFY(s.clear());
+        QVERIFY(s.entries().isEmpty());
+        QCOMPARE(s.report(today).all.answered, 0);
+        QVERIFY(s.record(entry(1, {1, 3}, QStringLiteral("4"), Outcome::Right, 10)));
+        QCOMPARE(s.entries().size(), 1);
+    }
+
+    void practiceSwitch_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("on") << QByteArray("practice=1\r\n") << true;
+        QTest::newRow("on, no line end") << QByteArray("practice=1") << true;
+        QTest::newRow("on, LF") << QByteArray("practice=1\n") << true;
+        QTest::newRow("off") << QByteArray("practice=0\r\n") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("blank around") << QByteArray(" practice=1\r\n") << false;
+        QTest::newRow("other value") << QByteArray("practice=2\r\n") << false;
+        QTest::newRow("more lines") << QByteArray("practice=1\r\nx=1\r\n") << false;
+        QTest::newRow("upper case") << QByteArray("PRACTICE=1\r\n") << false;
+    }
+    void practiceSwitch() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, on);
+        QTemporaryDir dir;
+        const QString path = parentsPath(dir.path());
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(put(path, content));
+        QCOMPARE(readPracticeSwitch(path), on);
+    }
+
+    void practiceSwitchWrittenAndMissing() {
+        QTemporaryDir dir;
+        const QString path = parentsPath(dir.path());
+        QCOMPARE(path, dir.path() + QStringLiteral("/inc/data/parents.ini"));
+        QVERIFY(!readPracticeSwitch(path));
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QVERIFY(writePracticeSwitch(path, true));
+        QCOMPARE(bytesOf(path), QByteArray("practice=1\r\n"));
+        QVERIFY(readPracticeSwitch(path));
+        QVERIFY(writePracticeSwitch(path, false));
+        QCOMPARE(bytesOf(path), QByteArray("practice=0\r\n"));
+        QVERIFY(!readPracticeSwitch(path));
+        // A folder in its place: unreadable, so off.
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkpath(path));
+        QVERIFY(!readPracticeSwitch(path));
+        QVERIFY(!writePracticeSwitch(path, true));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHistory)
+#include "tst_history.moc"
