@@ -386,8 +386,11 @@ private slots:
     void practiceSwitch()
     {
         CornerFixture cx;
-        // Fact 3 + 4 missed just now: it is being practised.
-        cx.record({entry(at(0), 1, {3, 4}, Outcome::Wrong, 3000, QStringLiteral("8"))});
+        // 3 + 4 missed just now: being practised. 5 + 5 missed, then right twice: learnt.
+        cx.record({entry(at(3), 1, {5, 5}, Outcome::Wrong, 3000, QStringLiteral("9")),
+                   entry(at(2), 1, {5, 5}, Outcome::Right, 3000, QStringLiteral("10")),
+                   entry(at(1), 1, {5, 5}, Outcome::Right, 3000, QStringLiteral("10")),
+                   entry(at(0), 1, {3, 4}, Outcome::Wrong, 3000, QStringLiteral("8"))});
         Corner c(cx.env());
         auto *box = c.findChild<QCheckBox *>(QStringLiteral("practice"));
         auto *counts = c.findChild<QLabel *>(QStringLiteral("practising"));
@@ -397,7 +400,7 @@ private slots:
         box->click();
         QCOMPARE(cx.bytes(QStringLiteral("inc/data/parents.ini")).trimmed(),
                  QByteArray("practice=1"));
-        QCOMPARE(counts->text(), QStringLiteral("正在练习的错题：1 道　本周学会：0 道"));
+        QCOMPARE(counts->text(), QStringLiteral("正在练习的错题：1 道　本周学会：1 道"));
         // A fresh corner reads it back.
         QVERIFY(Corner(cx.env()).findChild<QCheckBox *>(QStringLiteral("practice"))->isChecked());
 
@@ -483,7 +486,7 @@ private slots:
         // What the pages say.
         const QString html = sumwick::parents::reportHtml(c.report(), today, false, "chart.png");
         for (const char *shown : {"2026年12月13日", "7 × 8", "1 次（共做 2 次）", "12月12日",
-                                  "50%", "chart.png", "待练习的错题：0 道"})
+                                  "50%", "chart.png", "待练习的错题：1 道"})
             QVERIFY2(html.contains(QString::fromUtf8(shown)), shown);
     }
 
