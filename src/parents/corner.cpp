@@ -6,7 +6,9 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGraphicsScene>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -24,8 +26,10 @@
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QStandardPaths>
 #include <QStackedBarSeries>
 #include <QTableWidget>
+#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -113,11 +117,11 @@ QList<Row> missedRows(const history::Report &r, const QDate &today)
     QList<Row> rows;
     for (const history::MissedFact &m : r.mostMissed)
         rows << Row{history::factText(m.fact),
-                    {QStringLiteral("%1 次（共做 %2 次）").arg(m.missed).arg(m.asked),
+                    {QStringLiteral("%1 / %2").arg(m.missed).arg(m.asked),
                      dayText(m.lastMissed, today)}};
     return rows;
 }
-const QStringList missedHeader{QStringLiteral("答错次数"), QStringLiteral("最近一次答错")};
+const QStringList missedHeader{QStringLiteral("答错 / 共做（次）"), QStringLiteral("最近一次答错")};
 const QString noMisses = QStringLiteral("还没有答错的题目");
 
 QString practiceText(const history::Report &r, bool on)
@@ -173,13 +177,13 @@ void fill(QTableWidget *t, const QList<Row> &rows, const QString &empty = {})
 QString htmlTable(const QString &corner, const QStringList &header, const QList<Row> &rows,
                   const QString &empty = {})
 {
-    QString h = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"5\" "
-                               "width=\"100%\"><tr>");
+    QString h = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" "
+                               "width=\"100%\"><thead><tr>");
     for (const QString &c : QStringList{corner} + header)
         h += QStringLiteral("<th bgcolor=\"#EEF5EE\">") +
              c.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
              QStringLiteral("</th>");
-    h += QStringLiteral("</tr>");
+    h += QStringLiteral("</tr></thead>");
     if (rows.isEmpty())
         h += QStringLiteral("<tr><td colspan=\"%1\">").arg(header.size() + 1) +
              empty.toHtmlEscaped() + QStringLiteral("</td></tr>");
@@ -209,7 +213,21 @@ CornerEnv CornerEnv::system(const QString &dataRoot)
     env.today = [] { return QDate::currentDate(); };
     env.saveFileName = [](QWidget *parent, const QString &title, const QString &suggested,
                           const QString &filter) {
-        return QFileDialog::getSaveFileName(parent, title, suggested, filter);
+        QFileDialog dialog(parent, title,
+                           QDir(QStandardPaths::writableLocation(
+                                    QStandardPaths::DocumentsLocation))
+                               .filePath(suggested),
+                           filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QFileInfo(suggested).suffix());
+        // Qt's own dialog speaks English without a translation installed; the platform's
+        // dialogs, where there are any, speak the desktop's language anyway.
+        dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("保存位置："));
+        dialog.setLabelText(QFileDialog::FileName, QStringLiteral("文件名："));
+        dialog.setLabelText(QFileDialog::FileType, QStringLiteral("文件类型："));
+        dialog.setLabelText(QFileDialog::Accept, QStringLiteral("保存"));
+        dialog.setLabelText(QFileDialog::Reject, QStringLiteral("取消"));
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
     env.confirm = [](QWidget *parent, const QString &title, const QString &text,
                      const QString &yes) {
@@ -358,16 +376,19 @@ QChart *makeDaysChart(const QList<history::DayBar> &days)
 QString reportHtml(const history::Report &r, const QDate &today, bool practiceOn,
                    const QString &chartImage)
 {
+    // One A4 page whatever the history holds: the two small tables side by side.
     QString h = QStringLiteral("<html><body>");
     h += QStringLiteral("<h1>Sumwick 学习报告</h1><p>") + fullDayText(today) +
          QStringLiteral("</p>");
-    h += QStringLiteral("<h2>概况</h2>") +
-         htmlTable(QStringLiteral("时间"), periodHeader, periodRows(r));
+    h += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>"
+                        "<td width=\"56%\" valign=\"top\"><h2>概况</h2>") +
+         htmlTable(QStringLiteral("时间"), periodHeader, periodRows(r)) +
+         QStringLiteral("</td><td width=\"4%\"></td><td valign=\"top\"><h2>各类题目</h2>") +
+         htmlTable(QStringLiteral("题型"), kindHeader, kindRows(r)) +
+         QStringLiteral("</td></tr></table>");
     if (!chartImage.isEmpty())
         h += QStringLiteral("<h2>最近 30 天</h2><p><img src=\"") + chartImage.toHtmlEscaped() +
              QStringLiteral("\" width=\"640\"></p>");
-    h += QStringLiteral("<h2>各类题目</h2>") +
-         htmlTable(QStringLiteral("题型"), kindHeader, kindRows(r));
     h += QStringLiteral("<h2>最常答错的题目</h2>") +
          htmlTable(QStringLiteral("题目"), missedHeader, missedRows(r, today), noMisses);
     h += QStringLiteral("<h2>错题重练</h2><p>") + practiceText(r, practiceOn).toHtmlEscaped() +
@@ -541,9 +562,10 @@ void Corner::exportPdf()
     if (path.isEmpty())
         return;
 
-    // The chart drawn at twice its size, so it stays sharp on paper.
-    const QSizeF chartSize(900, 360);
-    QImage chartImage((chartSize * 2).toSize(), QImage::Format_RGB32);
+    // The chart at the size the page shows it, drawn at three times the pixels so it stays
+    // sharp on paper.
+    const QSizeF chartSize(640, 280);
+    QImage chartImage((chartSize * 3).toSize(), QImage::Format_RGB32);
     chartImage.fill(Qt::white);
     {
         QGraphicsScene scene;
@@ -554,11 +576,6 @@ void Corner::exportPdf()
         p.setRenderHint(QPainter::Antialiasing);
         scene.render(&p, QRectF(chartImage.rect()), QRectF(QPointF(0, 0), chartSize));
     }
-    QTextDocument doc;
-    const QString image = QStringLiteral("sumwick-days.png");
-    doc.addResource(QTextDocument::ImageResource, QUrl(image), chartImage);
-    doc.setHtml(reportHtml(report_, today_, practice_->isChecked(), image));
-
     QSaveFile f(path);
     bool ok = f.open(QIODevice::WriteOnly);
     if (ok) {
@@ -567,7 +584,26 @@ void Corner::exportPdf()
         pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
         pdf.setTitle(QStringLiteral("Sumwick 学习报告"));
         pdf.setCreator(QStringLiteral("Sumwick"));
-        doc.print(&pdf);
+        // Laid out on the page itself at screen-like pixels, so the page looks the same
+        // whatever the dpi of the screen the report was made on.
+        pdf.setResolution(96);
+        QTextDocument doc;
+        doc.documentLayout()->setPaintDevice(&pdf);
+        const QSizeF page(pdf.width(), pdf.height());
+        doc.setPageSize(page);
+        const QString image = QStringLiteral("sumwick-days.png");
+        doc.addResource(QTextDocument::ImageResource, QUrl(image), chartImage);
+        doc.setHtml(reportHtml(report_, today_, practice_->isChecked(), image));
+        QPainter p(&pdf);
+        for (int i = 0; i < doc.pageCount(); ++i) {
+            if (i > 0)
+                pdf.newPage();
+            p.save();
+            p.translate(0, -i * page.height());
+            doc.drawContents(&p, QRectF(QPointF(0, i * page.height()), page));
+            p.restore();
+        }
+        ok = p.end();
     }
     ok = ok && f.commit();
     if (!ok) {

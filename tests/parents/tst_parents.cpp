@@ -329,8 +329,8 @@ private slots:
 
         QTableWidget *missed = table(c, "missed");
         QCOMPARE(missed->rowCount(), 2);
-        QCOMPARE(rowOf(missed, 0), (QStringList{"7 × 8", "2 次（共做 3 次）", "12月8日"}));
-        QCOMPARE(rowOf(missed, 1), (QStringList{"9 − 4", "1 次（共做 1 次）", "12月13日"}));
+        QCOMPARE(rowOf(missed, 0), (QStringList{"7 × 8", "2 / 3", "12月8日"}));
+        QCOMPARE(rowOf(missed, 1), (QStringList{"9 − 4", "1 / 1", "12月13日"}));
 
         // Thirty days, today last; the days without practice are there, empty.
         QStackedBarSeries *series = daysSeries(c);
@@ -485,7 +485,7 @@ private slots:
 
         // What the pages say.
         const QString html = sumwick::parents::reportHtml(c.report(), today, false, "chart.png");
-        for (const char *shown : {"2026年12月13日", "7 × 8", "1 次（共做 2 次）", "12月12日",
+        for (const char *shown : {"2026年12月13日", "7 × 8", "1 / 2", "12月12日",
                                   "50%", "chart.png", "待练习的错题：1 道"})
             QVERIFY2(html.contains(QString::fromUtf8(shown)), shown);
     }
