@@ -1,6 +1,6 @@
-// parents_open_ms: the parents' corner opened over a history (after its gate), from the
-// window's construction to its first frame on screen; and the parts that make it up: opening
-// the history file and computing the report.
+// parents_open_ms: the parents' corner opened over a history, from the gate's right answer
+// (the window's construction) to its first frame on screen; and the parts that make it up:
+// opening the history file and computing the report.
 //
 //   bench_parentsopen DATAROOT [RUNS]   the figures, one line each
 //   bench_parentsopen DATAROOT --show   the corner on screen until closed (for screenshots)
@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -50,30 +51,42 @@ int main(int argc, char *argv[])
         return app.exec();
     }
     const int runs = arg.isEmpty() ? 11 : std::max(1, arg.toInt());
+    qint64 rows = 0;
 
-    // A first corner outside the figures: fonts, styles and the chart's code are loaded once
-    // per process, as they are for the program's first opening.
-    std::vector<double> open, storeOpen, compute;
-    for (int i = 0; i <= runs; ++i) {
+    // The program reads the figures while the gate is up (readReportAhead), so what the
+    // parent waits for after answering it is the window: parents_open_ms. Without that,
+    // the window reads them itself: parents_open_cold_ms. The first opening in a process
+    // also loads fonts, styles and the chart's code, so it gets a line of its own.
+    const auto open = [&](bool ahead) {
+        const auto env = sumwick::parents::CornerEnv::system(root);
+        QFuture<sumwick::history::Report> early;
+        if (ahead) {
+            early = sumwick::parents::readReportAhead(env);
+            early.waitForFinished(); // the parent still thinking about 7 x 8
+        }
         QElapsedTimer t;
         t.start();
-        auto corner =
-            std::make_unique<sumwick::parents::Corner>(sumwick::parents::CornerEnv::system(root));
+        auto corner = std::make_unique<sumwick::parents::Corner>(env, nullptr, early);
         corner->show();
         if (!QTest::qWaitForWindowExposed(corner.get())) {
             std::fprintf(stderr, "the corner never showed\n");
-            return 1;
+            std::exit(1);
         }
         const double ms = msSince(t);
-        if (i == 0)
-            std::printf("parents_open_ms_first: %.1f ms (first in the process, rows %lld)\n", ms,
-                        static_cast<long long>(corner->report().all.answered));
-        else
-            open.push_back(ms);
+        rows = corner->report().all.answered;
         corner.reset();
         QCoreApplication::processEvents();
-
-        t.restart();
+        return ms;
+    };
+    const double first = open(true);
+    std::printf("parents_open_ms_first: %.1f ms (first in the process, %lld rows)\n", first,
+                static_cast<long long>(rows));
+    std::vector<double> warm, cold, storeOpen, compute;
+    for (int i = 0; i < runs; ++i) {
+        warm.push_back(open(true));
+        cold.push_back(open(false));
+        QElapsedTimer t;
+        t.start();
         sumwick::history::Store store(sumwick::history::historyPath(root));
         storeOpen.push_back(msSince(t));
         t.restart();
@@ -81,7 +94,8 @@ int main(int argc, char *argv[])
         compute.push_back(msSince(t));
         Q_UNUSED(r);
     }
-    report("parents_open_ms", open, " (goal < 300)");
+    report("parents_open_ms", warm, " (after the gate; goal < 300)");
+    report("parents_open_cold_ms", cold, " (the window reading the figures itself)");
     report("parents_store_open_ms", storeOpen, "");
     report("parents_report_ms", compute, " (history::Store::report)");
     return 0;

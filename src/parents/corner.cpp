@@ -31,6 +31,7 @@
 #include <QTableWidget>
 #include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
@@ -398,7 +399,18 @@ QString reportHtml(const history::Report &r, const QDate &today, bool practiceOn
 
 // ---------------------------------------------------------------------------- corner
 
-Corner::Corner(CornerEnv env, QWidget *parent) : QWidget(parent), env_(std::move(env))
+QFuture<history::Report> readReportAhead(const CornerEnv &env)
+{
+    const QString path = history::historyPath(env.dataRoot);
+    const QDate today = env.today ? env.today() : QDate::currentDate();
+    return QtConcurrent::run([path, today] {
+        const history::Store store(path);
+        return store.isOpen() ? store.report(today) : history::Report{};
+    });
+}
+
+Corner::Corner(CornerEnv env, QWidget *parent, QFuture<history::Report> ahead)
+    : QWidget(parent), env_(std::move(env))
 {
     if (!env_.today)
         env_.today = [] { return QDate::currentDate(); };
@@ -496,7 +508,12 @@ Corner::Corner(CornerEnv env, QWidget *parent) : QWidget(parent), env_(std::move
     connect(practice_, &QCheckBox::toggled, this, &Corner::setPractice);
 
     resize(1000, 720);
-    refresh();
+    if (ahead.isValid() && store_->isOpen()) {
+        today_ = env_.today();
+        showReport(ahead.result());
+    } else {
+        refresh();
+    }
 }
 
 Corner::~Corner() = default;
@@ -657,8 +674,10 @@ void openThroughGate(QWidget *gameWindow, CornerEnv env)
     }
     auto *gate = new Gate(gameWindow);
     gate->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(gate, &QDialog::accepted, gate, [gameWindow, env = std::move(env)] {
-        auto *corner = new Corner(env, gameWindow);
+    // The figures are read while the parent answers.
+    QFuture<history::Report> ahead = readReportAhead(env);
+    QObject::connect(gate, &QDialog::accepted, gate, [gameWindow, env = std::move(env), ahead] {
+        auto *corner = new Corner(env, gameWindow, ahead);
         corner->setAttribute(Qt::WA_DeleteOnClose);
         open = corner;
         corner->show();

@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QFuture>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -61,10 +62,16 @@ private:
     QLineEdit *answer_ = nullptr;
 };
 
+// The report of the history, read on a worker thread (with a connection of its own), so
+// that the corner need not wait for it once the gate is answered.
+QFuture<history::Report> readReportAhead(const CornerEnv &env);
+
 class Corner : public QWidget {
     Q_OBJECT
 public:
-    explicit Corner(CornerEnv env, QWidget *parent = nullptr);
+    // With `ahead`, the first figures are those it reads; otherwise the corner reads them.
+    explicit Corner(CornerEnv env, QWidget *parent = nullptr,
+                    QFuture<history::Report> ahead = {});
     ~Corner() override;
 
     // Reads the history again and shows its figures.
