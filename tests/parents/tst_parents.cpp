@@ -248,6 +248,9 @@ private slots:
         QFETCH(bool, opens);
         FormFixture fx;
         CornerFixture cx;
+        QDir().mkpath(fx.path(QStringLiteral("inc/data")));
+        QVERIFY(sumwick::history::Store(sumwick::history::historyPath(fx.dir.path()))
+                    .record(entry(at(0), 3, {7, 8}, Outcome::Wrong, 4000, QStringLiteral("54"))));
         fx.form = std::make_unique<MainForm>([&] {
             auto e = fx.env();
             e.openParents = [&](QWidget *w, const QString &root) {
@@ -283,6 +286,8 @@ private slots:
             // The game window stays as it was.
             QVERIFY(f.isVisible());
             QCOMPARE(f.pictureName(), QStringLiteral("start"));
+            // The figures read while the gate was up are the history's.
+            QCOMPARE(rowOf(table(*corner, "missed"), 0).value(0), QStringLiteral("7 × 8"));
         }
     }
 
