@@ -1,5 +1,6 @@
 #include "sumwick/parents/corner.h"
 
+#include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
@@ -24,6 +25,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpressionValidator>
 #include <QSaveFile>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStandardPaths>
@@ -203,6 +205,25 @@ QString fileDate(const QDate &d)
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+// The program's font falls back on the carried Chinese face, which is bold. Tables and
+// reports read better in a regular Chinese face, where the desktop has one; the carried
+// face stays the last resort.
+QFont readingFont(qreal scale = 1.0)
+{
+    QFont f = QApplication::font();
+    const QString carried = QStringLiteral("Sumwick CJK");
+    QStringList families = f.families();
+    if (families.isEmpty())
+        families << f.family();
+    families.removeAll(carried);
+    families << QStringLiteral("Noto Sans CJK SC") << QStringLiteral("Source Han Sans SC")
+             << QStringLiteral("Microsoft YaHei") << QStringLiteral("PingFang SC") << carried;
+    f.setFamilies(families);
+    if (scale != 1.0 && f.pointSizeF() > 0)
+        f.setPointSizeF(f.pointSizeF() * scale);
+    return f;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------- env
@@ -257,6 +278,7 @@ Gate::Gate(QWidget *parent)
 
 Gate::Gate(int a, int b, QWidget *parent) : QDialog(parent), a_(a), b_(b)
 {
+    setFont(readingFont());
     setWindowTitle(cornerTitle);
     setWindowModality(Qt::WindowModal);
     auto *layout = new QVBoxLayout(this);
@@ -330,6 +352,8 @@ QChart *makeDaysChart(const QList<history::DayBar> &days)
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setTitle(QStringLiteral("最近 30 天每天的答题数"));
     chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->legend()->setFont(readingFont());
+    chart->setTitleFont(readingFont(1.1));
     chart->setMargins(QMargins(0, 4, 0, 0));
     chart->setBackgroundRoundness(0);
 
@@ -343,19 +367,16 @@ QChart *makeDaysChart(const QList<history::DayBar> &days)
                             .arg(days.first().date.day())
                             .arg(days.last().date.month())
                             .arg(days.last().date.day()));
-    QFont small = x->labelsFont();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    x->setLabelsFont(small);
+    x->setLabelsFont(readingFont(0.85));
     x->setTruncateLabels(false);
     x->setGridLineVisible(false);
-    QFont titleFont = x->titleFont();
-    titleFont.setBold(false);
-    x->setTitleFont(titleFont);
+    x->setTitleFont(readingFont());
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
 
     auto *y = new QValueAxis;
     y->setLabelFormat(QStringLiteral("%d"));
+    y->setLabelsFont(readingFont(0.85));
     // Whole questions: a top that splits into whole steps.
     int top = std::max(5, most);
     int step = 1;
@@ -416,6 +437,7 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<history::Report> ahead)
         env_.today = [] { return QDate::currentDate(); };
     setWindowFlag(Qt::Window);
     setWindowTitle(QStringLiteral("Sumwick 家长园地"));
+    setFont(readingFont());
     store_ = std::make_unique<history::Store>(history::historyPath(env_.dataRoot));
 
     auto *outer = new QVBoxLayout(this);
@@ -507,7 +529,12 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<history::Report> ahead)
     practice_->setChecked(history::readPracticeSwitch(history::parentsPath(env_.dataRoot)));
     connect(practice_, &QCheckBox::toggled, this, &Corner::setPractice);
 
-    resize(1000, 720);
+    // All of it without scrolling where the screen is large enough.
+    const QSize want = page->sizeHint().expandedTo(page->minimumSizeHint());
+    QSize size(std::max(1000, want.width()), want.height() + 16);
+    if (const QScreen *s = parent ? parent->screen() : screen())
+        size = size.boundedTo(s->availableGeometry().size() * 0.95);
+    resize(size);
     if (ahead.isValid() && store_->isOpen()) {
         today_ = env_.today();
         showReport(ahead.result());
@@ -605,6 +632,7 @@ void Corner::exportPdf()
         // whatever the dpi of the screen the report was made on.
         pdf.setResolution(96);
         QTextDocument doc;
+        doc.setDefaultFont(readingFont());
         doc.documentLayout()->setPaintDevice(&pdf);
         const QSizeF page(pdf.width(), pdf.height());
         doc.setPageSize(page);
