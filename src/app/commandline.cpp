@@ -20,13 +20,11 @@ const char *const usage = "Usage: sumwick [option]\n"
                           "                           and exit (no window; works while the game "
                           "runs)\n";
 
-void print(std::FILE *to, const QString &text)
-{
+void print(std::FILE *to, const QString &text) {
     std::fputs(text.toLocal8Bit().constData(), to);
 }
 
-int exportHistory(const QString &file, const QString &dataRoot)
-{
+int exportHistory(const QString &file, const QString &dataRoot) {
     const auto entries = history::Store::readEntries(history::historyPath(dataRoot));
     if (!entries) // the store said why on stderr
         return 1;
@@ -43,8 +41,7 @@ int exportHistory(const QString &file, const QString &dataRoot)
 } // namespace
 
 std::optional<int> runCommandLine(int argc, char *argv[],
-                                  const std::function<QString()> &dataRoot)
-{
+                                  const std::function<QString()> &dataRoot) {
     if (argc <= 1)
         return std::nullopt;
     QCoreApplication app(argc, argv);

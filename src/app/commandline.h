@@ -12,7 +12,6 @@ namespace sumwick::app {
 
 // The exit code of a command-line run, or none when the window is to start (no options).
 // dataRoot finds the data tree exactly as the window does.
-std::optional<int> runCommandLine(int argc, char *argv[],
-                                  const std::function<QString()> &dataRoot);
+std::optional<int> runCommandLine(int argc, char *argv[], const std::function<QString()> &dataRoot);
 
 } // namespace sumwick::app

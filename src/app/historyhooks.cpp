@@ -1,19 +1,19 @@
 #include "historyhooks.h"
 
 #include <QDateTime>
+#include <QTimer>
 
 namespace sumwick::app {
 
-void HistoryHooks::setDataRoot(const QString &root)
-{
+void HistoryHooks::setDataRoot(const QString &root) {
     if (root == root_)
         return;
     root_ = root;
     store_.reset();
+    QTimer::singleShot(0, &guard_, [this] { store(); });
 }
 
-history::Store *HistoryHooks::store()
-{
+history::Store *HistoryHooks::store() {
     if (root_.isEmpty())
         return nullptr;
     if (!store_)
@@ -21,8 +21,7 @@ history::Store *HistoryHooks::store()
     return store_.get();
 }
 
-void HistoryHooks::install(form::FormEnv &env)
-{
+void HistoryHooks::install(form::FormEnv &env) {
     env.outcomeShown = [this](const form::AnswerSeen &seen) {
         history::Store *s = store();
         if (!s)

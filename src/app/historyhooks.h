@@ -7,6 +7,7 @@
 #include "sumwick/form/mainform.h"
 #include "sumwick/history/history.h"
 
+#include <QObject>
 #include <QString>
 #include <memory>
 
@@ -14,8 +15,8 @@ namespace sumwick::app {
 
 class HistoryHooks {
 public:
-    // The history below this data root; the store opens at its first use, so start-up
-    // never waits for it.
+    // The history below this data root. The store opens once the event loop is idle (the
+    // data tree is made by then), or at its first use, so start-up never waits for it.
     void setDataRoot(const QString &root);
     QString dataRoot() const { return root_; }
     // nullptr until the data root is known.
@@ -25,6 +26,7 @@ public:
     void install(form::FormEnv &env);
 
 private:
+    QObject guard_; // ends a pending open with this object
     QString root_;
     std::unique_ptr<history::Store> store_;
 };

@@ -328,6 +328,10 @@ void MainForm::startQuestion(int kind)
     HideFrame();
     CheckTime.setEnabled(true);
     CheckTime.setInterval(engine::timeLimitMs(JSSJ.Text()));
+    // The history's time counts from where the time limit does, so a time-out never shows
+    // less than the limit.
+    QElapsedTimer started;
+    started.start();
     env_.random->reseed();
     const double range = engine::questionRange(JSFW.Text());
     // A missed fact the history brings back, if any; otherwise the usual draw.
@@ -390,7 +394,7 @@ void MainForm::startQuestion(int kind)
     asked_->range = static_cast<int>(range);
     asked_->limit = engine::timeLimitMs(JSSJ.Text()) / 1000;
     asked_->practice = practice;
-    asked_->shown.start();
+    asked_->started = started;
 }
 
 // ------------------------------------------------------------------ answers
@@ -445,7 +449,7 @@ void MainForm::showOutcome(const QString &bitmap, AnswerSeen::Result result)
         if (result != AnswerSeen::Timeout)
             seen.answer = JSResult.Text();
         seen.result = result;
-        seen.ms = asked_->shown.elapsed();
+        seen.ms = asked_->started.elapsed();
         seen.range = asked_->range;
         seen.limit = asked_->limit;
         seen.practice = asked_->practice;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHash>
 #include <algorithm>
+#include <tuple>
 
 namespace sumwick::history {
 
@@ -23,10 +24,21 @@ bool validKind(int kind) {
     return kind >= 1 && kind <= kinds;
 }
 
-QList<int> keyOf(const Fact &f) {
-    QList<int> key{f.kind};
-    key << f.operands;
-    return key;
+// A fact as a hash key without an allocation: three operands at most, -1 for none.
+struct Key {
+    int kind, a, b, c;
+    bool operator==(const Key &) const = default;
+    bool operator<(const Key &o) const {
+        return std::tie(kind, a, b, c) < std::tie(o.kind, o.a, o.b, o.c);
+    }
+};
+size_t qHash(const Key &k, size_t seed = 0) {
+    return qHashMulti(seed, k.kind, k.a, k.b, k.c);
+}
+
+Key keyOf(const Fact &f) {
+    return Key{f.kind, f.operands.value(0, -1), f.operands.value(1, -1),
+               f.operands.size() > 2 ? f.operands.at(2) : -1};
 }
 
 std::optional<double> medianSeconds(QList<qint64> ms) {
@@ -56,7 +68,7 @@ struct FactState {
 };
 
 struct History {
-    QHash<QList<int>, FactState> facts;
+    QHash<Key, FactState> facts;
     std::array<qsizetype, kinds> answeredOfKind{};
 };
 

@@ -60,13 +60,6 @@ Outcome outcomeOf(const QString &text) {
     return Outcome::Wrong;
 }
 
-// "2026-12-13 08:05:09" to its date, without the cost of a time-zone lookup per row.
-QDate dateOf(const QString &time) {
-    if (time.size() < 10)
-        return {};
-    return QDate(time.mid(0, 4).toInt(), time.mid(5, 2).toInt(), time.mid(8, 2).toInt());
-}
-
 int nativeCode(const QSqlError &e) {
     return e.nativeErrorCode().toInt();
 }
@@ -287,8 +280,12 @@ struct Store::Impl {
             return rows;
         QSqlQuery q(db());
         q.setForwardOnly(true);
+        // SQLite turns the date and the outcome into numbers, which is much cheaper than
+        // text for each of 100,000 rows.
         QString sql = QStringLiteral(
-            "SELECT time, kind, operand1, operand2, operand3, outcome, ms FROM answers");
+            "SELECT CAST(julianday(substr(time, 1, 10)) + 0.5 AS INTEGER), kind, operand1, "
+            "operand2, operand3, CASE outcome WHEN 'right' THEN 0 WHEN 'timeout' THEN 2 ELSE 1 "
+            "END, ms FROM answers");
         if (kind)
             sql += QStringLiteral(" WHERE kind = ?");
         q.prepare(sql + QStringLiteral(" ORDER BY id"));
@@ -298,10 +295,13 @@ struct Store::Impl {
             return rows;
         while (q.next()) {
             Answer a;
-            a.date = dateOf(q.value(0).toString());
+            a.date = QDate::fromJulianDay(q.value(0).toLongLong());
             a.fact.kind = q.value(1).toInt();
             a.fact.operands = operandsOf(q, 2);
-            a.outcome = outcomeOf(q.value(5).toString());
+            const int outcome = q.value(5).toInt();
+            a.outcome = outcome == 0   ? Outcome::Right
+                        : outcome == 2 ? Outcome::Timeout
+                                       : Outcome::Wrong;
             a.ms = q.value(6).toLongLong();
             rows << a;
         }
@@ -341,6 +341,22 @@ bool Store::record(const Entry &entry) {
     d->warnOnce(QStringLiteral("an answer could not be added to the history %1 (%2)")
                     .arg(QDir::toNativeSeparators(d->path), error.text()));
     return false;
+}
+
+bool Store::recordAll(const QList<Entry> &entries) {
+    if (!d->open)
+        return false;
+    QSqlDatabase db = d->db();
+    if (!db.transaction())
+        return false;
+    QSqlError error;
+    for (const Entry &e : entries) {
+        if (!d->insert(e, &error)) {
+            db.rollback();
+            return false;
+        }
+    }
+    return db.commit();
 }
 
 QList<Entry> Store::entries() const {

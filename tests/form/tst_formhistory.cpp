@@ -17,23 +17,20 @@ using namespace sumwick::history;
 
 namespace {
 
-QString expectedAnswer(MainForm &f)
-{
+QString expectedAnswer(MainForm &f) {
     const auto v = sumwick::engine::expectedValue(f.JSClass.Text().toInt(), f.JSText[0].Caption(),
                                                   f.JSText[1].Caption(), f.JSText[2].Caption());
     return v ? QString::number(static_cast<long long>(*v)) : QString();
 }
 
-QList<int> shownOperands(MainForm &f)
-{
+QList<int> shownOperands(MainForm &f) {
     QList<int> ops{f.JSText[0].Caption().toInt(), f.JSText[1].Caption().toInt()};
     if (f.pictureName() == QLatin1String("103"))
         ops << f.JSText[2].Caption().toInt();
     return ops;
 }
 
-void answer(MainForm &f, const QString &text)
-{
+void answer(MainForm &f, const QString &text) {
     QTest::keyClicks(f.JSResult.edit(), text);
     click(f.JSBtn);
 }
@@ -42,8 +39,7 @@ void answer(MainForm &f, const QString &text)
 struct Wired {
     sumwick::app::HistoryHooks hooks;
     FormFixture fx;
-    Wired()
-    {
+    Wired() {
         hooks.setDataRoot(fx.dir.path());
         fx.adjust = [this](sumwick::form::FormEnv &e) { hooks.install(e); };
     }
@@ -57,8 +53,7 @@ class TestFormHistory : public QObject {
     Q_OBJECT
 
 private slots:
-    void playedQuestionsLeaveTheirRows()
-    {
+    void playedQuestionsLeaveTheirRows() {
         Wired w;
         MainForm &f = w.fx.create();
         f.JSFW.setText(QStringLiteral("9"));
@@ -118,15 +113,13 @@ private slots:
         QVERIFY2(rows[2].ms >= 1000 && rows[2].ms < 4000, QByteArray::number(rows[2].ms));
     }
 
-    void brokenHistoryLeavesTheGamePlaying_data()
-    {
+    void brokenHistoryLeavesTheGamePlaying_data() {
         QTest::addColumn<QString>("breakage");
         QTest::newRow("folder in its place") << QStringLiteral("folder");
         QTest::newRow("damaged file") << QStringLiteral("damaged");
         QTest::newRow("locked by another program") << QStringLiteral("locked");
     }
-    void brokenHistoryLeavesTheGamePlaying()
-    {
+    void brokenHistoryLeavesTheGamePlaying() {
         QFETCH(QString, breakage);
         Wired w;
         QVERIFY(QDir().mkpath(w.fx.path(QStringLiteral("inc/data"))));
@@ -174,8 +167,7 @@ private slots:
         }
     }
 
-    void missedFactComesBackWithItsOwnPicture()
-    {
+    void missedFactComesBackWithItsOwnPicture() {
         Wired w;
         QVERIFY(QDir().mkpath(w.fx.path(QStringLiteral("inc/data"))));
         {

@@ -166,7 +166,7 @@ private:
         int range = 0;
         int limit = 0;
         bool practice = false;
-        QElapsedTimer shown; // monotonic
+        QElapsedTimer started; // monotonic, from when the time limit starts
     };
     std::optional<Asked> asked_;
 };

@@ -113,6 +113,8 @@ public:
     bool isOpen() const;
     // Committed before it returns, so a row is on disk before its outcome is painted.
     bool record(const Entry &entry);
+    // Many rows in one transaction (imports, generated histories): all of them or none.
+    bool recordAll(const QList<Entry> &entries);
     QList<Entry> entries() const; // oldest first
     Report report(const QDate &today) const;
     // Removes every row; the reward counter lives elsewhere and is not touched.

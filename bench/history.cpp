@@ -1,0 +1,140 @@
+// The answer history's costs, on a file that already holds a long history:
+//   bench_history [ROWS]             answer write (p50/p99/max), open, report, practice look-up
+//   bench_history --generate FILE [ROWS] [DAYS]
+//                                    writes a history of ROWS answers over the last DAYS days,
+//                                    for looking at and timing the parents' corner
+// Prints "name: value unit" lines.
+
+#include "sumwick/history/history.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+using namespace sumwick::history;
+
+namespace {
+
+// A plausible child: mostly right, some facts missed more than others, about one answer a
+// minute in the afternoons, a few days without practice.
+Entry plausible(QRandomGenerator &rng, const QDateTime &when) {
+    Entry e;
+    e.time = when;
+    e.kind = 1 + int(rng.bounded(4));
+    const int range = 10;
+    const int a = int(rng.bounded(range + 1));
+    const int b = int(rng.bounded(range + 1));
+    e.operands = {a, b};
+    if (rng.bounded(2))
+        e.operands << int(rng.bounded(range + 1));
+    e.range = range;
+    e.limit = 20;
+    const bool hard = (a >= 6 && b >= 6);
+    const quint32 roll = rng.bounded(100);
+    e.outcome = roll < (hard ? 55u : 85u)   ? Outcome::Right
+                : roll < (hard ? 90u : 97u) ? Outcome::Wrong
+                                            : Outcome::Timeout;
+    e.ms = e.outcome == Outcome::Timeout ? 20000 + rng.bounded(30) : 1500 + rng.bounded(9000);
+    if (e.outcome != Outcome::Timeout)
+        e.answer = QString::number(rng.bounded(40));
+    e.practice = rng.bounded(20) == 0;
+    return e;
+}
+
+// Writes the rows in batches, as fast as the disk allows.
+bool generate(const QString &path, int rows, int days) {
+    QFile::remove(path);
+    Store store(path);
+    if (!store.isOpen())
+        return false;
+    QRandomGenerator rng(12345);
+    const QDate today = QDate::currentDate();
+    QList<Entry> all;
+    all.reserve(rows);
+    for (int i = 0; i < rows; ++i) {
+        // Spread evenly over the days, skipping every fifth day.
+        int day = int(qint64(i) * days / rows);
+        if (day % 5 == 3)
+            day = qMax(0, day - 1);
+        const QDate d = today.addDays(-(days - 1) + day);
+        const QTime t = QTime(15, 0).addSecs(int(rng.bounded(4 * 3600)));
+        all << plausible(rng, QDateTime(d, t));
+    }
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Entry &a, const Entry &b) { return a.time < b.time; });
+    return store.recordAll(all);
+}
+
+double percentile(QList<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v.at(qMin(v.size() - 1, qsizetype(p * double(v.size()))));
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 3 && args[1] == QLatin1String("--generate")) {
+        const int rows = args.size() > 3 ? args[3].toInt() : 100000;
+        const int days = args.size() > 4 ? args[4].toInt() : 30;
+        if (!generate(args[2], rows, days)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(args[2]));
+            return 1;
+        }
+        std::printf("history_generated: %d rows over %d days in %s\n", rows, days,
+                    qPrintable(args[2]));
+        return 0;
+    }
+
+    const int rows = args.size() > 1 ? args[1].toInt() : 100000;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.db"));
+    if (!generate(path, rows, 365))
+        return 1;
+
+    QElapsedTimer t;
+    t.start();
+    Store store(path);
+    const double openMs = double(t.nsecsElapsed()) / 1e6;
+
+    // The answer write, as the window's hook makes it: one committed row.
+    QRandomGenerator rng(7);
+    QList<double> writes;
+    for (int i = 0; i < 2000; ++i) {
+        const Entry e = plausible(rng, QDateTime::currentDateTime());
+        t.restart();
+        if (!store.record(e))
+            return 1;
+        writes << double(t.nsecsElapsed()) / 1e6;
+    }
+
+    QList<double> reports;
+    for (int i = 0; i < 5; ++i) {
+        t.restart();
+        const Report r = store.report(QDate::currentDate());
+        reports << double(t.nsecsElapsed()) / 1e6;
+        if (r.all.answered < rows)
+            return 1;
+    }
+    QList<double> lookups;
+    for (int i = 0; i < 20; ++i) {
+        t.restart();
+        (void)store.practiceFact(1 + i % 4, 10);
+        lookups << double(t.nsecsElapsed()) / 1e6;
+    }
+
+    std::printf("history_write_ms_p50: %.3f ms (%d writes onto %d rows)\n", percentile(writes, 0.5),
+                int(writes.size()), rows);
+    std::printf("history_write_ms_p99: %.3f ms (goal < 2)\n", percentile(writes, 0.99));
+    std::printf("history_write_ms_max: %.3f ms\n", percentile(writes, 1.0));
+    std::printf("history_open_ms: %.1f ms (%d rows)\n", openMs, rows);
+    std::printf("history_report_ms_median: %.1f ms (%d rows)\n", percentile(reports, 0.5), rows);
+    std::printf("history_practice_lookup_ms_median: %.1f ms (%d rows)\n", percentile(lookups, 0.5),
+                rows);
+    return 0;
+}

@@ -1,0 +1,442 @@
+// The answer history of the real program, seen from outside: questions answered by clicks
+// and keys on an X display, the rows read back through the program's own
+// --export-history while the window runs, a kill right after an outcome, and missed facts
+// brought back by the parents' practice switch.
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <optional>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/types.h>
+#endif
+
+namespace {
+
+constexpr int startLimitMs = 30000;
+const QByteArray csvHeader =
+    "\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice\r\n";
+
+// Window points, in pixels of the client area.
+const QPoint additionButton(110, 226);
+const QPoint submitButton(685, 364);
+const QPoint rangeBox(147, 94);
+
+bool waitFor(const std::function<bool()> &cond, int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!cond()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+bool putFile(const QString &path, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QByteArray fileBytes(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+std::optional<QByteArray> tool(const QStringList &args) {
+    QProcess p;
+    p.start(args.first(), args.mid(1));
+    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
+    return p.readAllStandardOutput();
+}
+
+// One CSV row of the export, by column name.
+struct Row {
+    QMap<QString, QString> v;
+    QString operator[](const char *name) const { return v.value(QLatin1String(name)); }
+    QString fact() const {
+        QString f =
+            v[QStringLiteral("operand1")] + QLatin1Char('+') + v[QStringLiteral("operand2")];
+        if (!v[QStringLiteral("operand3")].isEmpty())
+            f += QLatin1Char('+') + v[QStringLiteral("operand3")];
+        return f;
+    }
+    int sum() const {
+        return v[QStringLiteral("operand1")].toInt() + v[QStringLiteral("operand2")].toInt() +
+               v[QStringLiteral("operand3")].toInt();
+    }
+};
+
+// A copy of the program in a fresh folder with a home of its own.
+class Program {
+public:
+    Program() {
+        const QString r = box_.path();
+        for (const char *d : {"prog", "home", "data", "config", "cache", "tmp", "runtime"})
+            QDir(r).mkdir(QLatin1String(d));
+        QFile::setPermissions(r + QStringLiteral("/runtime"), QFileDevice::ReadOwner |
+                                                                  QFileDevice::WriteOwner |
+                                                                  QFileDevice::ExeOwner);
+        copied_ = QFile::copy(QStringLiteral(SUMWICK_E2E_PROGRAM), executable()) &&
+                  QFile::copy(QStringLiteral(SUMWICK_E2E_BROWSER),
+                              folder() + QStringLiteral("/sumwick_browser.so"));
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert(QStringLiteral("HOME"), r + QStringLiteral("/home"));
+        env_.insert(QStringLiteral("XDG_DATA_HOME"), r + QStringLiteral("/data"));
+        env_.insert(QStringLiteral("XDG_CONFIG_HOME"), r + QStringLiteral("/config"));
+        env_.insert(QStringLiteral("XDG_CACHE_HOME"), r + QStringLiteral("/cache"));
+        env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), r + QStringLiteral("/runtime"));
+        env_.insert(QStringLiteral("TMPDIR"), r + QStringLiteral("/tmp"));
+        // No usage report from these runs.
+        putFile(path(QStringLiteral("inc/data/appuser.ini")), "1\r\n");
+    }
+    ~Program() { stop(); }
+
+    bool ready() const { return box_.isValid() && copied_; }
+    QString folder() const { return box_.path() + QStringLiteral("/prog"); }
+    QString executable() const { return folder() + QStringLiteral("/sumwick"); }
+    QString path(const QString &rel) const { return folder() + QLatin1Char('/') + rel; }
+
+    bool start() {
+        proc_.setProcessEnvironment(env_);
+        proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        proc_.start(executable(), {});
+        if (!proc_.waitForStarted(10000))
+            return false;
+        return waitFor(
+            [&] {
+                const auto w = tool({QStringLiteral("xdotool"), QStringLiteral("search"),
+                                     QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                     QString::number(proc_.processId()), QStringLiteral("--name"),
+                                     QStringLiteral("^Sumwick$")});
+                window_ = w ? QString::fromLatin1(*w).section(QLatin1Char('\n'), 0, 0) : QString();
+                // The data files are read right after the first frame.
+                return !window_.isEmpty() &&
+                       QFileInfo::exists(path(QStringLiteral("inc/data/mylevel.ini")));
+            },
+            startLimitMs);
+    }
+    void stop() {
+        if (proc_.state() == QProcess::NotRunning)
+            return;
+        proc_.terminate();
+        if (!proc_.waitForFinished(5000)) {
+            proc_.kill();
+            proc_.waitForFinished(5000);
+        }
+    }
+    bool running() const { return proc_.state() == QProcess::Running; }
+    qint64 pid() const { return proc_.processId(); }
+    QProcess &process() { return proc_; }
+
+    // A run of the program with options; its exit code, stdout and stderr.
+    struct Run {
+        int code = -1;
+        QByteArray out, err;
+    };
+    Run run(const QStringList &args) const {
+        QProcess p;
+        p.setProcessEnvironment(env_);
+        p.start(executable(), args);
+        Run r;
+        if (p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit)
+            r.code = p.exitCode();
+        r.out = p.readAllStandardOutput();
+        r.err = p.readAllStandardError();
+        return r;
+    }
+
+    // The rows of --export-history, oldest first; nullopt when the export failed.
+    std::optional<QList<Row>> rows() const {
+        const QString file = box_.path() + QStringLiteral("/export.csv");
+        QFile::remove(file);
+        const Run r = run({QStringLiteral("--export-history"), file});
+        if (r.code != 0)
+            return std::nullopt;
+        const QByteArray bytes = fileBytes(file);
+        if (!bytes.startsWith(csvHeader))
+            return std::nullopt;
+        const QStringList names = QString::fromUtf8(csvHeader.mid(3).chopped(2)).split(',');
+        QList<Row> out;
+        for (const QByteArray &line : bytes.mid(csvHeader.size()).split('\n')) {
+            if (line.isEmpty())
+                continue;
+            if (!line.endsWith('\r'))
+                return std::nullopt;
+            const QStringList cells = QString::fromUtf8(line.chopped(1)).split(',');
+            if (cells.size() != names.size())
+                return std::nullopt;
+            Row row;
+            for (int i = 0; i < names.size(); ++i)
+                row.v.insert(names[i], cells[i]);
+            out << row;
+        }
+        return out;
+    }
+    qsizetype rowCount() const { return rows().value_or(QList<Row>()).size(); }
+
+    // Input as a child gives it: the pointer and the keyboard.
+    bool clickAt(QPoint p) const {
+        return tool({QStringLiteral("xdotool"), QStringLiteral("mousemove"),
+                     QStringLiteral("--window"), window_, QString::number(p.x()),
+                     QString::number(p.y()), QStringLiteral("click"), QStringLiteral("1")})
+            .has_value();
+    }
+    bool type(const QString &text) const {
+        return tool({QStringLiteral("xdotool"), QStringLiteral("type"), QStringLiteral("--delay"),
+                     QStringLiteral("30"), text})
+            .has_value();
+    }
+    bool keys(const QStringList &names) const {
+        return tool(QStringList{QStringLiteral("xdotool"), QStringLiteral("key")} + names)
+            .has_value();
+    }
+    // A part of the window that the outcome picture covers.
+    std::optional<QByteArray> outcomeArea() const {
+        return tool({QStringLiteral("import"), QStringLiteral("-window"), window_,
+                     QStringLiteral("-crop"), QStringLiteral("200x120+300+30"),
+                     QStringLiteral("rgb:-")});
+    }
+
+    // A click on the addition button, again if the screen did not change (a click that
+    // came while the window was still busy starting).
+    bool askAddition() {
+        const auto before = outcomeArea();
+        for (int attempt = 0; before && attempt < 3; ++attempt) {
+            if (!clickAt(additionButton))
+                return false;
+            if (waitFor(
+                    [&] {
+                        const auto now = outcomeArea();
+                        return now && *now != *before;
+                    },
+                    3000))
+                return true;
+        }
+        return false;
+    }
+
+    // One question of addition answered with the given text; true when its row arrived.
+    bool answerAddition(const QString &text) {
+        const qsizetype before = rowCount();
+        if (!askAddition())
+            return false;
+        QTest::qWait(100);
+        return type(text) && clickAt(submitButton) &&
+               waitFor([&] { return rowCount() == before + 1; }, 10000);
+    }
+    bool setRange(const QString &range) {
+        return clickAt(rangeBox) &&
+               keys({QStringLiteral("End"), QStringLiteral("BackSpace"),
+                     QStringLiteral("BackSpace"), QStringLiteral("BackSpace")}) &&
+               type(range);
+    }
+
+private:
+    QTemporaryDir box_;
+    bool copied_ = false;
+    QProcessEnvironment env_;
+    QProcess proc_;
+    QString window_;
+};
+
+} // namespace
+
+class TestEndToEndHistory : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "run under xvfb-run");
+        for (const char *t : {"xdotool", "import"})
+            QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(t)).isEmpty(), t);
+    }
+
+    void commandLine_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QByteArray>("out");
+        QTest::addColumn<QByteArray>("err");
+        const QByteArray usage = "Usage: sumwick [option]";
+        QTest::newRow("help") << QStringList{"--help"} << 0 << usage << QByteArray();
+        QTest::newRow("version") << QStringList{"--version"} << 0 << QByteArray("sumwick 1.")
+                                 << QByteArray();
+        QTest::newRow("unknown") << QStringList{"--fullscreen"} << 2 << QByteArray() << usage;
+        QTest::newRow("a Qt option")
+            << QStringList{"-platform", "xcb"} << 2 << QByteArray() << usage;
+        QTest::newRow("export without a file")
+            << QStringList{"--export-history"} << 2 << QByteArray() << usage;
+        QTest::newRow("two options")
+            << QStringList{"--help", "--version"} << 2 << QByteArray() << usage;
+    }
+    void commandLine() {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QByteArray, out);
+        QFETCH(QByteArray, err);
+        Program p;
+        QVERIFY(p.ready());
+        const Program::Run r = p.run(args);
+        QCOMPARE(r.code, code);
+        QVERIFY2(out.isEmpty() ? r.out.isEmpty() : r.out.startsWith(out), r.out.constData());
+        QVERIFY2(err.isEmpty() ? r.err.isEmpty() : r.err.startsWith(err), r.err.constData());
+    }
+
+    void exportWithoutHistoryOrIntoABadPlace() {
+        Program p;
+        QVERIFY(p.ready());
+        const QString file = p.folder() + QStringLiteral("/../none.csv");
+        const Program::Run r = p.run({QStringLiteral("--export-history=") + file});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(fileBytes(file), csvHeader);
+        QVERIFY(!QFileInfo::exists(p.path(QStringLiteral("inc/data/history.db"))));
+        // A file that cannot be written is a failure, not a success.
+        const Program::Run bad =
+            p.run({QStringLiteral("--export-history"), p.folder() + QStringLiteral("/no/x.csv")});
+        QCOMPARE(bad.code, 1);
+        QVERIFY(!bad.err.isEmpty());
+    }
+
+    void answersByClicksAreExportedWhileTheGameRuns() {
+        Program p;
+        QVERIFY(p.ready());
+        // Range 0: every addition is 0 + 0 (+ 0), so the right answer is known.
+        QVERIFY(putFile(p.path(QStringLiteral("inc/data/config.ini")), "0,3\r\n"));
+        QVERIFY(p.start());
+        QVERIFY(p.answerAddition(QStringLiteral("0")));
+        QVERIFY(p.answerAddition(QStringLiteral("7")));
+        QVERIFY(p.answerAddition(QStringLiteral("00")));
+        // A question left alone times out after 3 s.
+        QVERIFY(p.askAddition());
+        QVERIFY(waitFor([&] { return p.rowCount() == 4; }, 10000));
+        QVERIFY(p.running());
+
+        const QList<Row> rows = p.rows().value();
+        QCOMPARE(rows.size(), 4);
+        const QStringList answers = {"0", "7", "00", ""};
+        const QStringList outcomes = {"right", "wrong", "right", "timeout"};
+        QDateTime last;
+        for (int i = 0; i < 4; ++i) {
+            const Row &r = rows[i];
+            const QDateTime t = QDateTime::fromString(r["time"], "yyyy-MM-dd HH:mm:ss");
+            QVERIFY2(t.isValid() && qAbs(t.secsTo(QDateTime::currentDateTime())) < 120,
+                     qPrintable(r["time"]));
+            QVERIFY(!last.isValid() || last <= t);
+            last = t;
+            QCOMPARE(r["kind"], QStringLiteral("1"));
+            QCOMPARE(r["operand1"], QStringLiteral("0"));
+            QCOMPARE(r["operand2"], QStringLiteral("0"));
+            QVERIFY(r["operand3"].isEmpty() || r["operand3"] == QLatin1String("0"));
+            QCOMPARE(r["answer"], answers[i]);
+            QCOMPARE(r["outcome"], outcomes[i]);
+            QCOMPARE(r["range"], QStringLiteral("0"));
+            QCOMPARE(r["limit"], QStringLiteral("3"));
+            QCOMPARE(r["practice"], QStringLiteral("0"));
+        }
+        const int timedOut = rows[3]["ms"].toInt();
+        QVERIFY2(timedOut >= 3000 && timedOut < 6000, qPrintable(rows[3]["ms"]));
+        QVERIFY(rows[0]["ms"].toInt() < 3000);
+        QCOMPARE(fileBytes(p.path(QStringLiteral("inc/data/mylevel.ini"))), QByteArray(" 2 \r\n"));
+    }
+
+    void killRightAfterAnOutcomeLosesNoRow() {
+#ifndef Q_OS_UNIX
+        QSKIP("needs SIGKILL");
+#else
+        Program p;
+        QVERIFY(p.ready());
+        QVERIFY(putFile(p.path(QStringLiteral("inc/data/config.ini")), "0,20\r\n"));
+        for (int round = 1; round <= 3; ++round) {
+            QVERIFY(p.start());
+            QVERIFY(p.askAddition());
+            QTest::qWait(100);
+            QVERIFY(p.type(QString::number(round % 2)));
+            const auto question = p.outcomeArea();
+            QVERIFY(question);
+            QVERIFY(p.clickAt(submitButton));
+            // The moment the outcome is on screen, the process dies.
+            QVERIFY(waitFor(
+                [&] {
+                    const auto now = p.outcomeArea();
+                    return now && *now != *question;
+                },
+                10000));
+            QCOMPARE(::kill(pid_t(p.pid()), SIGKILL), 0);
+            QVERIFY(p.process().waitForFinished(5000));
+            const QList<Row> rows = p.rows().value();
+            QCOMPARE(rows.size(), round);
+            QCOMPARE(rows.last()["outcome"],
+                     round % 2 ? QStringLiteral("wrong") : QStringLiteral("right"));
+        }
+#endif
+    }
+
+    void missedFactComesBackUntilLearnt() {
+        // Practice on, range 5, addition. The questions between the comebacks are asked at
+        // range 0: all zeros, answered right, so no other fact is missed, and the missed
+        // fact (outside 0..0) cannot come back early among them.
+        std::optional<Program> p;
+        QList<Row> rows;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            p.emplace();
+            QVERIFY(p->ready());
+            QVERIFY(putFile(p->path(QStringLiteral("inc/data/config.ini")), "5,20\r\n"));
+            QVERIFY(putFile(p->path(QStringLiteral("inc/data/parents.ini")), "practice=1\r\n"));
+            QVERIFY(p->start());
+            QVERIFY(p->answerAddition(QStringLiteral("99")));
+            rows = p->rows().value();
+            if (rows.first().sum() > 0) // a fact of zeros would be one of the others
+                break;
+        }
+        QVERIFY(rows.first().sum() > 0);
+        const QString missed = rows.first().fact();
+        const QString right = QString::number(rows.first().sum());
+
+        const auto others = [&](int n) {
+            QVERIFY(p->setRange(QStringLiteral("0")));
+            for (int i = 0; i < n; ++i)
+                QVERIFY(p->answerAddition(QStringLiteral("0")));
+            QVERIFY(p->setRange(QStringLiteral("5")));
+        };
+        others(2);
+        QVERIFY(p->answerAddition(right));
+        rows = p->rows().value();
+        QCOMPARE(rows.last().fact(), missed);
+        QCOMPARE(rows.last()["practice"], QStringLiteral("1"));
+        QCOMPARE(rows.last()["outcome"], QStringLiteral("right"));
+
+        others(5);
+        QVERIFY(p->answerAddition(right));
+        rows = p->rows().value();
+        QCOMPARE(rows.last().fact(), missed);
+        QCOMPARE(rows.last()["practice"], QStringLiteral("1"));
+        QCOMPARE(rows.last()["outcome"], QStringLiteral("right"));
+
+        // Learnt: after more than five others it stays away.
+        others(6);
+        QVERIFY(p->answerAddition(QStringLiteral("99")));
+        rows = p->rows().value();
+        QCOMPARE(rows.last()["practice"], QStringLiteral("0"));
+        QCOMPARE(rows.size(), 1 + 2 + 1 + 5 + 1 + 6 + 1);
+        for (const Row &r : rows.mid(1, 2) + rows.mid(4, 5) + rows.mid(10, 6)) {
+            QCOMPARE(r.sum(), 0);
+            QCOMPARE(r["outcome"], QStringLiteral("right"));
+            QCOMPARE(r["range"], QStringLiteral("0"));
+        }
+        const QString csvFile = qEnvironmentVariable("SUMWICK_E2E_PRACTICE_CSV");
+        if (!csvFile.isEmpty())
+            QVERIFY(p->run({QStringLiteral("--export-history"), csvFile}).code == 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEndToEndHistory)
+#include "tst_e2e_history.moc"
