@@ -694,6 +694,9 @@ void Corner::setPractice(bool on)
 void openThroughGate(QWidget *gameWindow, CornerEnv env)
 {
     static QPointer<Corner> open;
+    // Before the data folder is known there is no history to show.
+    if (env.dataRoot.isEmpty())
+        return;
     if (open) {
         open->showNormal();
         open->raise();
@@ -707,6 +710,8 @@ void openThroughGate(QWidget *gameWindow, CornerEnv env)
     QObject::connect(gate, &QDialog::accepted, gate, [gameWindow, env = std::move(env), ahead] {
         auto *corner = new Corner(env, gameWindow, ahead);
         corner->setAttribute(Qt::WA_DeleteOnClose);
+        // Closing the game ends the program, corner and all.
+        corner->setAttribute(Qt::WA_QuitOnClose, false);
         open = corner;
         corner->show();
         corner->raise();
