@@ -21,13 +21,11 @@
 
 namespace {
 
-double msSince(const QElapsedTimer &t)
-{
+double msSince(const QElapsedTimer &t) {
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
 }
 
-void report(const char *name, std::vector<double> v, const char *note)
-{
+void report(const char *name, std::vector<double> v, const char *note) {
     std::sort(v.begin(), v.end());
     std::printf("%s: %.1f ms (median of %zu, min %.1f, max %.1f)%s\n", name, v[v.size() / 2],
                 v.size(), v.front(), v.back(), note);
@@ -35,8 +33,7 @@ void report(const char *name, std::vector<double> v, const char *note)
 
 } // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: bench_parentsopen DATAROOT [RUNS | --show]\n");

@@ -1,5 +1,6 @@
 #include "sumwick/parents/corner.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -28,14 +29,13 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
-#include <QStandardPaths>
 #include <QStackedBarSeries>
+#include <QStandardPaths>
 #include <QTableWidget>
-#include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace sumwick::parents {
 
@@ -49,8 +49,7 @@ const QColor wrongColour(0xE0, 0x50, 0x3A);
 const QColor timeoutColour(0xF0, 0xA0, 0x20);
 
 // Whole percent, but never 100% while one answer was missed, nor 0% with one right.
-QString share(int right, int answered)
-{
+QString share(int right, int answered) {
     if (answered <= 0)
         return none;
     int p = qRound(100.0 * right / answered);
@@ -61,21 +60,18 @@ QString share(int right, int answered)
     return QString::number(p) + QLatin1Char('%');
 }
 
-QString seconds(const std::optional<double> &s)
-{
+QString seconds(const std::optional<double> &s) {
     return s ? QString::number(*s, 'f', 1) + QStringLiteral(" 秒") : none;
 }
 
-QString dayText(const QDate &d, const QDate &today)
-{
+QString dayText(const QDate &d, const QDate &today) {
     if (!d.isValid())
         return none;
     const QString md = QStringLiteral("%1月%2日").arg(d.month()).arg(d.day());
     return d.year() == today.year() ? md : QStringLiteral("%1年").arg(d.year()) + md;
 }
 
-QString fullDayText(const QDate &d)
-{
+QString fullDayText(const QDate &d) {
     return QStringLiteral("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day());
 }
 
@@ -87,8 +83,7 @@ struct Row {
     QStringList cells;
 };
 
-QList<Row> periodRows(const history::Report &r)
-{
+QList<Row> periodRows(const history::Report &r) {
     const auto row = [](const QString &name, const history::Totals &t) {
         return Row{name,
                    {QString::number(t.answered), share(t.right, t.answered),
@@ -102,33 +97,30 @@ const QString timeHeader = QStringLiteral("每题用时\n（中位数）");
 const QStringList periodHeader{QStringLiteral("答题数"), QStringLiteral("答对比例"), timeHeader,
                                QStringLiteral("获得星星")};
 
-QList<Row> kindRows(const history::Report &r)
-{
+QList<Row> kindRows(const history::Report &r) {
     QList<Row> rows;
     for (int k = 0; k < 4; ++k) {
         const history::KindFigures &f = r.kinds[static_cast<std::size_t>(k)];
-        rows << Row{kindNames[k],
-                    {QString::number(f.answered), share(f.right, f.answered),
-                     seconds(f.medianSeconds)}};
+        rows << Row{
+            kindNames[k],
+            {QString::number(f.answered), share(f.right, f.answered), seconds(f.medianSeconds)}};
     }
     return rows;
 }
 const QStringList kindHeader{QStringLiteral("答题数"), QStringLiteral("答对比例"), timeHeader};
 
-QList<Row> missedRows(const history::Report &r, const QDate &today)
-{
+QList<Row> missedRows(const history::Report &r, const QDate &today) {
     QList<Row> rows;
     for (const history::MissedFact &m : r.mostMissed)
-        rows << Row{history::factText(m.fact),
-                    {QStringLiteral("%1 / %2").arg(m.missed).arg(m.asked),
-                     dayText(m.lastMissed, today)}};
+        rows << Row{
+            history::factText(m.fact),
+            {QStringLiteral("%1 / %2").arg(m.missed).arg(m.asked), dayText(m.lastMissed, today)}};
     return rows;
 }
 const QStringList missedHeader{QStringLiteral("答错 / 共做（次）"), QStringLiteral("最近一次答错")};
 const QString noMisses = QStringLiteral("还没有答错的题目");
 
-QString practiceText(const history::Report &r, bool on)
-{
+QString practiceText(const history::Report &r, bool on) {
     return on ? QStringLiteral("正在练习的错题：%1 道　本周学会：%2 道")
                     .arg(r.practising)
                     .arg(r.learntThisWeek)
@@ -138,8 +130,7 @@ QString practiceText(const history::Report &r, bool on)
 }
 
 QTableWidget *makeTable(const QString &corner, const QStringList &header, int rows,
-                        QWidget *parent)
-{
+                        QWidget *parent) {
     auto *t = new QTableWidget(rows, static_cast<int>(header.size()) + 1, parent);
     t->setHorizontalHeaderLabels(QStringList{corner} + header);
     t->verticalHeader()->hide();
@@ -155,8 +146,7 @@ QTableWidget *makeTable(const QString &corner, const QStringList &header, int ro
     return t;
 }
 
-void fill(QTableWidget *t, const QList<Row> &rows, const QString &empty = {})
-{
+void fill(QTableWidget *t, const QList<Row> &rows, const QString &empty = {}) {
     t->clearSpans();
     t->setRowCount(std::max(1, static_cast<int>(rows.size())));
     t->clearContents();
@@ -178,8 +168,7 @@ void fill(QTableWidget *t, const QList<Row> &rows, const QString &empty = {})
 }
 
 QString htmlTable(const QString &corner, const QStringList &header, const QList<Row> &rows,
-                  const QString &empty = {})
-{
+                  const QString &empty = {}) {
     QString h = QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" "
                                "width=\"100%\"><thead><tr>");
     for (const QString &c : QStringList{corner} + header)
@@ -200,16 +189,14 @@ QString htmlTable(const QString &corner, const QStringList &header, const QList<
     return h + QStringLiteral("</table>");
 }
 
-QString fileDate(const QDate &d)
-{
+QString fileDate(const QDate &d) {
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 // The program's font falls back on the carried Chinese face, which is bold. Tables and
 // reports read better in a regular Chinese face, where the desktop has one; the carried
 // face stays the last resort.
-QFont readingFont(qreal scale = 1.0)
-{
+QFont readingFont(qreal scale = 1.0) {
     QFont f = QApplication::font();
     const QString carried = QStringLiteral("Sumwick CJK");
     QStringList families = f.families();
@@ -228,16 +215,14 @@ QFont readingFont(qreal scale = 1.0)
 
 // ---------------------------------------------------------------------------- env
 
-CornerEnv CornerEnv::system(const QString &dataRoot)
-{
+CornerEnv CornerEnv::system(const QString &dataRoot) {
     CornerEnv env;
     env.dataRoot = dataRoot;
     env.today = [] { return QDate::currentDate(); };
     env.saveFileName = [](QWidget *parent, const QString &title, const QString &suggested,
                           const QString &filter) {
         QFileDialog dialog(parent, title,
-                           QDir(QStandardPaths::writableLocation(
-                                    QStandardPaths::DocumentsLocation))
+                           QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
                                .filePath(suggested),
                            filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -272,12 +257,9 @@ CornerEnv CornerEnv::system(const QString &dataRoot)
 
 Gate::Gate(QWidget *parent)
     : Gate(QRandomGenerator::global()->bounded(6, 10), QRandomGenerator::global()->bounded(6, 10),
-           parent)
-{
-}
+           parent) {}
 
-Gate::Gate(int a, int b, QWidget *parent) : QDialog(parent), a_(a), b_(b)
-{
+Gate::Gate(int a, int b, QWidget *parent) : QDialog(parent), a_(a), b_(b) {
     setFont(readingFont());
     setWindowTitle(cornerTitle);
     setWindowModality(Qt::WindowModal);
@@ -306,13 +288,11 @@ Gate::Gate(int a, int b, QWidget *parent) : QDialog(parent), a_(a), b_(b)
     answer_->setFocus();
 }
 
-QString Gate::question() const
-{
+QString Gate::question() const {
     return QStringLiteral("%1 × %2 = ?").arg(a_).arg(b_);
 }
 
-void Gate::check()
-{
+void Gate::check() {
     bool ok = false;
     const int typed = answer_->text().toInt(&ok);
     if (ok && typed == a_ * b_)
@@ -323,8 +303,7 @@ void Gate::check()
 
 // ---------------------------------------------------------------------------- chart
 
-QChart *makeDaysChart(const QList<history::DayBar> &days)
-{
+QChart *makeDaysChart(const QList<history::DayBar> &days) {
     auto *right = new QBarSet(QStringLiteral("答对"));
     auto *wrong = new QBarSet(QStringLiteral("答错"));
     auto *timeout = new QBarSet(QStringLiteral("超时"));
@@ -396,8 +375,7 @@ QChart *makeDaysChart(const QList<history::DayBar> &days)
 // ---------------------------------------------------------------------------- report page
 
 QString reportHtml(const history::Report &r, const QDate &today, bool practiceOn,
-                   const QString &chartImage)
-{
+                   const QString &chartImage) {
     // One A4 page whatever the history holds: the two small tables side by side.
     QString h = QStringLiteral("<html><body>");
     h += QStringLiteral("<h1>Sumwick 学习报告</h1><p>") + fullDayText(today) +
@@ -420,8 +398,7 @@ QString reportHtml(const history::Report &r, const QDate &today, bool practiceOn
 
 // ---------------------------------------------------------------------------- corner
 
-QFuture<history::Report> readReportAhead(const CornerEnv &env)
-{
+QFuture<history::Report> readReportAhead(const CornerEnv &env) {
     const QString path = history::historyPath(env.dataRoot);
     const QDate today = env.today ? env.today() : QDate::currentDate();
     return QtConcurrent::run([path, today] {
@@ -431,8 +408,7 @@ QFuture<history::Report> readReportAhead(const CornerEnv &env)
 }
 
 Corner::Corner(CornerEnv env, QWidget *parent, QFuture<history::Report> ahead)
-    : QWidget(parent), env_(std::move(env))
-{
+    : QWidget(parent), env_(std::move(env)) {
     if (!env_.today)
         env_.today = [] { return QDate::currentDate(); };
     setWindowFlag(Qt::Window);
@@ -545,21 +521,18 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<history::Report> ahead)
 
 Corner::~Corner() = default;
 
-QString Corner::status() const
-{
+QString Corner::status() const {
     return status_->text();
 }
 
-void Corner::refresh()
-{
+void Corner::refresh() {
     today_ = env_.today();
     showReport(store_->isOpen() ? store_->report(today_) : history::Report{});
     if (!store_->isOpen())
         status_->setText(QStringLiteral("答题记录暂时无法读取。"));
 }
 
-void Corner::showReport(const history::Report &r)
-{
+void Corner::showReport(const history::Report &r) {
     report_ = r;
     title_->setText(QStringLiteral("家长园地　") + fullDayText(today_));
     fill(periods_, periodRows(r));
@@ -572,14 +545,12 @@ void Corner::showReport(const history::Report &r)
     practising_->setText(practiceText(r, practice_->isChecked()));
 }
 
-bool Corner::writeFile(const QString &path, const QByteArray &bytes)
-{
+bool Corner::writeFile(const QString &path, const QByteArray &bytes) {
     QSaveFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
 }
 
-void Corner::exportCsv()
-{
+void Corner::exportCsv() {
     if (!store_->isOpen()) {
         env_.message(this, cornerTitle, QStringLiteral("答题记录暂时无法读取，没有导出。"));
         return;
@@ -598,8 +569,7 @@ void Corner::exportCsv()
     status_->setText(QStringLiteral("已导出 %1 条记录。").arg(entries.size()));
 }
 
-void Corner::exportPdf()
-{
+void Corner::exportPdf() {
     const QString path = env_.saveFileName(this, QStringLiteral("导出学习报告"),
                                            QStringLiteral("学习报告-%1.pdf").arg(fileDate(today_)),
                                            QStringLiteral("PDF 文件 (*.pdf)"));
@@ -659,8 +629,7 @@ void Corner::exportPdf()
     status_->setText(QStringLiteral("学习报告已导出。"));
 }
 
-void Corner::clearHistory()
-{
+void Corner::clearHistory() {
     if (!env_.confirm(this, QStringLiteral("清除答题记录"),
                       QStringLiteral("确定要清除全部答题记录吗？清除后不能恢复。\n"
                                      "孩子已经得到的星星不会改变。"),
@@ -676,8 +645,7 @@ void Corner::clearHistory()
     status_->setText(QStringLiteral("答题记录已清除。"));
 }
 
-void Corner::setPractice(bool on)
-{
+void Corner::setPractice(bool on) {
     if (!history::writePracticeSwitch(history::parentsPath(env_.dataRoot), on)) {
         const QSignalBlocker block(practice_);
         practice_->setChecked(!on);
@@ -691,8 +659,7 @@ void Corner::setPractice(bool on)
 
 // ---------------------------------------------------------------------------- doors
 
-void openThroughGate(QWidget *gameWindow, CornerEnv env)
-{
+void openThroughGate(QWidget *gameWindow, CornerEnv env) {
     static QPointer<Corner> open;
     // Before the data folder is known there is no history to show.
     if (env.dataRoot.isEmpty())

@@ -31,8 +31,7 @@ namespace {
 const QDate today(2026, 12, 13);
 
 Entry entry(const QDateTime &time, int kind, QList<int> operands, Outcome outcome, qint64 ms,
-            const QString &answer = QStringLiteral("1"))
-{
+            const QString &answer = QStringLiteral("1")) {
     Entry e;
     e.time = time;
     e.kind = kind;
@@ -44,8 +43,7 @@ Entry entry(const QDateTime &time, int kind, QList<int> operands, Outcome outcom
     return e;
 }
 
-QDateTime at(int daysAgo, int hour = 17)
-{
+QDateTime at(int daysAgo, int hour = 17) {
     return QDateTime(today.addDays(-daysAgo), QTime(hour, 0));
 }
 
@@ -57,24 +55,21 @@ struct CornerFixture {
     bool confirmAnswer = false;
     QStringList asked, messages;
 
-    CornerFixture()
-    {
+    CornerFixture() {
         QDir().mkpath(dir.filePath(QStringLiteral("inc/data")));
         QFile counter(dir.filePath(QStringLiteral("inc/data/mylevel.ini")));
         if (counter.open(QIODevice::WriteOnly))
             counter.write(" 37 \r\n");
     }
 
-    void record(const QList<Entry> &entries)
-    {
+    void record(const QList<Entry> &entries) {
         sumwick::history::Store store(sumwick::history::historyPath(dir.path()));
         QVERIFY(store.isOpen());
         for (const Entry &e : entries)
             QVERIFY(store.record(e));
     }
 
-    sumwick::parents::CornerEnv env()
-    {
+    sumwick::parents::CornerEnv env() {
         sumwick::parents::CornerEnv e;
         e.dataRoot = dir.path();
         e.today = [] { return today; };
@@ -90,48 +85,41 @@ struct CornerFixture {
     }
 
     QString path(const QString &rel) const { return dir.filePath(rel); }
-    QByteArray bytes(const QString &rel) const
-    {
+    QByteArray bytes(const QString &rel) const {
         QFile f(path(rel));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
 };
 
-QTableWidget *table(Corner &c, const char *name)
-{
+QTableWidget *table(Corner &c, const char *name) {
     return c.findChild<QTableWidget *>(QLatin1String(name));
 }
 
-QStringList rowOf(QTableWidget *t, int row)
-{
+QStringList rowOf(QTableWidget *t, int row) {
     QStringList cells;
     for (int c = 0; c < t->columnCount(); ++c)
         cells << (t->item(row, c) ? t->item(row, c)->text() : QString());
     return cells;
 }
 
-QPushButton *button(Corner &c, const char *name)
-{
+QPushButton *button(Corner &c, const char *name) {
     return c.findChild<QPushButton *>(QLatin1String(name));
 }
 
-QStackedBarSeries *daysSeries(Corner &c)
-{
+QStackedBarSeries *daysSeries(Corner &c) {
     auto *view = c.findChild<QChartView *>(QStringLiteral("days"));
     return view ? qobject_cast<QStackedBarSeries *>(view->chart()->series().value(0)) : nullptr;
 }
 
 // The gate that the parents' doors opened over the game window, answered as typed.
-Gate *openGate(MainForm &f)
-{
+Gate *openGate(MainForm &f) {
     Gate *gate = nullptr;
     const bool shown =
         QTest::qWaitFor([&] { return (gate = f.findChild<Gate *>()) && gate->isVisible(); }, 2000);
     return shown ? gate : nullptr;
 }
 
-QString rightAnswer(Gate &gate)
-{
+QString rightAnswer(Gate &gate) {
     // "7 × 8 = ?" as the parent reads it.
     for (QLabel *l : gate.findChildren<QLabel *>()) {
         const QStringList parts = l->text().split(QLatin1Char(' '));
@@ -149,8 +137,7 @@ class TestParents : public QObject {
 private slots:
     // ---------------------------------------------------------------- doors and gate
 
-    void doorIsTheParentsLineOnTheStartScreenOnly()
-    {
+    void doorIsTheParentsLineOnTheStartScreenOnly() {
         FormFixture fx;
         int opened = 0;
         fx.form = std::make_unique<MainForm>([&] {
@@ -165,8 +152,7 @@ private slots:
         const QPoint line(503, 418);
         QCOMPARE(f.childAt(line), f.ParentsDoor.widget());
         QCOMPARE(f.ParentsDoor.widget()->cursor().shape(), Qt::PointingHandCursor);
-        QTest::mouseClick(f.childAt(line), Qt::LeftButton, {},
-                          f.childAt(line)->mapFrom(&f, line));
+        QTest::mouseClick(f.childAt(line), Qt::LeftButton, {}, f.childAt(line)->mapFrom(&f, line));
         QCOMPARE(opened, 1);
 
         // A question, its outcome and the reward view: the door is gone, and the next and
@@ -181,25 +167,23 @@ private slots:
         QCOMPARE(opened, 1);
     }
 
-    void noDoorsWithoutTheHook()
-    {
+    void noDoorsWithoutTheHook() {
         FormFixture fx;
         MainForm &f = fx.create();
         QVERIFY(!f.ParentsDoor.widget()->isVisible());
-        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(400, 200), f.mapToGlobal(QPoint(400, 200)));
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(400, 200),
+                               f.mapToGlobal(QPoint(400, 200)));
         QApplication::sendEvent(&f, &menu);
         QVERIFY(!QApplication::activePopupWidget());
     }
 
-    void rightClickOffersTheCornerOnEveryScreen_data()
-    {
+    void rightClickOffersTheCornerOnEveryScreen_data() {
         QTest::addColumn<int>("screen");
         QTest::newRow("start") << 0;
         QTest::newRow("question") << 1;
         QTest::newRow("reward view") << 2;
     }
-    void rightClickOffersTheCornerOnEveryScreen()
-    {
+    void rightClickOffersTheCornerOnEveryScreen() {
         QFETCH(int, screen);
         FormFixture fx;
         int opened = 0;
@@ -231,8 +215,7 @@ private slots:
         QCOMPARE(opened, 1);
     }
 
-    void gate_data()
-    {
+    void gate_data() {
         QTest::addColumn<QString>("typed"); // "right", "right+1" or text
         QTest::addColumn<bool>("byCancel");
         QTest::addColumn<bool>("opens");
@@ -241,8 +224,7 @@ private slots:
         QTest::newRow("nothing typed") << "" << false << false;
         QTest::newRow("cancelled") << "right" << true << false;
     }
-    void gate()
-    {
+    void gate() {
         QFETCH(QString, typed);
         QFETCH(bool, byCancel);
         QFETCH(bool, opens);
@@ -291,8 +273,7 @@ private slots:
         }
     }
 
-    void gateTakesTwoDigitsOnly()
-    {
+    void gateTakesTwoDigitsOnly() {
         Gate gate(7, 8);
         gate.show();
         QTest::keyClicks(gate.answerBox(), QStringLiteral("5a6-7"));
@@ -302,8 +283,7 @@ private slots:
 
     // ---------------------------------------------------------------- figures
 
-    void figures()
-    {
+    void figures() {
         CornerFixture cx;
         cx.record({
             // 29 days ago: one right addition, slow.
@@ -360,8 +340,7 @@ private slots:
             QCOMPARE(right->at(day) + wrong->at(day) + timeout->at(day), 0.0);
     }
 
-    void emptyHistoryShowsDashesAndNoMisses()
-    {
+    void emptyHistoryShowsDashesAndNoMisses() {
         CornerFixture cx;
         Corner c(cx.env());
         QCOMPARE(rowOf(table(c, "periods"), 2), (QStringList{"全部", "0", "—", "—", "0"}));
@@ -369,17 +348,16 @@ private slots:
         QCOMPARE(daysSeries(c)->barSets()[0]->count(), 30);
     }
 
-    void sharesNeverRoundToAllOrNothing()
-    {
+    void sharesNeverRoundToAllOrNothing() {
         // 199 right of 200 is not "100%"; 1 of 300 is not "0%".
         CornerFixture cx;
         QList<Entry> rows;
         for (int i = 0; i < 200; ++i)
-            rows << entry(at(1).addSecs(i), 1, {1, 1},
-                          i == 0 ? Outcome::Wrong : Outcome::Right, 1000);
+            rows << entry(at(1).addSecs(i), 1, {1, 1}, i == 0 ? Outcome::Wrong : Outcome::Right,
+                          1000);
         for (int i = 0; i < 300; ++i)
-            rows << entry(at(2).addSecs(i), 4, {4, 2},
-                          i == 0 ? Outcome::Right : Outcome::Wrong, 1000);
+            rows << entry(at(2).addSecs(i), 4, {4, 2}, i == 0 ? Outcome::Right : Outcome::Wrong,
+                          1000);
         cx.record(rows);
         Corner c(cx.env());
         QCOMPARE(rowOf(table(c, "kinds"), 0).value(2), QStringLiteral("99%"));
@@ -388,8 +366,7 @@ private slots:
 
     // ---------------------------------------------------------------- practice switch
 
-    void practiceSwitch()
-    {
+    void practiceSwitch() {
         CornerFixture cx;
         // 3 + 4 missed just now: being practised. 5 + 5 missed, then right twice: learnt.
         cx.record({entry(at(3), 1, {5, 5}, Outcome::Wrong, 3000, QStringLiteral("9")),
@@ -415,8 +392,7 @@ private slots:
         QVERIFY(cx.messages.isEmpty());
     }
 
-    void practiceSwitchThatCannotBeStoredFlipsBack()
-    {
+    void practiceSwitchThatCannotBeStoredFlipsBack() {
         CornerFixture cx;
         // A folder where the file should be: the write fails.
         QVERIFY(QDir().mkpath(cx.path(QStringLiteral("inc/data/parents.ini"))));
@@ -429,8 +405,7 @@ private slots:
 
     // ---------------------------------------------------------------- export and clear
 
-    void exportCsvWritesTheHistory()
-    {
+    void exportCsvWritesTheHistory() {
         CornerFixture cx;
         cx.record({entry(at(1), 3, {7, 8}, Outcome::Wrong, 4000, QStringLiteral("54")),
                    entry(at(0), 1, {1, 2, 3}, Outcome::Right, 2500, QStringLiteral("6"))});
@@ -449,14 +424,12 @@ private slots:
         QCOMPARE(c.status(), QStringLiteral("已导出 2 条记录。"));
     }
 
-    void exportThatCannotBeWrittenSaysSo_data()
-    {
+    void exportThatCannotBeWrittenSaysSo_data() {
         QTest::addColumn<QByteArray>("which");
         QTest::newRow("csv") << QByteArray("exportCsv");
         QTest::newRow("pdf") << QByteArray("exportPdf");
     }
-    void exportThatCannotBeWrittenSaysSo()
-    {
+    void exportThatCannotBeWrittenSaysSo() {
         QFETCH(QByteArray, which);
         CornerFixture cx;
         cx.record({entry(at(0), 1, {1, 2}, Outcome::Right, 1000, QStringLiteral("3"))});
@@ -473,8 +446,7 @@ private slots:
         QCOMPARE(c.status(), QStringLiteral("导出没有成功。"));
     }
 
-    void exportPdfWritesAPrintableReport()
-    {
+    void exportPdfWritesAPrintableReport() {
         CornerFixture cx;
         cx.record({entry(at(1), 3, {7, 8}, Outcome::Wrong, 4000, QStringLiteral("54")),
                    entry(at(0), 3, {7, 8}, Outcome::Right, 2500, QStringLiteral("56"))});
@@ -490,13 +462,12 @@ private slots:
 
         // What the pages say.
         const QString html = sumwick::parents::reportHtml(c.report(), today, false, "chart.png");
-        for (const char *shown : {"2026年12月13日", "7 × 8", "1 / 2", "12月12日",
-                                  "50%", "chart.png", "待练习的错题：1 道"})
+        for (const char *shown : {"2026年12月13日", "7 × 8", "1 / 2", "12月12日", "50%",
+                                  "chart.png", "待练习的错题：1 道"})
             QVERIFY2(html.contains(QString::fromUtf8(shown)), shown);
     }
 
-    void clearAsksFirstAndLeavesTheCounter()
-    {
+    void clearAsksFirstAndLeavesTheCounter() {
         CornerFixture cx;
         cx.record({entry(at(0), 1, {1, 2}, Outcome::Right, 1000, QStringLiteral("3")),
                    entry(at(0, 18), 1, {1, 3}, Outcome::Wrong, 1000, QStringLiteral("5"))});

@@ -70,8 +70,7 @@ class Corner : public QWidget {
     Q_OBJECT
 public:
     // With `ahead`, the first figures are those it reads; otherwise the corner reads them.
-    explicit Corner(CornerEnv env, QWidget *parent = nullptr,
-                    QFuture<history::Report> ahead = {});
+    explicit Corner(CornerEnv env, QWidget *parent = nullptr, QFuture<history::Report> ahead = {});
     ~Corner() override;
 
     // Reads the history again and shows its figures.
