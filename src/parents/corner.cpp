@@ -226,6 +226,7 @@ CornerEnv CornerEnv::system(const QString &dataRoot) {
                                .filePath(suggested),
                            filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFont(readingFont());
         dialog.setDefaultSuffix(QFileInfo(suggested).suffix());
         // Qt's own dialog speaks English without a translation installed; the platform's
         // dialogs, where there are any, speak the desktop's language anyway.
@@ -239,6 +240,7 @@ CornerEnv CornerEnv::system(const QString &dataRoot) {
     env.confirm = [](QWidget *parent, const QString &title, const QString &text,
                      const QString &yes) {
         QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+        box.setFont(readingFont());
         QPushButton *ok = box.addButton(yes, QMessageBox::DestructiveRole);
         QPushButton *cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
         box.setDefaultButton(cancel);
@@ -247,6 +249,7 @@ CornerEnv CornerEnv::system(const QString &dataRoot) {
     };
     env.message = [](QWidget *parent, const QString &title, const QString &text) {
         QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+        box.setFont(readingFont());
         box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
         box.exec();
     };
