@@ -364,6 +364,19 @@ private slots:
         QCOMPARE(rowOf(table(c, "kinds"), 3).value(2), QStringLiteral("1%"));
     }
 
+    void unreadableHistoryIsSaidAndNotExported() {
+        CornerFixture cx;
+        // A folder where the database should be: no history can be opened there.
+        QVERIFY(QDir().mkpath(sumwick::history::historyPath(cx.dir.path())));
+        Corner c(cx.env());
+        QCOMPARE(c.status(), QStringLiteral("答题记录暂时无法读取。"));
+        QCOMPARE(rowOf(table(c, "periods"), 2).value(1), QStringLiteral("0"));
+        cx.savePath = cx.path(QStringLiteral("out.csv"));
+        button(c, "exportCsv")->click();
+        QVERIFY(!QFile::exists(cx.savePath));
+        QCOMPARE(cx.messages.size(), 1);
+    }
+
     // ---------------------------------------------------------------- practice switch
 
     void practiceSwitch() {
