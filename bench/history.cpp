@@ -93,6 +93,22 @@ int main(int argc, char *argv[]) {
 
     const int rows = args.size() > 1 ? args[1].toInt() : 100000;
     QTemporaryDir dir;
+
+    // The first answer of a session without a history file: the driver loads, the file
+    // is made, the row written. Measured first, before anything else loads the driver.
+    QElapsedTimer first;
+    first.start();
+    loadDriver();
+    const double driverMs = double(first.nsecsElapsed()) / 1e6;
+    first.restart();
+    {
+        Store fresh(dir.filePath(QStringLiteral("fresh.db")));
+        QRandomGenerator rng(3);
+        if (!fresh.record(plausible(rng, QDateTime::currentDateTime())))
+            return 1;
+    }
+    const double firstMs = double(first.nsecsElapsed()) / 1e6;
+
     const QString path = dir.filePath(QStringLiteral("history.db"));
     if (!generate(path, rows, 365))
         return 1;
@@ -132,6 +148,8 @@ int main(int argc, char *argv[]) {
                 int(writes.size()), rows);
     std::printf("history_write_ms_p99: %.3f ms (goal < 2)\n", percentile(writes, 0.99));
     std::printf("history_write_ms_max: %.3f ms\n", percentile(writes, 1.0));
+    std::printf("history_driver_load_ms: %.1f ms (while the window is idle)\n", driverMs);
+    std::printf("history_first_answer_ms: %.1f ms (new file, first row)\n", firstMs);
     std::printf("history_open_ms: %.1f ms (%d rows)\n", openMs, rows);
     std::printf("history_report_ms_median: %.1f ms (%d rows)\n", percentile(reports, 0.5), rows);
     std::printf("history_practice_lookup_ms_median: %.1f ms (%d rows)\n", percentile(lookups, 0.5),

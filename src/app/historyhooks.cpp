@@ -1,6 +1,7 @@
 #include "historyhooks.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QTimer>
 
 namespace sumwick::app {
@@ -10,7 +11,14 @@ void HistoryHooks::setDataRoot(const QString &root) {
         return;
     root_ = root;
     store_.reset();
-    QTimer::singleShot(0, &guard_, [this] { store(); });
+    // A history already there is opened while the window is idle; a new one is made only
+    // with the first answer, so a start alone leaves no new file.
+    QTimer::singleShot(0, &guard_, [this] {
+        if (QFileInfo::exists(history::historyPath(root_)))
+            store();
+        else
+            history::loadDriver();
+    });
 }
 
 history::Store *HistoryHooks::store() {

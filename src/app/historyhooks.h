@@ -15,8 +15,9 @@ namespace sumwick::app {
 
 class HistoryHooks {
 public:
-    // The history below this data root. The store opens once the event loop is idle (the
-    // data tree is made by then), or at its first use, so start-up never waits for it.
+    // The history below this data root. An existing file opens once the event loop is idle
+    // (the data tree is made by then), a new one at the first answer: start-up never waits
+    // for it.
     void setDataRoot(const QString &root);
     QString dataRoot() const { return root_; }
     // nullptr until the data root is known.

@@ -309,6 +309,12 @@ struct Store::Impl {
     }
 };
 
+void loadDriver() {
+    const QString name = newConnectionName();
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    QSqlDatabase::removeDatabase(name);
+}
+
 QString historyPath(const QString &dataRoot) {
     return dataRoot + QStringLiteral("/inc/data/history.db");
 }

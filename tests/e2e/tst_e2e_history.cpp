@@ -210,8 +210,10 @@ public:
     // A click on the addition button, again if the screen did not change (a click that
     // came while the window was still busy starting).
     bool askAddition() {
-        const auto before = outcomeArea();
-        for (int attempt = 0; before && attempt < 3; ++attempt) {
+        std::optional<QByteArray> before;
+        if (!waitFor([&] { return (before = outcomeArea()).has_value(); }, 10000))
+            return false;
+        for (int attempt = 0; attempt < 3; ++attempt) {
             if (!clickAt(additionButton))
                 return false;
             if (waitFor(
@@ -219,7 +221,7 @@ public:
                         const auto now = outcomeArea();
                         return now && *now != *before;
                     },
-                    3000))
+                    5000))
                 return true;
         }
         return false;

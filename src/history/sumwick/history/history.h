@@ -97,6 +97,10 @@ QList<Fact> dueFacts(const QList<Answer> &answers, int kind, int range);
 // "7 × 8", "9 − 3 − 2": the fact as the parents' corner writes it.
 QString factText(const Fact &fact);
 
+// Loads the SQLite driver without touching any file, so that the first answer of a
+// session without a history file does not wait for it.
+void loadDriver();
+
 // inc/data/history.db below a data root.
 QString historyPath(const QString &dataRoot);
 
