@@ -404,6 +404,10 @@ QString reportHtml(const history::Report &r, const QDate &today, bool practiceOn
 QFuture<history::Report> readReportAhead(const CornerEnv &env) {
     const QString path = history::historyPath(env.dataRoot);
     const QDate today = env.today ? env.today() : QDate::currentDate();
+    // Without a file there is nothing to read, and a second connection making the file at
+    // the same moment as the corner's own would only race it.
+    if (!QFileInfo::exists(path))
+        return QtFuture::makeReadyFuture(history::Report{});
     return QtConcurrent::run([path, today] {
         const history::Store store(path);
         return store.isOpen() ? store.report(today) : history::Report{};
