@@ -14,7 +14,6 @@
 #include <QGraphicsScene>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -557,11 +556,17 @@ bool Corner::writeFile(const QString &path, const QByteArray &bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
 }
 
+bool Corner::readable() {
+    if (store_->isOpen())
+        return true;
+    // Zeros on paper would read as a child who never practised.
+    env_.message(this, cornerTitle, QStringLiteral("答题记录暂时无法读取，没有导出。"));
+    return false;
+}
+
 void Corner::exportCsv() {
-    if (!store_->isOpen()) {
-        env_.message(this, cornerTitle, QStringLiteral("答题记录暂时无法读取，没有导出。"));
+    if (!readable())
         return;
-    }
     const QString path = env_.saveFileName(this, QStringLiteral("导出答题记录"),
                                            QStringLiteral("答题记录-%1.csv").arg(fileDate(today_)),
                                            QStringLiteral("CSV 表格 (*.csv)"));
@@ -577,6 +582,8 @@ void Corner::exportCsv() {
 }
 
 void Corner::exportPdf() {
+    if (!readable())
+        return;
     const QString path = env_.saveFileName(this, QStringLiteral("导出学习报告"),
                                            QStringLiteral("学习报告-%1.pdf").arg(fileDate(today_)),
                                            QStringLiteral("PDF 文件 (*.pdf)"));

@@ -371,10 +371,11 @@ private slots:
         Corner c(cx.env());
         QCOMPARE(c.status(), QStringLiteral("答题记录暂时无法读取。"));
         QCOMPARE(rowOf(table(c, "periods"), 2).value(1), QStringLiteral("0"));
-        cx.savePath = cx.path(QStringLiteral("out.csv"));
+        cx.savePath = cx.path(QStringLiteral("out"));
         button(c, "exportCsv")->click();
+        button(c, "exportPdf")->click();
         QVERIFY(!QFile::exists(cx.savePath));
-        QCOMPARE(cx.messages.size(), 1);
+        QCOMPARE(cx.messages.size(), 2);
     }
 
     // ---------------------------------------------------------------- practice switch

@@ -89,6 +89,8 @@ public:
 private:
     void showReport(const history::Report &r);
     bool writeFile(const QString &path, const QByteArray &bytes);
+    // False, after telling the parent, when the history cannot be read.
+    bool readable();
 
     CornerEnv env_;
     std::unique_ptr<history::Store> store_;
