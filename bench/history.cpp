@@ -137,6 +137,12 @@ int main(int argc, char *argv[]) {
         if (r.all.answered < rows)
             return 1;
     }
+    t.restart();
+    const QByteArray table = csv(store.entries());
+    const double exportMs = double(t.nsecsElapsed()) / 1e6;
+    if (table.count('\n') < rows)
+        return 1;
+
     QList<double> lookups;
     for (int i = 0; i < 20; ++i) {
         t.restart();
@@ -152,6 +158,7 @@ int main(int argc, char *argv[]) {
     std::printf("history_first_answer_ms: %.1f ms (new file, first row)\n", firstMs);
     std::printf("history_open_ms: %.1f ms (%d rows)\n", openMs, rows);
     std::printf("history_report_ms_median: %.1f ms (%d rows)\n", percentile(reports, 0.5), rows);
+    std::printf("history_export_ms: %.1f ms (%d rows to CSV)\n", exportMs, rows);
     std::printf("history_practice_lookup_ms_median: %.1f ms (%d rows)\n", percentile(lookups, 0.5),
                 rows);
     return 0;

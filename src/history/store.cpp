@@ -40,6 +40,34 @@ const char *const addPracticeV2 =
 
 const QString timeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
+// "2026-12-13 08:05:09" read at its fixed places: a general date parser costs seconds on a
+// long history.
+int digits(QStringView t, qsizetype from, qsizetype count) {
+    int v = 0;
+    for (qsizetype i = from; i < from + count; ++i)
+        v = v * 10 + qMax(0, t[i].digitValue());
+    return v;
+}
+QDate dateOf(QStringView t) {
+    if (t.size() < 10)
+        return {};
+    return QDate(digits(t, 0, 4), digits(t, 5, 2), digits(t, 8, 2));
+}
+// The local time of a stored text. Local times are made with the day's offset, looked up
+// once per day: a look-up per row asks the C library for the zone each time, seconds on a
+// long history. The text reads back exactly as it was stored.
+QDateTime timeOf(QStringView t, QDate *lastDay, int *lastOffset) {
+    if (t.size() < 19)
+        return {};
+    const QDate day = dateOf(t);
+    if (day != *lastDay) {
+        *lastDay = day;
+        *lastOffset = QDateTime(day, QTime(12, 0)).offsetFromUtc();
+    }
+    return QDateTime(day, QTime(digits(t, 11, 2), digits(t, 14, 2), digits(t, 17, 2)),
+                     Qt::OffsetFromUTC, *lastOffset);
+}
+
 QString outcomeText(Outcome o) {
     switch (o) {
     case Outcome::Right:
@@ -257,9 +285,11 @@ struct Store::Impl {
                         .arg(practice)))
             return std::nullopt;
         QList<Entry> rows;
+        QDate lastDay;
+        int lastOffset = 0;
         while (q.next()) {
             Entry e;
-            e.time = QDateTime::fromString(q.value(0).toString(), timeFormat);
+            e.time = timeOf(q.value(0).toString(), &lastDay, &lastOffset);
             e.kind = q.value(1).toInt();
             e.operands = operandsOf(q, 2);
             if (!q.value(5).isNull())
@@ -280,10 +310,9 @@ struct Store::Impl {
             return rows;
         QSqlQuery q(db());
         q.setForwardOnly(true);
-        // SQLite turns the date and the outcome into numbers, which is much cheaper than
-        // text for each of 100,000 rows.
+        // The outcome comes as a number, cheaper than text for each of 100,000 rows.
         QString sql = QStringLiteral(
-            "SELECT CAST(julianday(substr(time, 1, 10)) + 0.5 AS INTEGER), kind, operand1, "
+            "SELECT time, kind, operand1, "
             "operand2, operand3, CASE outcome WHEN 'right' THEN 0 WHEN 'timeout' THEN 2 ELSE 1 "
             "END, ms FROM answers");
         if (kind)
@@ -295,7 +324,7 @@ struct Store::Impl {
             return rows;
         while (q.next()) {
             Answer a;
-            a.date = QDate::fromJulianDay(q.value(0).toLongLong());
+            a.date = dateOf(q.value(0).toString());
             a.fact.kind = q.value(1).toInt();
             a.fact.operands = operandsOf(q, 2);
             const int outcome = q.value(5).toInt();

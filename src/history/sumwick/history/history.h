@@ -106,7 +106,8 @@ QString historyPath(const QString &dataRoot);
 
 // The history file. Constructing never fails the caller: a file that cannot be used leaves
 // a store whose calls do nothing (isOpen() false) after one line on stderr; a corrupt file
-// is moved aside under a new name and a fresh one started.
+// is moved aside under a new name and a fresh one started. A store is used on the thread
+// that made it, as its SQL connection must be.
 class Store {
 public:
     explicit Store(const QString &path);
