@@ -3,6 +3,7 @@
 #include "sumwick/app/paths.h"
 #include "sumwick/form/mainform.h"
 #include "sumwick/form/pictures.h"
+#include "sumwick/parents/corner.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -85,6 +86,9 @@ int main(int argc, char *argv[])
     env.homeUrl = QUrl(QStringLiteral(SUMWICK_HOME_URL));
     env.reportUrl = QUrl(QStringLiteral(SUMWICK_REPORT_URL));
     env.browserModule = sumwick::app::currentLayout().browserModule;
+    env.openParents = [](QWidget *window, const QString &dataRoot) {
+        sumwick::parents::openThroughGate(window, sumwick::parents::CornerEnv::system(dataRoot));
+    };
 
     sumwick::form::MainForm form(std::move(env));
 #ifdef SUMWICK_BENCH_FIRST_FRAME

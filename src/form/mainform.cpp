@@ -10,8 +10,10 @@
 #include "sumwick/storage/datafolder.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QFontDatabase>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPainter>
@@ -148,7 +150,9 @@ MainForm::MainForm(FormEnv env, QWidget *parent) : QWidget(parent), env_(std::mo
     const auto hand = true;
 
     // Bottom to top: the windowless controls first, then the windowed ones, so that the
-    // creation order is the stacking order.
+    // creation order is the stacking order. The parents' door lies under everything, so it
+    // can never cover a control of the game.
+    ParentsDoor.create(this, 5160, 6030, 4800, 840, QPixmap(), hand);
     JS1.create(this, 720, 3120, 1845, 540, QPixmap(), hand);
     JS2.create(this, 720, 3840, 1845, 540, QPixmap(), hand);
     JS3.create(this, 720, 4560, 1845, 540, QPixmap(), hand);
@@ -208,6 +212,7 @@ MainForm::MainForm(FormEnv env, QWidget *parent) : QWidget(parent), env_(std::mo
     ViewBtn.onClick([this] { ViewBtn_Click(); });
     LevelBtn.onClick([this] { LevelBtn_Click(); });
     WebLink.onClick([this] { WebLink_Click(); });
+    ParentsDoor.onClick([this] { ParentsDoor_Click(); });
     JSFW.edit()->keyPress = [this](int &k) { JSFW_KeyPress(k); };
     JSSJ.edit()->keyPress = [this](int &k) { JSSJ_KeyPress(k); };
     JSResult.edit()->keyPress = [this](int &k) { JSResult_KeyPress(k); };
@@ -248,6 +253,8 @@ void MainForm::setPicture(const QString &name)
 {
     picture_ = loadPicture(name);
     pictureName_ = name;
+    // The parents' line is painted on the start picture only.
+    ParentsDoor.setVisible(name == QLatin1String("start") && env_.openParents);
     update();
 }
 
@@ -621,6 +628,23 @@ void MainForm::WebLink_Click()
 {
     if (env_.openUrl)
         env_.openUrl(env_.homeUrl);
+}
+
+// ------------------------------------------------------------------ parents' doors
+
+void MainForm::ParentsDoor_Click()
+{
+    if (env_.openParents)
+        env_.openParents(this, env_.dataRoot);
+}
+
+void MainForm::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!env_.openParents)
+        return;
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("家长园地"), this, &MainForm::ParentsDoor_Click);
+    menu.exec(event->globalPos());
 }
 
 } // namespace sumwick::form

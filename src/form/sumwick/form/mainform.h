@@ -61,6 +61,8 @@ struct FormEnv {
     // Start-up shows the window first and reads the data files right after its first
     // frame, so the window never waits for the disk. Off: Form_Load reads them at once.
     bool loadDataAfterFirstFrame = false;
+    // Opens the parents' corner (behind its gate) over the window; unset: no parents' doors.
+    std::function<void(QWidget *window, const QString &dataRoot)> openParents;
 
     // The hooks of what goes beyond the window's own rules; unset, nothing changes.
     // Runs when an outcome shows, before it is painted.
@@ -97,6 +99,7 @@ public:
     void LevelBtn_Click();
     void ViewBtn_Click();
     void WebLink_Click();
+    void ParentsDoor_Click();
     void AutoSave_Timer();
     void CheckTime_Timer();
     void JSFW_KeyPress(int &keyAscii);
@@ -114,6 +117,8 @@ public:
     PictureBox FrameLine[4];
     Timer AutoSave, CheckTime;
     WebBrowser WebFrame;
+    // Over the parents' line of the start picture; on the start screen only.
+    Image ParentsDoor;
 
     // The window's picture: "start", or the number of a bitmap ("102".."104").
     QString pictureName() const { return pictureName_; }
@@ -133,6 +138,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void HideResult();

@@ -1,0 +1,122 @@
+#pragma once
+
+// The parents' corner: a window of its own over the game window, behind a small gate. It
+// shows the figures of the answer history (periods, the last 30 days as a chart, kinds, the
+// most-missed facts), the practice switch, and exports the history as CSV and the report as
+// PDF. Everything it reads and clears goes through the history library; the reward counter
+// is never touched.
+
+#include "sumwick/history/history.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QFuture>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QChart;
+class QChartView;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+
+namespace sumwick::parents {
+
+struct CornerEnv {
+    // The folder that holds the data tree "inc".
+    QString dataRoot;
+    std::function<QDate()> today;
+    // Where to save a file; empty when the parent cancels.
+    std::function<QString(QWidget *parent, const QString &title, const QString &suggested,
+                          const QString &filter)>
+        saveFileName;
+    // A question with a yes button named `yes` and a cancel button; true for yes.
+    std::function<bool(QWidget *parent, const QString &title, const QString &text,
+                       const QString &yes)>
+        confirm;
+    std::function<void(QWidget *parent, const QString &title, const QString &text)> message;
+
+    // The system date, the platform's file dialog and message boxes.
+    static CornerEnv system(const QString &dataRoot);
+};
+
+// A multiplication of two numbers from 6 to 9, typed as a number. Any wrong answer closes
+// it; it accepts only the right one.
+class Gate : public QDialog {
+    Q_OBJECT
+public:
+    Gate(int a, int b, QWidget *parent = nullptr);
+    // Two fresh numbers.
+    explicit Gate(QWidget *parent = nullptr);
+
+    QString question() const;
+    QLineEdit *answerBox() const { return answer_; }
+
+private:
+    void check();
+
+    int a_, b_;
+    QLabel *question_ = nullptr;
+    QLineEdit *answer_ = nullptr;
+};
+
+// The report of the history, read on a worker thread (with a connection of its own), so
+// that the corner need not wait for it once the gate is answered.
+QFuture<history::Report> readReportAhead(const CornerEnv &env);
+
+class Corner : public QWidget {
+    Q_OBJECT
+public:
+    // With `ahead`, the first figures are those it reads; otherwise the corner reads them.
+    explicit Corner(CornerEnv env, QWidget *parent = nullptr, QFuture<history::Report> ahead = {});
+    ~Corner() override;
+
+    // Reads the history again and shows its figures.
+    void refresh();
+    const history::Report &report() const { return report_; }
+    QDate today() const { return today_; }
+
+    void exportCsv();
+    void exportPdf();
+    void clearHistory();
+    void setPractice(bool on);
+
+    // The line under the buttons: what the last action did.
+    QString status() const;
+
+private:
+    void showReport(const history::Report &r);
+    bool writeFile(const QString &path, const QByteArray &bytes);
+    // False, after telling the parent, when the history cannot be read.
+    bool readable();
+
+    CornerEnv env_;
+    std::unique_ptr<history::Store> store_;
+    history::Report report_;
+    QDate today_;
+
+    QLabel *title_ = nullptr;
+    QTableWidget *periods_ = nullptr;
+    QTableWidget *kinds_ = nullptr;
+    QTableWidget *missed_ = nullptr;
+    QChartView *chartView_ = nullptr;
+    QCheckBox *practice_ = nullptr;
+    QLabel *practising_ = nullptr;
+    QLabel *status_ = nullptr;
+};
+
+// The report as an HTML page, the body of the PDF: the chart stands in as the image
+// resource named by chartImage.
+QString reportHtml(const history::Report &r, const QDate &today, bool practiceOn,
+                   const QString &chartImage);
+
+// The chart of the last 30 days: one stacked bar per day, right, wrong and time-out.
+QChart *makeDaysChart(const QList<history::DayBar> &days);
+
+// The gate over the game window; the corner after a right answer. One corner at a time:
+// a second opening brings the open one to the front.
+void openThroughGate(QWidget *gameWindow, CornerEnv env);
+
+} // namespace sumwick::parents

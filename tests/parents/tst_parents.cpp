@@ -1,0 +1,509 @@
+#include "../form/formfixture.h"
+
+#include "sumwick/history/history.h"
+#include "sumwick/parents/corner.h"
+
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedBarSeries>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+using sumwick::form::MainForm;
+using sumwick::history::Entry;
+using sumwick::history::Outcome;
+using sumwick::parents::Corner;
+using sumwick::parents::Gate;
+
+namespace {
+
+const QDate today(2026, 12, 13);
+
+Entry entry(const QDateTime &time, int kind, QList<int> operands, Outcome outcome, qint64 ms,
+            const QString &answer = QStringLiteral("1")) {
+    Entry e;
+    e.time = time;
+    e.kind = kind;
+    e.operands = std::move(operands);
+    e.outcome = outcome;
+    if (outcome != Outcome::Timeout)
+        e.answer = answer;
+    e.ms = ms;
+    return e;
+}
+
+QDateTime at(int daysAgo, int hour = 17) {
+    return QDateTime(today.addDays(-daysAgo), QTime(hour, 0));
+}
+
+// A data folder with a counter and a history, and a corner over it whose dialogs answer
+// from the fixture.
+struct CornerFixture {
+    QTemporaryDir dir;
+    QString savePath;
+    bool confirmAnswer = false;
+    QStringList asked, messages;
+
+    CornerFixture() {
+        QDir().mkpath(dir.filePath(QStringLiteral("inc/data")));
+        QFile counter(dir.filePath(QStringLiteral("inc/data/mylevel.ini")));
+        if (counter.open(QIODevice::WriteOnly))
+            counter.write(" 37 \r\n");
+    }
+
+    void record(const QList<Entry> &entries) {
+        sumwick::history::Store store(sumwick::history::historyPath(dir.path()));
+        QVERIFY(store.isOpen());
+        for (const Entry &e : entries)
+            QVERIFY(store.record(e));
+    }
+
+    sumwick::parents::CornerEnv env() {
+        sumwick::parents::CornerEnv e;
+        e.dataRoot = dir.path();
+        e.today = [] { return today; };
+        e.saveFileName = [this](QWidget *, const QString &, const QString &, const QString &) {
+            return savePath;
+        };
+        e.confirm = [this](QWidget *, const QString &, const QString &text, const QString &) {
+            asked << text;
+            return confirmAnswer;
+        };
+        e.message = [this](QWidget *, const QString &, const QString &text) { messages << text; };
+        return e;
+    }
+
+    QString path(const QString &rel) const { return dir.filePath(rel); }
+    QByteArray bytes(const QString &rel) const {
+        QFile f(path(rel));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+};
+
+QTableWidget *table(Corner &c, const char *name) {
+    return c.findChild<QTableWidget *>(QLatin1String(name));
+}
+
+QStringList rowOf(QTableWidget *t, int row) {
+    QStringList cells;
+    for (int c = 0; c < t->columnCount(); ++c)
+        cells << (t->item(row, c) ? t->item(row, c)->text() : QString());
+    return cells;
+}
+
+QPushButton *button(Corner &c, const char *name) {
+    return c.findChild<QPushButton *>(QLatin1String(name));
+}
+
+QStackedBarSeries *daysSeries(Corner &c) {
+    auto *view = c.findChild<QChartView *>(QStringLiteral("days"));
+    return view ? qobject_cast<QStackedBarSeries *>(view->chart()->series().value(0)) : nullptr;
+}
+
+// The gate that the parents' doors opened over the game window, answered as typed.
+Gate *openGate(MainForm &f) {
+    Gate *gate = nullptr;
+    const bool shown =
+        QTest::qWaitFor([&] { return (gate = f.findChild<Gate *>()) && gate->isVisible(); }, 2000);
+    return shown ? gate : nullptr;
+}
+
+QString rightAnswer(Gate &gate) {
+    // "7 × 8 = ?" as the parent reads it.
+    for (QLabel *l : gate.findChildren<QLabel *>()) {
+        const QStringList parts = l->text().split(QLatin1Char(' '));
+        if (parts.size() == 5 && parts[1] == QStringLiteral("×"))
+            return QString::number(parts[0].toInt() * parts[2].toInt());
+    }
+    return {};
+}
+
+} // namespace
+
+class TestParents : public QObject {
+    Q_OBJECT
+
+private slots:
+    // ---------------------------------------------------------------- doors and gate
+
+    void doorIsTheParentsLineOnTheStartScreenOnly() {
+        FormFixture fx;
+        int opened = 0;
+        fx.form = std::make_unique<MainForm>([&] {
+            auto e = fx.env();
+            e.openParents = [&](QWidget *, const QString &) { ++opened; };
+            return e;
+        }());
+        MainForm &f = *fx.form;
+        f.Form_Load();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        // The middle of the painted line "家长可通过设置数字范围和计算时间".
+        const QPoint line(503, 418);
+        QCOMPARE(f.childAt(line), f.ParentsDoor.widget());
+        QCOMPARE(f.ParentsDoor.widget()->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseClick(f.childAt(line), Qt::LeftButton, {}, f.childAt(line)->mapFrom(&f, line));
+        QCOMPARE(opened, 1);
+
+        // A question, its outcome and the reward view: the door is gone, and the next and
+        // view buttons that reach into the line's place answer their own clicks.
+        click(f.JS1);
+        QVERIFY(!f.ParentsDoor.widget()->isVisible());
+        QTest::keyClicks(f.JSResult.edit(), QStringLiteral("999"));
+        click(f.JSBtn);
+        QVERIFY(f.childAt(QPoint(400, 408)) == f.NextBtn.widget());
+        click(f.LevelBtn);
+        QVERIFY(!f.ParentsDoor.widget()->isVisible());
+        QCOMPARE(opened, 1);
+    }
+
+    void noDoorsWithoutTheHook() {
+        FormFixture fx;
+        MainForm &f = fx.create();
+        QVERIFY(!f.ParentsDoor.widget()->isVisible());
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(400, 200),
+                               f.mapToGlobal(QPoint(400, 200)));
+        QApplication::sendEvent(&f, &menu);
+        QVERIFY(!QApplication::activePopupWidget());
+    }
+
+    void rightClickOffersTheCornerOnEveryScreen_data() {
+        QTest::addColumn<int>("screen");
+        QTest::newRow("start") << 0;
+        QTest::newRow("question") << 1;
+        QTest::newRow("reward view") << 2;
+    }
+    void rightClickOffersTheCornerOnEveryScreen() {
+        QFETCH(int, screen);
+        FormFixture fx;
+        int opened = 0;
+        fx.form = std::make_unique<MainForm>([&] {
+            auto e = fx.env();
+            e.openParents = [&](QWidget *, const QString &) { ++opened; };
+            return e;
+        }());
+        MainForm &f = *fx.form;
+        f.Form_Load();
+        if (screen == 1)
+            click(f.JS3);
+        if (screen == 2)
+            click(f.LevelBtn);
+        QStringList offered;
+        QTimer::singleShot(0, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *a : menu->actions())
+                offered << a->text();
+            menu->actions().value(0)->trigger();
+            menu->close();
+        });
+        const QPoint p(600, 120);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, p, f.mapToGlobal(p));
+        QApplication::sendEvent(f.childAt(p) ? f.childAt(p) : &f, &event);
+        QCOMPARE(offered, QStringList{QStringLiteral("家长园地")});
+        QCOMPARE(opened, 1);
+    }
+
+    void gate_data() {
+        QTest::addColumn<QString>("typed"); // "right", "right+1" or text
+        QTest::addColumn<bool>("byCancel");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("right answer") << "right" << false << true;
+        QTest::newRow("one more") << "right+1" << false << false;
+        QTest::newRow("nothing typed") << "" << false << false;
+        QTest::newRow("cancelled") << "right" << true << false;
+    }
+    void gate() {
+        QFETCH(QString, typed);
+        QFETCH(bool, byCancel);
+        QFETCH(bool, opens);
+        FormFixture fx;
+        CornerFixture cx;
+        QDir().mkpath(fx.path(QStringLiteral("inc/data")));
+        QVERIFY(sumwick::history::Store(sumwick::history::historyPath(fx.dir.path()))
+                    .record(entry(at(0), 3, {7, 8}, Outcome::Wrong, 4000, QStringLiteral("54"))));
+        fx.form = std::make_unique<MainForm>([&] {
+            auto e = fx.env();
+            e.openParents = [&](QWidget *w, const QString &root) {
+                auto env = cx.env();
+                env.dataRoot = root;
+                sumwick::parents::openThroughGate(w, env);
+            };
+            return e;
+        }());
+        MainForm &f = *fx.form;
+        f.Form_Load();
+        click(f.ParentsDoor);
+        Gate *gate = openGate(f);
+        QVERIFY(gate);
+        QVERIFY(gate->isModal() || gate->windowModality() != Qt::NonModal);
+        const QString right = rightAnswer(*gate);
+        const int value = right.toInt();
+        QVERIFY2(value >= 36 && value <= 81, qPrintable(right));
+        const QString text = typed == QLatin1String("right")     ? right
+                             : typed == QLatin1String("right+1") ? QString::number(value + 1)
+                                                                 : typed;
+        QTest::keyClicks(gate->answerBox(), text);
+        if (byCancel)
+            QTest::keyClick(gate, Qt::Key_Escape);
+        else
+            QTest::keyClick(gate->answerBox(), Qt::Key_Return);
+        QTRY_VERIFY(!gate || !gate->isVisible());
+        Corner *corner = f.findChild<Corner *>();
+        QCOMPARE(corner != nullptr && corner->isVisible(), opens);
+        if (opens) {
+            QVERIFY(corner->isWindow());
+            QCOMPARE(corner->windowTitle(), QStringLiteral("Sumwick 家长园地"));
+            // The game window stays as it was.
+            QVERIFY(f.isVisible());
+            QCOMPARE(f.pictureName(), QStringLiteral("start"));
+            // The figures read while the gate was up are the history's.
+            QCOMPARE(rowOf(table(*corner, "missed"), 0).value(0), QStringLiteral("7 × 8"));
+        }
+    }
+
+    void gateTakesTwoDigitsOnly() {
+        Gate gate(7, 8);
+        gate.show();
+        QTest::keyClicks(gate.answerBox(), QStringLiteral("5a6-7"));
+        QCOMPARE(gate.answerBox()->text(), QStringLiteral("56"));
+        QCOMPARE(gate.question(), QStringLiteral("7 × 8 = ?"));
+    }
+
+    // ---------------------------------------------------------------- figures
+
+    void figures() {
+        CornerFixture cx;
+        cx.record({
+            // 29 days ago: one right addition, slow.
+            entry(at(29), 1, {2, 3}, Outcome::Right, 8000, QStringLiteral("5")),
+            // 5 days ago: 7 × 8 wrong, then a time-out.
+            entry(at(5), 3, {7, 8}, Outcome::Wrong, 4000, QStringLiteral("54")),
+            entry(at(5, 18), 3, {7, 8}, Outcome::Timeout, 20000),
+            // Today: 7 × 8 right, two subtractions right, one wrong.
+            entry(at(0, 9), 3, {7, 8}, Outcome::Right, 3000, QStringLiteral("56")),
+            entry(at(0, 10), 2, {9, 3, 2}, Outcome::Right, 2000, QStringLiteral("4")),
+            entry(at(0, 11), 2, {9, 3}, Outcome::Right, 1000, QStringLiteral("6")),
+            entry(at(0, 12), 2, {9, 4}, Outcome::Wrong, 5000, QStringLiteral("6")),
+        });
+        Corner c(cx.env());
+        c.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c));
+
+        QTableWidget *periods = table(c, "periods");
+        QCOMPARE(rowOf(periods, 0), (QStringList{"今天", "4", "75%", "2.5 秒", "3"}));
+        QCOMPARE(rowOf(periods, 1), (QStringList{"最近 7 天", "6", "50%", "3.5 秒", "3"}));
+        QCOMPARE(rowOf(periods, 2), (QStringList{"全部", "7", "57%", "4.0 秒", "4"}));
+
+        QTableWidget *kinds = table(c, "kinds");
+        QCOMPARE(rowOf(kinds, 0), (QStringList{"加法 ＋", "1", "100%", "8.0 秒"}));
+        QCOMPARE(rowOf(kinds, 1), (QStringList{"减法 －", "3", "67%", "2.0 秒"}));
+        QCOMPARE(rowOf(kinds, 2), (QStringList{"乘法 ×", "3", "33%", "4.0 秒"}));
+        QCOMPARE(rowOf(kinds, 3), (QStringList{"除法 ÷", "0", "—", "—"}));
+
+        QTableWidget *missed = table(c, "missed");
+        QCOMPARE(missed->rowCount(), 2);
+        QCOMPARE(rowOf(missed, 0), (QStringList{"7 × 8", "2 / 3", "12月8日"}));
+        QCOMPARE(rowOf(missed, 1), (QStringList{"9 − 4", "1 / 1", "12月13日"}));
+
+        // Thirty days, today last; the days without practice are there, empty.
+        QStackedBarSeries *series = daysSeries(c);
+        QVERIFY(series);
+        QCOMPARE(series->barSets().size(), 3);
+        const QBarSet *right = series->barSets()[0];
+        const QBarSet *wrong = series->barSets()[1];
+        const QBarSet *timeout = series->barSets()[2];
+        QCOMPARE(right->label(), QStringLiteral("答对"));
+        QCOMPARE(right->count(), 30);
+        auto *axis = qobject_cast<QBarCategoryAxis *>(
+            c.findChild<QChartView *>(QStringLiteral("days"))->chart()->axes(Qt::Horizontal)[0]);
+        QCOMPARE(axis->categories().first(), QStringLiteral("14"));
+        QCOMPARE(axis->categories().last(), QStringLiteral("13"));
+        QCOMPARE(axis->titleText(), QStringLiteral("11月14日 至 12月13日"));
+        QCOMPARE(right->at(0), 1.0);
+        QCOMPARE(wrong->at(24), 1.0);
+        QCOMPARE(timeout->at(24), 1.0);
+        QCOMPARE(right->at(29), 3.0);
+        QCOMPARE(wrong->at(29), 1.0);
+        for (int day : {1, 10, 23, 25, 28})
+            QCOMPARE(right->at(day) + wrong->at(day) + timeout->at(day), 0.0);
+    }
+
+    void emptyHistoryShowsDashesAndNoMisses() {
+        CornerFixture cx;
+        Corner c(cx.env());
+        QCOMPARE(rowOf(table(c, "periods"), 2), (QStringList{"全部", "0", "—", "—", "0"}));
+        QCOMPARE(rowOf(table(c, "missed"), 0).value(0), QStringLiteral("还没有答错的题目"));
+        QCOMPARE(daysSeries(c)->barSets()[0]->count(), 30);
+    }
+
+    void sharesNeverRoundToAllOrNothing() {
+        // 199 right of 200 is not "100%"; 1 of 300 is not "0%".
+        CornerFixture cx;
+        QList<Entry> rows;
+        for (int i = 0; i < 200; ++i)
+            rows << entry(at(1).addSecs(i), 1, {1, 1}, i == 0 ? Outcome::Wrong : Outcome::Right,
+                          1000);
+        for (int i = 0; i < 300; ++i)
+            rows << entry(at(2).addSecs(i), 4, {4, 2}, i == 0 ? Outcome::Right : Outcome::Wrong,
+                          1000);
+        cx.record(rows);
+        Corner c(cx.env());
+        QCOMPARE(rowOf(table(c, "kinds"), 0).value(2), QStringLiteral("99%"));
+        QCOMPARE(rowOf(table(c, "kinds"), 3).value(2), QStringLiteral("1%"));
+    }
+
+    void unreadableHistoryIsSaidAndNotExported() {
+        CornerFixture cx;
+        // A folder where the database should be: no history can be opened there.
+        QVERIFY(QDir().mkpath(sumwick::history::historyPath(cx.dir.path())));
+        Corner c(cx.env());
+        QCOMPARE(c.status(), QStringLiteral("答题记录暂时无法读取。"));
+        QCOMPARE(rowOf(table(c, "periods"), 2).value(1), QStringLiteral("0"));
+        cx.savePath = cx.path(QStringLiteral("out"));
+        button(c, "exportCsv")->click();
+        button(c, "exportPdf")->click();
+        QVERIFY(!QFile::exists(cx.savePath));
+        QCOMPARE(cx.messages.size(), 2);
+    }
+
+    // ---------------------------------------------------------------- practice switch
+
+    void practiceSwitch() {
+        CornerFixture cx;
+        // 3 + 4 missed just now: being practised. 5 + 5 missed, then right twice: learnt.
+        cx.record({entry(at(3), 1, {5, 5}, Outcome::Wrong, 3000, QStringLiteral("9")),
+                   entry(at(2), 1, {5, 5}, Outcome::Right, 3000, QStringLiteral("10")),
+                   entry(at(1), 1, {5, 5}, Outcome::Right, 3000, QStringLiteral("10")),
+                   entry(at(0), 1, {3, 4}, Outcome::Wrong, 3000, QStringLiteral("8"))});
+        Corner c(cx.env());
+        auto *box = c.findChild<QCheckBox *>(QStringLiteral("practice"));
+        auto *counts = c.findChild<QLabel *>(QStringLiteral("practising"));
+        QVERIFY(!box->isChecked());
+        QVERIFY2(counts->text().contains(QStringLiteral("未开启")), qPrintable(counts->text()));
+
+        box->click();
+        QCOMPARE(cx.bytes(QStringLiteral("inc/data/parents.ini")).trimmed(),
+                 QByteArray("practice=1"));
+        QCOMPARE(counts->text(), QStringLiteral("正在练习的错题：1 道　本周学会：1 道"));
+        // A fresh corner reads it back.
+        QVERIFY(Corner(cx.env()).findChild<QCheckBox *>(QStringLiteral("practice"))->isChecked());
+
+        box->click();
+        QCOMPARE(cx.bytes(QStringLiteral("inc/data/parents.ini")).trimmed(),
+                 QByteArray("practice=0"));
+        QVERIFY(cx.messages.isEmpty());
+    }
+
+    void practiceSwitchThatCannotBeStoredFlipsBack() {
+        CornerFixture cx;
+        // A folder where the file should be: the write fails.
+        QVERIFY(QDir().mkpath(cx.path(QStringLiteral("inc/data/parents.ini"))));
+        Corner c(cx.env());
+        auto *box = c.findChild<QCheckBox *>(QStringLiteral("practice"));
+        box->click();
+        QVERIFY(!box->isChecked());
+        QCOMPARE(cx.messages.size(), 1);
+    }
+
+    // ---------------------------------------------------------------- export and clear
+
+    void exportCsvWritesTheHistory() {
+        CornerFixture cx;
+        cx.record({entry(at(1), 3, {7, 8}, Outcome::Wrong, 4000, QStringLiteral("54")),
+                   entry(at(0), 1, {1, 2, 3}, Outcome::Right, 2500, QStringLiteral("6"))});
+        Corner c(cx.env());
+        cx.savePath = cx.path(QStringLiteral("out/答题记录.csv"));
+        QVERIFY(QDir().mkpath(cx.path(QStringLiteral("out"))));
+        button(c, "exportCsv")->click();
+        const QByteArray written = cx.bytes(QStringLiteral("out/答题记录.csv"));
+        const QByteArray expected = sumwick::history::csv(
+            sumwick::history::Store(sumwick::history::historyPath(cx.dir.path())).entries());
+        QCOMPARE(written, expected);
+        QVERIFY(written.startsWith(
+            "\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit"));
+        QCOMPARE(written.count("\r\n"), 3);
+        QVERIFY(cx.messages.isEmpty());
+        QCOMPARE(c.status(), QStringLiteral("已导出 2 条记录。"));
+    }
+
+    void exportThatCannotBeWrittenSaysSo_data() {
+        QTest::addColumn<QByteArray>("which");
+        QTest::newRow("csv") << QByteArray("exportCsv");
+        QTest::newRow("pdf") << QByteArray("exportPdf");
+    }
+    void exportThatCannotBeWrittenSaysSo() {
+        QFETCH(QByteArray, which);
+        CornerFixture cx;
+        cx.record({entry(at(0), 1, {1, 2}, Outcome::Right, 1000, QStringLiteral("3"))});
+        Corner c(cx.env());
+        // Cancelled: nothing written, nothing said.
+        cx.savePath.clear();
+        button(c, which.constData())->click();
+        QVERIFY(cx.messages.isEmpty());
+        // A folder that does not exist.
+        cx.savePath = cx.path(QStringLiteral("missing/report.out"));
+        button(c, which.constData())->click();
+        QCOMPARE(cx.messages.size(), 1);
+        QVERIFY(!QFile::exists(cx.savePath));
+        QCOMPARE(c.status(), QStringLiteral("导出没有成功。"));
+    }
+
+    void exportPdfWritesAPrintableReport() {
+        CornerFixture cx;
+        cx.record({entry(at(1), 3, {7, 8}, Outcome::Wrong, 4000, QStringLiteral("54")),
+                   entry(at(0), 3, {7, 8}, Outcome::Right, 2500, QStringLiteral("56"))});
+        Corner c(cx.env());
+        cx.savePath = cx.path(QStringLiteral("report.pdf"));
+        button(c, "exportPdf")->click();
+        const QByteArray pdf = cx.bytes(QStringLiteral("report.pdf"));
+        QVERIFY2(pdf.startsWith("%PDF-"), pdf.left(16).constData());
+        QVERIFY(pdf.trimmed().endsWith("%%EOF"));
+        QVERIFY(pdf.contains("/Type /Page"));
+        QVERIFY(pdf.contains("/Subtype /Image")); // the chart
+        QVERIFY(cx.messages.isEmpty());
+
+        // What the pages say.
+        const QString html = sumwick::parents::reportHtml(c.report(), today, false, "chart.png");
+        for (const char *shown : {"2026年12月13日", "7 × 8", "1 / 2", "12月12日", "50%",
+                                  "chart.png", "待练习的错题：1 道"})
+            QVERIFY2(html.contains(QString::fromUtf8(shown)), shown);
+    }
+
+    void clearAsksFirstAndLeavesTheCounter() {
+        CornerFixture cx;
+        cx.record({entry(at(0), 1, {1, 2}, Outcome::Right, 1000, QStringLiteral("3")),
+                   entry(at(0, 18), 1, {1, 3}, Outcome::Wrong, 1000, QStringLiteral("5"))});
+        const QByteArray counter = cx.bytes(QStringLiteral("inc/data/mylevel.ini"));
+        Corner c(cx.env());
+
+        cx.confirmAnswer = false;
+        button(c, "clear")->click();
+        QCOMPARE(cx.asked.size(), 1);
+        QCOMPARE(rowOf(table(c, "periods"), 2).value(1), QStringLiteral("2"));
+
+        cx.confirmAnswer = true;
+        button(c, "clear")->click();
+        QCOMPARE(rowOf(table(c, "periods"), 2).value(1), QStringLiteral("0"));
+        QCOMPARE(rowOf(table(c, "missed"), 0).value(0), QStringLiteral("还没有答错的题目"));
+        QVERIFY(sumwick::history::Store(sumwick::history::historyPath(cx.dir.path()))
+                    .entries()
+                    .isEmpty());
+        QCOMPARE(cx.bytes(QStringLiteral("inc/data/mylevel.ini")), counter);
+        QCOMPARE(c.status(), QStringLiteral("答题记录已清除。"));
+    }
+};
+
+QTEST_MAIN(TestParents)
+#include "tst_parents.moc"
