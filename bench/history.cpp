@@ -5,6 +5,8 @@
 //                                    for looking at and timing the parents' corner
 // Prints "name: value unit" lines.
 
+#include "sumwick/engine/judge.h"
+#include "sumwick/engine/operands.h"
 #include "sumwick/history/history.h"
 
 #include <QCoreApplication>
@@ -19,18 +21,33 @@ using namespace sumwick::history;
 
 namespace {
 
-// A plausible child: mostly right, some facts missed more than others, about one answer a
-// minute in the afternoons, a few days without practice.
+// The game's own draws, fed from a seeded generator so a history comes out the same each time.
+class SeededRandom final : public sumwick::engine::RandomSource {
+public:
+    explicit SeededRandom(QRandomGenerator &rng) : rng_(rng) {}
+    void reseed() override {}
+    float next() override { return float(rng_.bounded(1 << 24)) / float(1 << 24); }
+
+private:
+    QRandomGenerator &rng_;
+};
+
+// A plausible child: questions the game would ask, mostly right, some facts missed more than
+// others, about one answer a minute in the afternoons, a few days without practice.
 Entry plausible(QRandomGenerator &rng, const QDateTime &when) {
     Entry e;
     e.time = when;
     e.kind = 1 + int(rng.bounded(4));
     const int range = 10;
-    const int a = int(rng.bounded(range + 1));
-    const int b = int(rng.bounded(range + 1));
+    SeededRandom draws(rng);
+    const auto o =
+        sumwick::engine::drawOperands(sumwick::engine::Kind(e.kind), range, draws);
+    const int a = int(o.a);
+    const int b = int(o.b);
     e.operands = {a, b};
-    if (rng.bounded(2))
-        e.operands << int(rng.bounded(range + 1));
+    const bool three = rng.bounded(2);
+    if (three)
+        e.operands << int(o.c);
     e.range = range;
     e.limit = 20;
     const bool hard = (a >= 6 && b >= 6);
@@ -39,8 +56,15 @@ Entry plausible(QRandomGenerator &rng, const QDateTime &when) {
                 : roll < (hard ? 90u : 97u) ? Outcome::Wrong
                                             : Outcome::Timeout;
     e.ms = e.outcome == Outcome::Timeout ? 20000 + rng.bounded(30) : 1500 + rng.bounded(9000);
-    if (e.outcome != Outcome::Timeout)
-        e.answer = QString::number(rng.bounded(40));
+    if (e.outcome != Outcome::Timeout) {
+        const QString neutral = e.kind <= 2 ? QStringLiteral("0") : QStringLiteral("1");
+        const auto value = sumwick::engine::expectedValue(
+            e.kind, QString::number(a), QString::number(b),
+            three ? QString::number(int(o.c)) : neutral);
+        const int right = value ? int(*value) : 0;
+        e.answer = QString::number(e.outcome == Outcome::Right ? right
+                                                               : right + 1 + int(rng.bounded(3)));
+    }
     e.practice = rng.bounded(20) == 0;
     return e;
 }
@@ -52,7 +76,8 @@ bool generate(const QString &path, int rows, int days) {
     if (!store.isOpen())
         return false;
     QRandomGenerator rng(12345);
-    const QDate today = QDate::currentDate();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate today = now.date();
     QList<Entry> all;
     all.reserve(rows);
     for (int i = 0; i < rows; ++i) {
@@ -61,8 +86,11 @@ bool generate(const QString &path, int rows, int days) {
         if (day % 5 == 3)
             day = qMax(0, day - 1);
         const QDate d = today.addDays(-(days - 1) + day);
-        const QTime t = QTime(15, 0).addSecs(int(rng.bounded(4 * 3600)));
-        all << plausible(rng, QDateTime(d, t));
+        QDateTime when(d, QTime(15, 0).addSecs(int(rng.bounded(4 * 3600))));
+        // Today's practice lies before now.
+        if (when > now)
+            when = now.addSecs(-int(rng.bounded(3 * 3600)));
+        all << plausible(rng, when);
     }
     std::stable_sort(all.begin(), all.end(),
                      [](const Entry &a, const Entry &b) { return a.time < b.time; });
