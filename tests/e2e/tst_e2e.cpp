@@ -2,6 +2,7 @@
 // in a fresh program folder, on an X display, reporting to a fake server on this machine.
 // Everything is observed from outside: files on disk, requests, the window, the process.
 
+#include "e2esupport.h"
 #include "fakehttpserver.h"
 
 #include <QDateTime>
@@ -46,26 +47,10 @@ const QString config = QStringLiteral("inc/data/config.ini");
 const QString appuser = QStringLiteral("inc/data/appuser.ini");
 const QString mylevel = QStringLiteral("inc/data/mylevel.ini");
 
-bool waitFor(const std::function<bool()> &cond, int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!cond()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(20);
-    }
-    return true;
-}
-
-QByteArray fileBytes(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-bool putFile(const QString &path, const QByteArray &bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
+using e2e::fileBytes;
+using e2e::putFile;
+using e2e::runTool;
+using e2e::waitFor;
 
 QDateTime mtime(const QString &path) {
     return QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
@@ -78,17 +63,6 @@ bool age(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadWrite) &&
            f.setFileTime(oldTime, QFileDevice::FileModificationTime);
-}
-
-// The output of a helper program, or nullopt when it is not installed or fails.
-std::optional<QByteArray> runTool(const QString &program, const QStringList &args) {
-    if (QStandardPaths::findExecutable(program).isEmpty())
-        return std::nullopt;
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return std::nullopt;
-    return p.readAllStandardOutput();
 }
 
 // The visible top-level windows of a process titled like the program.

@@ -3,6 +3,8 @@
 // --export-history while the window runs, a kill right after an outcome, and missed facts
 // brought back by the parents' practice switch.
 
+#include "e2esupport.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -30,25 +32,11 @@ const QPoint additionButton(110, 226);
 const QPoint submitButton(685, 364);
 const QPoint rangeBox(147, 94);
 
+using e2e::fileBytes;
+using e2e::putFile;
+
 bool waitFor(const std::function<bool()> &cond, int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!cond()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(50);
-    }
-    return true;
-}
-
-bool putFile(const QString &path, const QByteArray &bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QByteArray fileBytes(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    return e2e::waitFor(cond, ms, 50);
 }
 
 std::optional<QByteArray> tool(const QStringList &args) {
