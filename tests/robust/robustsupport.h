@@ -95,8 +95,9 @@ struct Driver {
     ~Driver() { stop(); }
 };
 
-// Proportional memory of a process and all its descendants, in kB.
-inline long long pssTreeKb(qint64 root)
+// Proportional memory of a process and all its descendants, in kB: one smaps_rollup field
+// ("Pss", "Pss_Dirty", ...) summed over the tree; 0 when the kernel has no such field.
+inline long long memoryTreeKb(qint64 root, const QByteArray &field)
 {
     QList<qint64> tree{root};
     // Parents come before children in a breadth-first walk over /proc.
@@ -114,12 +115,13 @@ inline long long pssTreeKb(qint64 root)
                 tree << pid;
         }
     }
+    const QByteArray key = field + ':';
     long long kb = 0;
     for (const qint64 pid : tree) {
         const QByteArray rollup = fileBytes(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
         for (const QByteArray &line : rollup.split('\n')) {
-            if (line.startsWith("Pss:"))
-                kb += line.mid(4).trimmed().split(' ').first().toLongLong();
+            if (line.startsWith(key))
+                kb += line.mid(key.size()).trimmed().split(' ').first().toLongLong();
         }
     }
     return kb;

@@ -1,6 +1,9 @@
 // Ten minutes of play with the web engine loaded: a right answer every quarter second,
 // a look at the stars after every fifth, AutoSave ticking all along. Every second the three
 // data files must be valid, and the memory of the whole process tree must not creep up.
+// Memory is judged by the pages the tree has written (Pss_Dirty): a leak is written memory,
+// while plain PSS also moves when other programs that map the same web-engine libraries
+// start or end, as other tests do beside this one.
 
 #include "robustsupport.h"
 
@@ -40,7 +43,7 @@ private slots:
                              QStringLiteral("--view-every"), QStringLiteral("5")});
         QVERIFY(d.process.waitForStarted(5000));
 
-        QList<long long> pss;
+        QList<long long> pss, dirty;
         int lastStored = 0;
         QElapsedTimer t;
         t.start();
@@ -58,7 +61,8 @@ private slots:
             lastStored = *stored;
             QVERIFY2(fileBytes(data + QStringLiteral("/config.ini")) == "12,30\r\n", qPrintable(at));
             QVERIFY2(fileBytes(data + QStringLiteral("/appuser.ini")) == "1\r\n", qPrintable(at));
-            pss << pssTreeKb(d.process.processId());
+            pss << memoryTreeKb(d.process.processId(), "Pss");
+            dirty << memoryTreeKb(d.process.processId(), "Pss_Dirty");
         }
         d.read();
         QVERIFY2(d.others.isEmpty(), qPrintable(d.others.join(QLatin1Char('|'))));
@@ -66,10 +70,15 @@ private slots:
         QVERIFY2(d.counters > kSeconds * 2, qPrintable(QString::number(d.counters)));
 
         // The first minute after the engine has settled against the last minute.
-        const long long first = median(pss.mid(30, 60));
-        const long long last = median(pss.mid(pss.size() - 60));
         qInfo("PSS of the process tree: %lld kB in the first minute, %lld kB in the last, "
-              "%d answers", first, last, d.counters);
+              "%d answers", median(pss.mid(30, 60)), median(pss.mid(pss.size() - 60)),
+              d.counters);
+        // Kernels before 6.0 have no Pss_Dirty; plain PSS is the figure there.
+        const QList<long long> &judged = dirty.last() > 0 ? dirty : pss;
+        const long long first = median(judged.mid(30, 60));
+        const long long last = median(judged.mid(judged.size() - 60));
+        qInfo("Written memory of the process tree: %lld kB in the first minute, %lld kB in the "
+              "last", first, last);
         const long long allowed = std::max(8LL * 1024, first / 10);
         QVERIFY2(last - first <= allowed,
                  qPrintable(QStringLiteral("grew by %1 kB").arg(last - first)));
