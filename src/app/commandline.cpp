@@ -1,10 +1,10 @@
 #include "commandline.h"
 
 #include "sumwick/history/history.h"
+#include "sumwick/storage/datafiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QSaveFile>
 #include <cstdio>
 
 namespace sumwick::app {
@@ -28,11 +28,9 @@ int exportHistory(const QString &file, const QString &dataRoot) {
     const auto entries = history::Store::readEntries(history::historyPath(dataRoot));
     if (!entries) // the store said why on stderr
         return 1;
-    QSaveFile out(file);
-    const QByteArray bytes = history::csv(*entries);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        print(stderr, QStringLiteral("sumwick: cannot write %1: %2\n")
-                          .arg(QDir::toNativeSeparators(file), out.errorString()));
+    if (!storage::replaceFile(file, history::csv(*entries))) {
+        print(stderr, QStringLiteral("sumwick: cannot write %1\n")
+                          .arg(QDir::toNativeSeparators(file)));
         return 1;
     }
     return 0;

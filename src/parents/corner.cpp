@@ -1,5 +1,7 @@
 #include "sumwick/parents/corner.h"
 
+#include "sumwick/storage/datafiles.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBarCategoryAxis>
@@ -24,7 +26,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpressionValidator>
-#include <QSaveFile>
+#include <QBuffer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -551,11 +553,6 @@ void Corner::showReport(const history::Report &r) {
     practising_->setText(practiceText(r, practice_->isChecked()));
 }
 
-bool Corner::writeFile(const QString &path, const QByteArray &bytes) {
-    QSaveFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit();
-}
-
 bool Corner::readable() {
     if (store_->isOpen())
         return true;
@@ -573,7 +570,7 @@ void Corner::exportCsv() {
     if (path.isEmpty())
         return;
     const QList<history::Entry> entries = store_->entries();
-    if (!writeFile(path, history::csv(entries))) {
+    if (!storage::replaceFile(path, history::csv(entries))) {
         env_.message(this, cornerTitle, QStringLiteral("无法写入这个文件，请换一个位置再试。"));
         status_->setText(QStringLiteral("导出没有成功。"));
         return;
@@ -604,7 +601,9 @@ void Corner::exportPdf() {
         p.setRenderHint(QPainter::Antialiasing);
         scene.render(&p, QRectF(chartImage.rect()), QRectF(QPointF(0, 0), chartSize));
     }
-    QSaveFile f(path);
+    // Made in memory, then stored in one step like every other file the program writes.
+    QByteArray bytes;
+    QBuffer f(&bytes);
     bool ok = f.open(QIODevice::WriteOnly);
     if (ok) {
         QPdfWriter pdf(&f);
@@ -634,7 +633,7 @@ void Corner::exportPdf() {
         }
         ok = p.end();
     }
-    ok = ok && f.commit();
+    ok = ok && storage::replaceFile(path, bytes);
     if (!ok) {
         env_.message(this, cornerTitle, QStringLiteral("无法写入这个文件，请换一个位置再试。"));
         status_->setText(QStringLiteral("导出没有成功。"));

@@ -88,7 +88,6 @@ public:
 
 private:
     void showReport(const history::Report &r);
-    bool writeFile(const QString &path, const QByteArray &bytes);
     // False, after telling the parent, when the history cannot be read.
     bool readable();
 
