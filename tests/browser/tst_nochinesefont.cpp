@@ -3,6 +3,7 @@
 // glyphs from the carried face, never the missing-glyph box.
 
 #include "formfixture.h"
+#include "pagescript.h"
 
 #include "sumwick/form/browserengine.h"
 
@@ -53,19 +54,6 @@ QString boxesIn(const QFont &font, const QString &text)
         seen.insert(c, g);
     }
     return bad;
-}
-
-QVariant runScript(MainForm &f, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    f.WebFrame.engine()->runScript(script, [&](const QVariant &v) {
-        result = v;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        return QStringLiteral("<no answer>");
-    return result;
 }
 
 // In the engine: the zero message as shown, and which of its characters the page's font

@@ -3,6 +3,7 @@
 // the view shows the counter of that moment.
 
 #include "formfixture.h"
+#include "pagescript.h"
 
 #include "sumwick/form/browserengine.h"
 
@@ -14,19 +15,6 @@
 using sumwick::form::MainForm;
 
 namespace {
-
-QVariant runScript(MainForm &f, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    f.WebFrame.engine()->runScript(script, [&](const QVariant &v) {
-        result = v;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        return QStringLiteral("<no answer>");
-    return result;
-}
 
 // The icons the page shows, in order, or the text of the box when it holds none.
 QString shown(MainForm &f)

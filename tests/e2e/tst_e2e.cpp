@@ -125,13 +125,7 @@ public:
                   QFile::copy(QStringLiteral(SUMWICK_E2E_BROWSER),
                               moduleFolder + QStringLiteral("/sumwick_browser.so"));
 
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert(QStringLiteral("HOME"), r + QStringLiteral("/home"));
-        env_.insert(QStringLiteral("XDG_DATA_HOME"), r + QStringLiteral("/data"));
-        env_.insert(QStringLiteral("XDG_CONFIG_HOME"), r + QStringLiteral("/config"));
-        env_.insert(QStringLiteral("XDG_CACHE_HOME"), r + QStringLiteral("/cache"));
-        env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), r + QStringLiteral("/runtime"));
-        env_.insert(QStringLiteral("TMPDIR"), r + QStringLiteral("/tmp"));
+        env_ = e2e::privateEnvironment(r);
         for (const char *v : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
             env_.remove(QLatin1String(v));
         env_.insert(QStringLiteral("no_proxy"), QStringLiteral("127.0.0.1,localhost"));

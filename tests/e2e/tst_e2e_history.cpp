@@ -77,13 +77,7 @@ public:
         copied_ = QFile::copy(QStringLiteral(SUMWICK_E2E_PROGRAM), executable()) &&
                   QFile::copy(QStringLiteral(SUMWICK_E2E_BROWSER),
                               folder() + QStringLiteral("/sumwick_browser.so"));
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.insert(QStringLiteral("HOME"), r + QStringLiteral("/home"));
-        env_.insert(QStringLiteral("XDG_DATA_HOME"), r + QStringLiteral("/data"));
-        env_.insert(QStringLiteral("XDG_CONFIG_HOME"), r + QStringLiteral("/config"));
-        env_.insert(QStringLiteral("XDG_CACHE_HOME"), r + QStringLiteral("/cache"));
-        env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), r + QStringLiteral("/runtime"));
-        env_.insert(QStringLiteral("TMPDIR"), r + QStringLiteral("/tmp"));
+        env_ = e2e::privateEnvironment(r);
         // No usage report from these runs.
         putFile(path(QStringLiteral("inc/data/appuser.ini")), "1\r\n");
     }
