@@ -37,6 +37,10 @@ const char *const createV1 = "CREATE TABLE answers ("
                              " time_limit INTEGER NOT NULL)";
 const char *const addPracticeV2 =
     "ALTER TABLE answers ADD COLUMN practice INTEGER NOT NULL DEFAULT 0";
+// Version 3 adds who answered and which place was blank; older rows were all the first
+// child's, with the result asked for.
+const char *const addChildV3 = "ALTER TABLE answers ADD COLUMN child INTEGER NOT NULL DEFAULT 1";
+const char *const addBlankV3 = "ALTER TABLE answers ADD COLUMN blank INTEGER NOT NULL DEFAULT 0";
 
 const QString timeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
@@ -221,11 +225,14 @@ struct Store::Impl {
 
     // Brings the file to the current layout in one transaction per step.
     bool migrate(QSqlQuery &q) {
-        const auto step = [&](const char *sql, int to) {
+        const auto step = [&](std::initializer_list<const char *> sqls, int to) {
             QSqlDatabase d = db();
             if (!d.transaction())
                 return false;
-            if (!q.exec(QString::fromLatin1(sql)) ||
+            bool ok = true;
+            for (const char *sql : sqls)
+                ok = ok && q.exec(QString::fromLatin1(sql));
+            if (!ok ||
                 !q.exec(QStringLiteral("PRAGMA user_version=%1").arg(to)) || !d.commit()) {
                 d.rollback();
                 return false;
@@ -233,9 +240,11 @@ struct Store::Impl {
             version = to;
             return true;
         };
-        if (version < 1 && !step(createV1, 1))
+        if (version < 1 && !step({createV1}, 1))
             return false;
-        if (version < 2 && !step(addPracticeV2, 2))
+        if (version < 2 && !step({addPracticeV2}, 2))
+            return false;
+        if (version < 3 && !step({addChildV3, addBlankV3}, 3))
             return false;
         return true;
     }
@@ -260,7 +269,7 @@ struct Store::Impl {
         QSqlQuery q(db());
         q.prepare(QStringLiteral(
             "INSERT INTO answers (time, kind, operand1, operand2, operand3, answer, outcome, "
-            "ms, number_range, time_limit, practice) VALUES (?,?,?,?,?,?,?,?,?,?,?)"));
+            "ms, number_range, time_limit, practice, child, blank) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
         q.addBindValue(e.time.toString(timeFormat));
         q.addBindValue(e.kind);
         q.addBindValue(e.operands.value(0));
@@ -273,6 +282,8 @@ struct Store::Impl {
         q.addBindValue(e.range);
         q.addBindValue(e.limit);
         q.addBindValue(e.practice ? 1 : 0);
+        q.addBindValue(e.child);
+        q.addBindValue(e.blank);
         if (q.exec())
             return true;
         *error = q.lastError();
@@ -285,10 +296,12 @@ struct Store::Impl {
         QSqlQuery q(db());
         q.setForwardOnly(true);
         const QString practice = version >= 2 ? QStringLiteral("practice") : QStringLiteral("0");
+        const QString childBlank =
+            version >= 3 ? QStringLiteral("child, blank") : QStringLiteral("1, 0");
         if (!q.exec(QStringLiteral("SELECT time, kind, operand1, operand2, operand3, answer, "
-                                   "outcome, ms, number_range, time_limit, %1 FROM answers "
+                                   "outcome, ms, number_range, time_limit, %1, %2 FROM answers "
                                    "ORDER BY id")
-                        .arg(practice)))
+                        .arg(practice, childBlank)))
             return std::nullopt;
         QList<Entry> rows;
         QDate lastDay;
@@ -305,6 +318,8 @@ struct Store::Impl {
             e.range = q.value(8).toInt();
             e.limit = q.value(9).toInt();
             e.practice = q.value(10).toInt() != 0;
+            e.child = q.value(11).toInt();
+            e.blank = q.value(12).toInt();
             rows << e;
         }
         return rows;
