@@ -366,7 +366,7 @@ std::optional<QString> whyNoQuestion(const PracticeSet &s, Kind kind)
     if (tableFacts(s, kind).isEmpty())
         return QStringLiteral("%1的范围里没有可出的题。").arg(kindName(kind));
     if (!drawTable(s, kind, nullptr))
-        return QStringLiteral("%1的数都是 0，□ 放在%2的位置时答案不唯一。")
+        return QStringLiteral("%1都是 0，空格在%2上的题没有唯一的答案。")
             .arg(kind == Kind::Multiplication ? QStringLiteral("因数") : QStringLiteral("被除数"),
                  kind == Kind::Multiplication ? QStringLiteral("因数") : QStringLiteral("除数"));
     return std::nullopt;

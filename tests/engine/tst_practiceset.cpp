@@ -323,7 +323,7 @@ private slots:
             p.factorMin = 0;
             p.factorMax = 0;
             p.blank = BlankPlace::Operand;
-        }) << Kind::Multiplication << QStringLiteral("答案不唯一");
+        }) << Kind::Multiplication << QStringLiteral("没有唯一的答案");
         QTest::newRow("range upside down") << addSub(9, 3, 0, 20) << Kind::Addition << QStringLiteral("最小的数不能大于最大的数");
     }
     void impossibleSetsFound()
