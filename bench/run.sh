@@ -41,6 +41,9 @@ trap cleanup EXIT
 # ------------------------------------------------------------------ questions
 "$bin/bench_question" 2>>"$log"
 
+# ------------------------------------------------------------------ practice sets, worksheets
+"$bin/bench_practiceset" 2>>"$log"
+
 # ------------------------------------------------------------------ answer history
 "$bin/bench_history" 100000 2>>"$log"
 mkdir -p "$work/parents/inc/data"

@@ -181,7 +181,6 @@ private slots:
         const QString pdf = save(parents::worksheetPdf({set, questions, sheets, first}),
                                  QStringLiteral("%1.pdf").arg(QTest::currentDataTag()));
         QVERIFY(!pdf.isEmpty());
-        if (qEnvironmentVariableIsSet("H18_KEEP")) QFile::copy(pdf, QStringLiteral("/tmp/h18-") + QString::number(questions) + QStringLiteral(".pdf"));
         QVERIFY(tool(QStringLiteral("pdfinfo"), {pdf}).contains(
             QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(sheets * pagesPerSheet))));
         // Only the carried faces, embedded: the sheet prints the same without a Chinese font.
