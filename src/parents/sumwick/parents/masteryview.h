@@ -1,0 +1,51 @@
+#pragma once
+
+// 掌握情况: the 口诀 staircase and the grids of + and − within 20, each fact a cell coloured
+// by how the child is doing; a click on a cell shows that fact's record below the grids.
+// The figures come from history::makeMastery; this only draws them.
+
+#include "sumwick/history/mastery.h"
+
+#include <QColor>
+#include <QWidget>
+#include <optional>
+
+namespace sumwick::parents {
+
+class MasteryView : public QWidget {
+    Q_OBJECT
+public:
+    explicit MasteryView(history::MasteryGrid grid, QWidget *parent = nullptr);
+
+    void setGrid(history::MasteryGrid grid);
+    const history::MasteryGrid &grid() const { return grid_; }
+
+    // Where a fact's cell is drawn: the staircase for ×, the grids for + and −; an empty
+    // rectangle for a fact with no cell.
+    QRect cellRect(const history::Fact &fact) const;
+    // The record shown after the last click, in words; empty before any.
+    QString recordText() const { return recordText_; }
+
+    static QColor colour(history::Mastery state);
+    static QString stateName(history::Mastery state);
+    // "3 × 7：答了 5 次，对 4 次，错 1 次……" as the view shows it.
+    static QString describe(const history::FactRecord &record);
+
+    QSize sizeHint() const override;
+
+signals:
+    void factClicked(const history::FactRecord &record);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    const history::FactRecord *recordAt(const QPoint &pos) const;
+
+    history::MasteryGrid grid_;
+    QString recordText_;
+    std::optional<history::Fact> selected_;
+};
+
+} // namespace sumwick::parents
