@@ -1,5 +1,8 @@
 #include "sumwick/parents/corner.h"
 
+#include "sumwick/parents/masteryview.h"
+#include "sumwick/parents/worksheetdialog.h"
+
 #include "sumwick/storage/datafiles.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -501,10 +504,14 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<history::Report> ahead)
             &QPushButton::clicked, this, &Corner::clearHistory);
     connect(button(QStringLiteral("刷新"), QStringLiteral("refresh"), 3), &QPushButton::clicked,
             this, &Corner::refresh);
+    connect(button(QStringLiteral("掌握情况…"), QStringLiteral("mastery"), 4), &QPushButton::clicked, this,
+            [this] { openMasteryWindow(env_.dataRoot, this); });
+    connect(button(QStringLiteral("口算题卡…"), QStringLiteral("worksheets"), 5), &QPushButton::clicked, this,
+            [this] { openWorksheetDialog(env_, this); });
     status_ = new QLabel(actions);
     status_->setWordWrap(true);
-    al->addWidget(status_, 2, 0, 1, 2);
-    al->setRowStretch(3, 1);
+    al->addWidget(status_, 3, 0, 1, 2);
+    al->setRowStretch(4, 1);
     grid->addWidget(actions, 3, 1);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);

@@ -1,7 +1,10 @@
 #include "sumwick/parents/masteryview.h"
 
+#include <QFileInfo>
+#include <QFutureWatcher>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace sumwick::parents {
 
@@ -60,9 +63,16 @@ MasteryView::MasteryView(history::MasteryGrid grid, QWidget *parent) : QWidget(p
     setMouseTracking(false);
 }
 
+void MasteryView::setReading(bool reading)
+{
+    reading_ = reading;
+    update();
+}
+
 void MasteryView::setGrid(history::MasteryGrid grid)
 {
     grid_ = std::move(grid);
+    reading_ = false;
     if (selected_) {
         // Keep showing the clicked fact, with its new figures.
         const QRect r = cellRect(*selected_);
@@ -228,7 +238,44 @@ void MasteryView::paintEvent(QPaintEvent *)
                QStringLiteral("（快：%1 秒以内）").arg(history::kQuickMs / 1000));
 
     p.drawText(QRect(kMargin, kRecordTop, width() - 2 * kMargin, 48), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-               recordText_.isEmpty() ? QStringLiteral("点一下格子，看这道题的记录。") : recordText_);
+               reading_                ? QStringLiteral("正在读取答题记录……")
+               : recordText_.isEmpty() ? QStringLiteral("点一下格子，看这道题的记录。")
+                                       : recordText_);
+}
+
+QFuture<history::MasteryGrid> readMastery(const QString &dataRoot)
+{
+    const QString path = history::historyPath(dataRoot);
+    if (!QFileInfo::exists(path))
+        return QtFuture::makeReadyFuture(history::makeMastery({}));
+    return QtConcurrent::run([path] {
+        const history::Store store(path);
+        QList<history::Answer> answers;
+        if (store.isOpen()) {
+            const QList<history::Entry> entries = store.entries();
+            answers.reserve(entries.size());
+            for (const history::Entry &e : entries)
+                answers << history::answerOf(e);
+        }
+        return history::makeMastery(answers);
+    });
+}
+
+MasteryView *openMasteryWindow(const QString &dataRoot, QWidget *parent)
+{
+    auto *view = new MasteryView(history::makeMastery({}), parent);
+    view->setObjectName(QStringLiteral("masteryWindow"));
+    view->setWindowFlag(Qt::Window);
+    view->setWindowTitle(QStringLiteral("掌握情况"));
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    if (parent)
+        view->setFont(parent->font()); // a window of its own does not take its parent's font
+    view->setReading(true);
+    auto *watcher = new QFutureWatcher<history::MasteryGrid>(view);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, view, [view, watcher] { view->setGrid(watcher->result()); });
+    watcher->setFuture(readMastery(dataRoot));
+    view->show();
+    return view;
 }
 
 } // namespace sumwick::parents

@@ -77,4 +77,15 @@ void WorksheetDialog::save()
                                        .arg(sheets).arg(first).arg(sheetNumber(first, sheets - 1)));
 }
 
+WorksheetDialog *openWorksheetDialog(const CornerEnv &env, QWidget *parent)
+{
+    auto *dialog = new WorksheetDialog(env, parent);
+    dialog->setObjectName(QStringLiteral("worksheetDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (parent)
+        dialog->setFont(parent->font()); // a window of its own does not take its parent's font
+    dialog->open();
+    return dialog;
+}
+
 } // namespace sumwick::parents

@@ -1,6 +1,11 @@
+#include "sumwick/parents/corner.h"
 #include "sumwick/parents/masteryview.h"
+#include "sumwick/parents/worksheetdialog.h"
 
+#include <QDir>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace sumwick;
@@ -102,6 +107,52 @@ private slots:
         more << answer(2, {20, 3}, Outcome::Right, 2000);
         view.setGrid(history::makeMastery(more));
         QVERIFY(view.recordText().startsWith(QStringLiteral("20 − 3（又对又快）")));
+    }
+
+    // From the corner: 掌握情况 opens the view over the history on disk, 口算题卡 the sheet dialog.
+    void cornerDoors()
+    {
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath(QStringLiteral("inc/data")));
+        {
+            history::Store store(history::historyPath(dir.path()));
+            QList<history::Entry> entries;
+            for (const auto &[ops, outcome, ms] : {std::tuple{QList<int>{7, 3}, Outcome::Right, 1500},
+                                                   std::tuple{QList<int>{9, 9}, Outcome::Right, 8000},
+                                                   std::tuple{QList<int>{4, 5, 2}, Outcome::Wrong, 1000}}) {
+                history::Entry e;
+                e.time = QDateTime(QDate(2026, 12, 12), QTime(17, 0));
+                e.kind = 3;
+                e.operands = ops;
+                e.answer = QStringLiteral("1");
+                e.outcome = outcome;
+                e.ms = ms;
+                entries << e;
+            }
+            QVERIFY(store.recordAll(entries));
+        }
+        parents::CornerEnv env;
+        env.dataRoot = dir.path();
+        env.today = [] { return QDate(2026, 12, 13); };
+        env.saveFileName = [](QWidget *, const QString &, const QString &, const QString &) { return QString(); };
+        env.confirm = [](QWidget *, const QString &, const QString &, const QString &) { return false; };
+        env.message = [](QWidget *, const QString &, const QString &) {};
+        parents::Corner corner(env);
+        corner.show();
+
+        QTest::mouseClick(corner.findChild<QPushButton *>(QStringLiteral("mastery")), Qt::LeftButton);
+        auto *view = corner.findChild<MasteryView *>(QStringLiteral("masteryWindow"));
+        QVERIFY(view);
+        QVERIFY(view->isWindow() && view->isVisible());
+        QTRY_COMPARE(view->grid().staircase.at(history::staircaseIndex(3, 7)).state, Mastery::Quick);
+        QCOMPARE(view->grid().staircase.at(history::staircaseIndex(9, 9)).state, Mastery::Slow);
+        QCOMPARE(QColor(view->grab().toImage().pixel(view->cellRect(Fact{3, {3, 7}}).topLeft() + QPoint(1, 1))),
+                 MasteryView::colour(Mastery::Quick));
+
+        QTest::mouseClick(corner.findChild<QPushButton *>(QStringLiteral("worksheets")), Qt::LeftButton);
+        auto *dialog = corner.findChild<parents::WorksheetDialog *>(QStringLiteral("worksheetDialog"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
     }
 };
 

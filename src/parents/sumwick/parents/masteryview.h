@@ -7,6 +7,7 @@
 #include "sumwick/history/mastery.h"
 
 #include <QColor>
+#include <QFuture>
 #include <QWidget>
 #include <optional>
 
@@ -17,7 +18,10 @@ class MasteryView : public QWidget {
 public:
     explicit MasteryView(history::MasteryGrid grid, QWidget *parent = nullptr);
 
+    // Shows the grid, ending the "reading" note.
     void setGrid(history::MasteryGrid grid);
+    // While the history is read, the record line says so.
+    void setReading(bool reading);
     const history::MasteryGrid &grid() const { return grid_; }
 
     // Where a fact's cell is drawn: the staircase for ×, the grids for + and −; an empty
@@ -45,7 +49,15 @@ private:
 
     history::MasteryGrid grid_;
     QString recordText_;
+    bool reading_ = false;
     std::optional<history::Fact> selected_;
 };
+
+// The figures of the history below dataRoot, read on a worker thread with a connection of its
+// own; no rows without a history file.
+QFuture<history::MasteryGrid> readMastery(const QString &dataRoot);
+
+// A window over `parent` with the view, filled in once the history is read.
+MasteryView *openMasteryWindow(const QString &dataRoot, QWidget *parent);
 
 } // namespace sumwick::parents

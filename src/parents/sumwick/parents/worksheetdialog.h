@@ -36,4 +36,7 @@ private:
     QLabel *status_ = nullptr;
 };
 
+// The dialog over `parent`, not blocking it.
+WorksheetDialog *openWorksheetDialog(const CornerEnv &env, QWidget *parent);
+
 } // namespace sumwick::parents
