@@ -48,7 +48,7 @@ QWidget *row(QWidget *parent, std::initializer_list<QWidget *> widgets)
 
 PracticeSetEditor::PracticeSetEditor(QWidget *parent) : QWidget(parent)
 {
-    auto *form = new QFormLayout(this);
+    auto *form = form_ = new QFormLayout(this);
 
     QStringList names{QStringLiteral("（请选择）")};
     for (const PracticeSet &s : engine::readyMadeSets())
@@ -122,7 +122,10 @@ PracticeSetEditor::PracticeSetEditor(QWidget *parent) : QWidget(parent)
     problem_ = new QLabel(this);
     problem_->setObjectName(QStringLiteral("problem"));
     problem_->setWordWrap(true);
-    problem_->setStyleSheet(QStringLiteral("color: #b00020;"));
+    // A palette, not a style sheet: a style sheet would cut the label off the font it inherits.
+    QPalette warning = problem_->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xb0, 0x00, 0x20));
+    problem_->setPalette(warning);
     form->addRow(problem_);
 
     connect(readyMade_, &QComboBox::activated, this, &PracticeSetEditor::loadReadyMade);
@@ -198,6 +201,8 @@ PracticeSet PracticeSetEditor::set() const
 }
 
 QString PracticeSetEditor::problem() const { return problem_->text(); }
+
+void PracticeSetEditor::showRoundLength(bool shown) { form_->setRowVisible(round_, shown); }
 
 void PracticeSetEditor::update()
 {

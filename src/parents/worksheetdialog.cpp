@@ -19,6 +19,7 @@ WorksheetDialog::WorksheetDialog(CornerEnv env, QWidget *parent) : QDialog(paren
     setWindowTitle(QStringLiteral("口算题卡"));
     auto *layout = new QVBoxLayout(this);
     editor_ = new PracticeSetEditor(this);
+    editor_->showRoundLength(false);
     if (const auto set = storage::readPracticeSet(env_.dataRoot + QStringLiteral("/inc/data")))
         editor_->setSet(*set);
     layout->addWidget(editor_);

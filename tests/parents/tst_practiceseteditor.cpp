@@ -119,6 +119,8 @@ private slots:
         QVERIFY(storage::writePracticeSet(f.dir.filePath(QStringLiteral("inc/data")), s));
         WorksheetDialog dialog(f.env);
         QVERIFY(dialog.editor()->set() == s); // starts from the child's practice set
+        dialog.show();
+        QVERIFY(!child<QSpinBox>(&dialog, "round")->isVisible()); // rounds do not print
 
         child<QSpinBox>(&dialog, "number")->setValue(4321);
         child<QSpinBox>(&dialog, "sheets")->setValue(2);

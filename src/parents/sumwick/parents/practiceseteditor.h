@@ -10,6 +10,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QSpinBox;
@@ -25,6 +26,8 @@ public:
     engine::PracticeSet set() const;
     // Why the set is refused, as shown under the fields; empty when it is fine.
     QString problem() const;
+    // The round length matters to the game, not to a printed sheet.
+    void showRoundLength(bool shown);
 
 signals:
     void changed();
@@ -34,6 +37,7 @@ private:
     void loadReadyMade(int index);
 
     bool filling_ = false;
+    QFormLayout *form_ = nullptr;
     QComboBox *readyMade_ = nullptr;
     QLineEdit *name_ = nullptr;
     std::array<QCheckBox *, 4> kinds_{};
