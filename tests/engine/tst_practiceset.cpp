@@ -1,4 +1,5 @@
 #include "sumwick/engine/practiceset.h"
+#include "sumwick/engine/round.h"
 
 #include <QSet>
 #include <QTest>
@@ -401,6 +402,67 @@ private slots:
         SeededRandom one(42), two(42);
         for (int i = 0; i < 50; ++i)
             QCOMPARE(drawQuestion(s, Kind::Addition, one), drawQuestion(s, Kind::Addition, two));
+    }
+
+    // The answer is judged against the missing number, wherever the blank is.
+    void blankJudged_data()
+    {
+        QTest::addColumn<int>("blank");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("right");
+        QTest::newRow("result right") << 0 << "12" << true;
+        QTest::newRow("result given for an operand") << 2 << "12" << false;
+        QTest::newRow("second operand") << 2 << "5" << true;
+        QTest::newRow("first operand") << 1 << "7" << true;
+        QTest::newRow("first operand wrong") << 1 << "5" << false;
+        QTest::newRow("blanks around") << 2 << " 5 " << true;
+        QTest::newRow("leading zero") << 2 << "05" << true;
+        QTest::newRow("empty") << 2 << "" << false;
+        QTest::newRow("not a number") << 0 << "1 2" << false;
+    }
+    void blankJudged()
+    {
+        QFETCH(int, blank);
+        QFETCH(QString, typed);
+        QFETCH(bool, right);
+        Question q;
+        q.operands = {7, 5};
+        q.signs = {QLatin1Char('+')};
+        q.result = 12;
+        q.blank = blank;
+        q.answer = blank == 0 ? 12 : q.operands[blank - 1];
+        QCOMPARE(answersBlank(q, typed), right);
+    }
+
+    void roundsEndAndSum()
+    {
+        const auto question = [](int a, int b, int blank) {
+            Question q;
+            q.operands = {a, b};
+            q.signs = {QLatin1Char('+')};
+            q.result = a + b;
+            q.blank = blank;
+            q.answer = blank == 0 ? q.result : q.operands[blank - 1];
+            return q;
+        };
+        Round round(3);
+        QVERIFY(!round.record({question(7, 5, 0), true, 2000}));
+        QVERIFY(!round.record({question(8, 6, 2), false, 20000}));
+        QVERIFY(round.record({question(9, 9, 0), true, 45600}));
+        QCOMPARE(roundSummary(round), (QStringList{QStringLiteral("这一轮答对 2 题，共 3 题。"),
+                                                   QStringLiteral("用时 1 分 8 秒。"),
+                                                   QStringLiteral("得到 2 颗星星。"),
+                                                   QStringLiteral("做错的题："),
+                                                   QStringLiteral("8 + □ = 14，正确答案是 6")}));
+        // The next outcome starts a new round.
+        QVERIFY(!round.record({question(1, 1, 0), true, 900}));
+        QCOMPARE(round.asked(), 1);
+        QCOMPARE(roundSummary(round), (QStringList{QStringLiteral("这一轮答对 1 题，共 1 题。"),
+                                                   QStringLiteral("用时 1 秒。"), QStringLiteral("得到 1 颗星星。")}));
+        // Without rounds nothing ever ends.
+        Round none;
+        for (int i = 0; i < 100; ++i)
+            QVERIFY(!none.record({question(1, 2, 0), true, 10}));
     }
 };
 
