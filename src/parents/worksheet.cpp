@@ -144,8 +144,23 @@ void drawGrid(Page &pg, const QRectF &box, const QList<Question> &qs, int first,
         const QRectF cell(box.left() + col * colW, box.top() + row * rowH, colW, rowH);
         pg.text(QRectF(cell.left(), cell.top(), labelW, rowH), Qt::AlignRight | Qt::AlignVCenter, label,
                 QStringLiteral("%1. ").arg(first + i + 1), QColor(110, 110, 110));
-        pg.text(cell.adjusted(labelW, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text,
-                answers ? engine::answeredText(q) : sheetText(q));
+        const QRectF place = cell.adjusted(labelW, 0, 0, 0);
+        if (!answers) {
+            pg.text(place, Qt::AlignLeft | Qt::AlignVCenter, text, sheetText(q));
+            continue;
+        }
+        // The filled-in number stands out, so a parent checks a sheet at a glance.
+        const QString mark(QChar(0xFFFC));
+        const QStringList around = engine::questionText(q, mark).split(mark);
+        const QFontMetricsF fm(text, pg.p.device());
+        qreal x = place.left();
+        const QString pieces[3] = {around.value(0), QString::number(q.answer), around.value(1)};
+        for (int k = 0; k < 3; ++k) {
+            const qreal w = fm.horizontalAdvance(pieces[k]);
+            pg.text(QRectF(x, place.top(), w + pg.mm, place.height()), Qt::AlignLeft | Qt::AlignVCenter, text,
+                    pieces[k], k == 1 ? QColor(0xc0, 0x10, 0x10) : QColor(Qt::black));
+            x += w;
+        }
     }
 }
 
