@@ -2,7 +2,7 @@
 
 // Practice sets (练习单): rules that narrow what a question of each kind may be, so a parent
 // can shape the drill to the school year. Pure functions over a random source; with no set
-// the Parts' drawing in operands.h stays untouched.
+// the usual drawing in operands.h stays untouched.
 
 #include "sumwick/engine/operands.h"
 #include "sumwick/engine/random.h"
