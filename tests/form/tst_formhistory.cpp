@@ -194,6 +194,10 @@ private slots:
         QCOMPARE(shownOperands(f), (QList<int>{2, 2}));
 
         QVERIFY(writePracticeSwitch(parentsPath(w.fx.dir.path()), true));
+        // The rows are read on a worker, so this click does not wait for them: still drawn.
+        click(f.JS1);
+        QCOMPARE(shownOperands(f), (QList<int>{2, 2}));
+        QTRY_VERIFY(w.hooks.practiceReady());
         click(f.JS1);
         QCOMPARE(f.pictureName(), QStringLiteral("103"));
         QCOMPARE(shownOperands(f), (QList<int>{1, 2, 2}));

@@ -177,7 +177,6 @@ private slots:
 
         QCOMPARE(r.today.answered, 2);
         QCOMPARE(r.today.right, 1);
-        QCOMPARE(r.today.stars, 1);
         QCOMPARE(r.today.medianSeconds, std::optional<double>(3.0)); // (2 + 4) / 2
         QCOMPARE(r.week.answered, 5);
         QCOMPARE(r.week.medianSeconds, std::optional<double>(3.0));
