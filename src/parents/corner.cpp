@@ -802,12 +802,15 @@ void Corner::clearHistory() {
         status_->setText(QStringLiteral("答题记录没能清除。"));
         return;
     }
-    refresh();
     // Said once the page shows the empty history.
-    connect(this, &Corner::settled, this, [this] {
-        if (figuresShown_)
-            status_->setText(QStringLiteral("答题记录已清除。"));
-    }, Qt::SingleShotConnection);
+    connect(
+        this, &Corner::settled, this,
+        [this] {
+            if (figuresShown_)
+                status_->setText(QStringLiteral("答题记录已清除。"));
+        },
+        Qt::SingleShotConnection);
+    refresh();
 }
 
 void Corner::setPractice(bool on) {
@@ -840,7 +843,9 @@ void openThroughGate(QWidget *gameWindow, CornerEnv env) {
     // The child's question waits while a grown-up is on top of it.
     const QPointer<QWidget> game(gameWindow);
     const auto hold = [game](const char *slot) {
-        if (game)
+        // Only a game window that has the clock (a closing one is a plain widget by now).
+        if (game && game->metaObject()->indexOfSlot(
+                        QMetaObject::normalizedSignature(slot) + "()") >= 0)
             QMetaObject::invokeMethod(game, slot);
     };
     hold("holdQuestionClock");
