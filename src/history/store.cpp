@@ -37,6 +37,10 @@ const char *const createV1 = "CREATE TABLE answers ("
                              " time_limit INTEGER NOT NULL)";
 const char *const addPracticeV2 =
     "ALTER TABLE answers ADD COLUMN practice INTEGER NOT NULL DEFAULT 0";
+// Version 3 adds who answered and which place was blank; older rows were all the first
+// child's, with the result asked for.
+const char *const addChildV3 = "ALTER TABLE answers ADD COLUMN child INTEGER NOT NULL DEFAULT 1";
+const char *const addBlankV3 = "ALTER TABLE answers ADD COLUMN blank INTEGER NOT NULL DEFAULT 0";
 
 const QString timeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
@@ -224,11 +228,14 @@ struct Store::Impl {
 
     // Brings the file to the current layout in one transaction per step.
     bool migrate(QSqlQuery &q) {
-        const auto step = [&](const char *sql, int to) {
+        const auto step = [&](std::initializer_list<const char *> sqls, int to) {
             QSqlDatabase d = db();
             if (!d.transaction())
                 return false;
-            if (!q.exec(QString::fromLatin1(sql)) ||
+            bool ok = true;
+            for (const char *sql : sqls)
+                ok = ok && q.exec(QString::fromLatin1(sql));
+            if (!ok ||
                 !q.exec(QStringLiteral("PRAGMA user_version=%1").arg(to)) || !d.commit()) {
                 d.rollback();
                 return false;
@@ -236,9 +243,11 @@ struct Store::Impl {
             version = to;
             return true;
         };
-        if (version < 1 && !step(createV1, 1))
+        if (version < 1 && !step({createV1}, 1))
             return false;
-        if (version < 2 && !step(addPracticeV2, 2))
+        if (version < 2 && !step({addPracticeV2}, 2))
+            return false;
+        if (version < 3 && !step({addChildV3, addBlankV3}, 3))
             return false;
         return true;
     }
@@ -267,7 +276,7 @@ struct Store::Impl {
         QSqlQuery q(db());
         q.prepare(QStringLiteral(
             "INSERT INTO answers (time, kind, operand1, operand2, operand3, answer, outcome, "
-            "ms, number_range, time_limit, practice) VALUES (?,?,?,?,?,?,?,?,?,?,?)"));
+            "ms, number_range, time_limit, practice, child, blank) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
         q.addBindValue(e.time.toString(timeFormat));
         q.addBindValue(e.kind);
         q.addBindValue(e.operands.value(0));
@@ -280,6 +289,8 @@ struct Store::Impl {
         q.addBindValue(e.range);
         q.addBindValue(e.limit);
         q.addBindValue(e.practice ? 1 : 0);
+        q.addBindValue(e.child);
+        q.addBindValue(e.blank);
         if (q.exec()) {
             if (practice)
                 practiceLastId = q.lastInsertId().toLongLong();
@@ -333,10 +344,12 @@ struct Store::Impl {
         q.setForwardOnly(true);
         const QString practiceColumn =
             version >= 2 ? QStringLiteral("practice") : QStringLiteral("0");
+        const QString childBlank =
+            version >= 3 ? QStringLiteral("child, blank") : QStringLiteral("1, 0");
         if (!q.exec(QStringLiteral("SELECT time, kind, operand1, operand2, operand3, answer, "
-                                   "outcome, ms, number_range, time_limit, %1 FROM answers "
+                                   "outcome, ms, number_range, time_limit, %1, %2 FROM answers "
                                    "ORDER BY id")
-                        .arg(practiceColumn))) {
+                        .arg(practiceColumn, childBlank))) {
             *error = q.lastError();
             return false;
         }
@@ -354,6 +367,8 @@ struct Store::Impl {
             e.range = q.value(8).toInt();
             e.limit = q.value(9).toInt();
             e.practice = q.value(10).toInt() != 0;
+            e.child = q.value(11).toInt();
+            e.blank = q.value(12).toInt();
             *rows << e;
         }
         return scanEnded(q, error);
@@ -401,9 +416,10 @@ struct Store::Impl {
             return true;
         QSqlQuery q(db());
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral(
-            "SELECT id, kind, operand1, operand2, operand3, CASE outcome WHEN 'right' THEN 0 "
-            "WHEN 'timeout' THEN 2 ELSE 1 END FROM answers WHERE id > ? ORDER BY id"));
+        q.prepare(QStringLiteral("SELECT id, kind, operand1, operand2, operand3, CASE outcome "
+                                 "WHEN 'right' THEN 0 WHEN 'timeout' THEN 2 ELSE 1 END, %1 "
+                                 "FROM answers WHERE id > ? ORDER BY id")
+                      .arg(version >= 3 ? QStringLiteral("child") : QStringLiteral("1")));
         q.addBindValue(afterId);
         if (!q.exec()) {
             *error = q.lastError();
@@ -411,7 +427,8 @@ struct Store::Impl {
         }
         while (q.next()) {
             *lastId = q.value(0).toLongLong();
-            p->add(Fact{q.value(1).toInt(), operandsOf(q, 2)}, outcomeFromNumber(q.value(5).toInt()));
+            p->add(Fact{q.value(1).toInt(), operandsOf(q, 2)},
+                   outcomeFromNumber(q.value(5).toInt()), q.value(6).toInt());
         }
         return scanEnded(q, error);
     }
@@ -479,13 +496,13 @@ bool Store::record(const Entry &entry) {
     QSqlError error;
     if (d->insert(entry, &error)) {
         if (d->practice)
-            d->practice->add(Fact{entry.kind, entry.operands}, entry.outcome);
+            d->practice->add(Fact{entry.kind, entry.operands}, entry.outcome, entry.child);
         return true;
     }
     if (isCorrupt(error) && d->moveAside()) {
         d->start();
         if (d->open && d->insert(entry, &error)) {
-            d->practice->add(Fact{entry.kind, entry.operands}, entry.outcome);
+            d->practice->add(Fact{entry.kind, entry.operands}, entry.outcome, entry.child);
             return true;
         }
     }
@@ -511,7 +528,7 @@ bool Store::recordAll(const QList<Entry> &entries) {
         return false;
     if (d->practice)
         for (const Entry &e : entries)
-            d->practice->add(Fact{e.kind, e.operands}, e.outcome);
+            d->practice->add(Fact{e.kind, e.operands}, e.outcome, e.child);
     return true;
 }
 

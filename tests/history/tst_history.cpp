@@ -97,6 +97,8 @@ private slots:
         written[1].range = 10;
         written[1].limit = 30;
         written[2].practice = true;
+        written[1].child = 2;
+        written[2].blank = 1;
         {
             Store s(path);
             QVERIFY(s.isOpen());
@@ -116,6 +118,8 @@ private slots:
             QCOMPARE(read[i].range, written[i].range);
             QCOMPARE(read[i].limit, written[i].limit);
             QCOMPARE(read[i].practice, written[i].practice);
+            QCOMPARE(read[i].child, written[i].child);
+            QCOMPARE(read[i].blank, written[i].blank);
         }
         Other o(path);
         QCOMPARE(o.value(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
@@ -377,8 +381,11 @@ private slots:
         QCOMPARE(e[0].range, 10);
         QCOMPARE(e[0].limit, 15);
         QCOMPARE(e[0].practice, false);
+        // Rows from before children and blanks were the first child's, asking for the result.
+        QCOMPARE(e[0].child, 1);
+        QCOMPARE(e[0].blank, 0);
         Other o(path);
-        QCOMPARE(o.value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+        QCOMPARE(o.value(QStringLiteral("PRAGMA user_version")).toInt(), Store::schemaVersion);
     }
 
     void fileOfALaterVersionIsLeftAlone() {

@@ -29,6 +29,8 @@ struct Entry {
     int range = 20;          // the number range the question was drawn with
     int limit = 20;          // the time limit in seconds it was timed with
     bool practice = false;   // brought back as a missed fact
+    int child = 1;           // who answered: the child's number in the family, from 1
+    int blank = 0;           // the place asked for: 0 the result, 1..3 an operand
 };
 
 // A kind with its operands in order: "7 x 8" is kind 3 with {7, 8}.
@@ -202,7 +204,7 @@ public:
     static ReadResult<PracticeRead> readPractice(const QString &path);
 
     // The version of the rows' layout that this program writes (PRAGMA user_version).
-    static constexpr int schemaVersion = 2;
+    static constexpr int schemaVersion = 3;
 
 private:
     struct Impl;
