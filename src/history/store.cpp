@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QVariant>
 #include <cstdio>
 
@@ -189,6 +190,16 @@ struct Store::Impl {
         d.setDatabaseName(path);
         d.setConnectOptions(readOnly ? connectOptions + QStringLiteral(";QSQLITE_OPEN_READONLY")
                                      : connectOptions);
+        // A read-only connection to a WAL file makes the -wal and -shm files when they are
+        // not there, and cannot remove them again. They are there while any program has the
+        // file open; without them no one does, and the file alone is the whole history.
+        if (readOnly && !QFileInfo::exists(path + QStringLiteral("-wal")) &&
+            !QFileInfo::exists(path + QStringLiteral("-shm"))) {
+            d.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
+                              QStringLiteral("?immutable=1"));
+            d.setConnectOptions(connectOptions +
+                                QStringLiteral(";QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        }
         if (!d.open()) {
             *error = d.lastError();
             return false;
