@@ -175,14 +175,17 @@ void corner(int rows) {
     save = dir.filePath(QStringLiteral("out.csv"));
     const double csv = stall([&] { c->exportCsv(); }, [&] { return !c->busy(); });
     const QString csvStatus = c->status();
-    save = dir.filePath(QStringLiteral("out.pdf"));
+    save = qEnvironmentVariableIsSet("SUMWICK_BENCH_KEEP_PDF")
+               ? qEnvironmentVariable("SUMWICK_BENCH_KEEP_PDF")
+               : dir.filePath(QStringLiteral("out.pdf"));
     const double pdf = stall([&] { c->exportPdf(); }, [&] { return !c->busy(); });
     std::printf("corner_stall_ms_open: %.1f ms (%lld rows; the window's own making)\n", open,
                 static_cast<long long>(c->report().all.answered));
     std::printf("corner_stall_ms_refresh: %.1f ms (goal < 50)\n", refresh);
     std::printf("corner_stall_ms_export_csv: %.1f ms (goal < 50; %s)\n", csv,
                 qPrintable(csvStatus));
-    std::printf("corner_stall_ms_export_pdf: %.1f ms (the page drawn on the window's thread)\n",
+    std::printf("corner_stall_ms_export_pdf: %.1f ms (goal < 50; the chart drawn here, the "
+                "page on a worker)\n",
                 pdf);
 }
 

@@ -410,7 +410,7 @@ QString reportHtml(const history::Report &r, const QDate &today, bool practiceOn
          QStringLiteral("</td></tr></table>");
     if (!chartImage.isEmpty())
         h += QStringLiteral("<h2>最近 30 天</h2><p><img src=\"") + chartImage.toHtmlEscaped() +
-             QStringLiteral("\" width=\"640\"></p>");
+             QStringLiteral("\" width=\"640\" height=\"280\"></p>");
     h += QStringLiteral("<h2>最常答错的题目</h2>") +
          htmlTable(QStringLiteral("题目"), missedHeader, missedRows(r, today), noMisses);
     h += QStringLiteral("<h2>错题重练</h2><p>") + practiceText(r, practiceOn).toHtmlEscaped() +
@@ -650,7 +650,15 @@ void Corner::showUnreadable(const ReportRead &r) {
             text = QStringLiteral("答题记录文件已损坏，无法读取。");
     }
     notice_->setText(text);
-    notice_->show();
+    if (notice_->isHidden()) {
+        notice_->show();
+        // The line is added above the figures: the window grows by it where the screen
+        // has room, rather than pushing the buttons out of sight.
+        const int more = notice_->heightForWidth(notice_->width()) + 10;
+        const QScreen *s = screen();
+        const int most = s ? int(s->availableGeometry().height() * 0.95) : height() + more;
+        resize(width(), std::min(most, height() + std::max(more, 0)));
+    }
     status_->setText(cannotRead);
 }
 
@@ -747,45 +755,58 @@ void Corner::writePdf(const QString &path) {
         p.setRenderHint(QPainter::Antialiasing);
         scene.render(&p, QRectF(chartImage.rect()), QRectF(QPointF(0, 0), chartSize));
     }
-    // Made in memory, then stored in one step like every other file the program writes.
-    QByteArray bytes;
-    QBuffer f(&bytes);
-    bool ok = f.open(QIODevice::WriteOnly);
-    if (ok) {
-        QPdfWriter pdf(&f);
-        pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-        pdf.setTitle(QStringLiteral("Sumwick 学习报告"));
-        pdf.setCreator(QStringLiteral("Sumwick"));
-        // Laid out on the page itself at screen-like pixels, so the page looks the same
-        // whatever the dpi of the screen the report was made on.
-        pdf.setResolution(96);
-        QTextDocument doc;
-        doc.setDefaultFont(readingFont());
-        doc.documentLayout()->setPaintDevice(&pdf);
-        const QSizeF page(pdf.width(), pdf.height());
-        doc.setPageSize(page);
-        const QString image = QStringLiteral("sumwick-days.png");
-        doc.addResource(QTextDocument::ImageResource, QUrl(image), chartImage);
-        doc.setHtml(reportHtml(report_, today_, practice_->isChecked(), image));
-        QPainter p(&pdf);
-        for (int i = 0; i < doc.pageCount(); ++i) {
-            if (i > 0)
-                pdf.newPage();
-            p.save();
-            p.translate(0, -i * page.height());
-            doc.drawContents(&p, QRectF(QPointF(0, i * page.height()), page));
-            p.restore();
+    // The page is laid out, made and stored on a worker: only the chart, a scene of
+    // widgets' kin, is drawn here.
+    const QString html = reportHtml(report_, today_, practice_->isChecked(),
+                                    QStringLiteral("sumwick-days.png"));
+    const QFont font = readingFont();
+    ++busy_;
+    for (QWidget *w : std::as_const(actions_))
+        w->setEnabled(false);
+    QtConcurrent::run([path, html, font, chartImage] {
+        // Made in memory, then stored in one step like every other file the program writes.
+        QByteArray bytes;
+        QBuffer f(&bytes);
+        bool ok = f.open(QIODevice::WriteOnly);
+        if (ok) {
+            QPdfWriter pdf(&f);
+            pdf.setPageSize(QPageSize(QPageSize::A4));
+            pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+            pdf.setTitle(QStringLiteral("Sumwick 学习报告"));
+            pdf.setCreator(QStringLiteral("Sumwick"));
+            // Laid out on the page itself at screen-like pixels, so the page looks the same
+            // whatever the dpi of the screen the report was made on.
+            pdf.setResolution(96);
+            QTextDocument doc;
+            doc.setDefaultFont(font);
+            doc.documentLayout()->setPaintDevice(&pdf);
+            const QSizeF page(pdf.width(), pdf.height());
+            doc.setPageSize(page);
+            doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("sumwick-days.png")),
+                            chartImage);
+            doc.setHtml(html);
+            QPainter p(&pdf);
+            for (int i = 0; i < doc.pageCount(); ++i) {
+                if (i > 0)
+                    pdf.newPage();
+                p.save();
+                p.translate(0, -i * page.height());
+                doc.drawContents(&p, QRectF(QPointF(0, i * page.height()), page));
+                p.restore();
+            }
+            ok = p.end();
         }
-        ok = p.end();
-    }
-    ok = ok && storage::replaceFile(path, bytes);
-    if (!ok) {
-        env_.message(this, cornerTitle, QStringLiteral("无法写入这个文件，请换一个位置再试。"));
-        status_->setText(QStringLiteral("导出没有成功。"));
-        return;
-    }
-    status_->setText(QStringLiteral("学习报告已导出。"));
+        return ok && storage::replaceFile(path, bytes);
+    }).then(this, [this](bool ok) {
+        if (!ok) {
+            env_.message(this, cornerTitle,
+                         QStringLiteral("无法写入这个文件，请换一个位置再试。"));
+            status_->setText(QStringLiteral("导出没有成功。"));
+        } else {
+            status_->setText(QStringLiteral("学习报告已导出。"));
+        }
+        done();
+    });
 }
 
 void Corner::clearHistory() {

@@ -599,17 +599,21 @@ private slots:
 
     void exportPdfWritesAPrintableReport() {
         CornerFixture cx;
-        cx.record({entry(at(1), 3, {7, 8}, Outcome::Wrong, 4000, QStringLiteral("54")),
-                   entry(at(0), 3, {7, 8}, Outcome::Right, 2500, QStringLiteral("56"))});
+        cx.record({entry(at(1), 3, {7, 8}, Outcome::Wrong, 4000, QStringLiteral("54"))});
         Corner c(cx.env());
         QVERIFY(settled(c));
+        QCOMPARE(c.report().all.answered, 1);
+        // Answered while the corner stood open: the report is of the history as exported.
+        cx.record({entry(at(0), 3, {7, 8}, Outcome::Right, 2500, QStringLiteral("56"))});
         cx.savePath = cx.path(QStringLiteral("report.pdf"));
         button(c, "exportPdf")->click();
         QVERIFY(settled(c));
+        QCOMPARE(c.report().all.answered, 2);
         const QByteArray pdf = cx.bytes(QStringLiteral("report.pdf"));
         QVERIFY2(pdf.startsWith("%PDF-"), pdf.left(16).constData());
         QVERIFY(pdf.trimmed().endsWith("%%EOF"));
-        QVERIFY(pdf.contains("/Type /Page"));
+        // One A4 page, the chart at the size the page gives it.
+        QCOMPARE(pdf.count("/Type /Page") - pdf.count("/Type /Pages"), 1);
         QVERIFY(pdf.contains("/Subtype /Image")); // the chart
         QVERIFY(cx.messages.isEmpty());
 
