@@ -464,11 +464,16 @@ private slots:
                 "'right', 3100, 10, 15)")));
             QVERIFY(o.exec(QStringLiteral("PRAGMA user_version=1")));
         }
-        // An older file is read as it is, without being changed.
+        // An older file is read as it is, without being changed, by every read that only
+        // reads (the export, the corner's read ahead, the practice state's).
+        const QByteArray v1 = bytesOf(path);
         const auto before = Store::readEntries(path);
         QVERIFY(before);
         QCOMPARE(before->size(), 1);
         QCOMPARE(before->first().practice, false);
+        QCOMPARE(Store::readReport(path, today)->all.answered, 1);
+        QCOMPARE(Store::readPractice(path).state, ReadState::Read);
+        QCOMPARE(bytesOf(path), v1);
 
         Store s(path);
         QVERIFY(s.isOpen());
