@@ -179,6 +179,14 @@ void corner(int rows) {
                ? qEnvironmentVariable("SUMWICK_BENCH_KEEP_PDF")
                : dir.filePath(QStringLiteral("out.pdf"));
     const double pdf = stall([&] { c->exportPdf(); }, [&] { return !c->busy(); });
+    env.confirm = [](QWidget *, const QString &, const QString &, const QString &) {
+        return true;
+    };
+    // The confirmed clear, the last action: the rows deleted, overwritten and the file rebuilt.
+    auto clearing = std::make_unique<parents::Corner>(env);
+    if (!QTest::qWaitFor([&] { return !clearing->busy(); }, 60000))
+        std::fprintf(stderr, "the figures never came in\n");
+    const double clear = stall([&] { clearing->clearHistory(); }, [&] { return !clearing->busy(); });
     std::printf("corner_stall_ms_open: %.1f ms (%lld rows; the window's own making)\n", open,
                 static_cast<long long>(c->report().all.answered));
     std::printf("corner_stall_ms_refresh: %.1f ms (goal < 50)\n", refresh);
@@ -187,6 +195,9 @@ void corner(int rows) {
     std::printf("corner_stall_ms_export_pdf: %.1f ms (goal < 50; the chart drawn here, the "
                 "page on a worker)\n",
                 pdf);
+    std::printf("corner_stall_ms_clear: %.1f ms (secure delete, checkpoint and VACUUM on the "
+                "window's thread; %s)\n",
+                clear, qPrintable(clearing->status()));
 }
 
 } // namespace

@@ -614,8 +614,10 @@ void Corner::refresh() {
 
 void Corner::showRead(const ReportRead &r) {
     if (r.ok()) {
-        notice_->hide();
-        notice_->clear();
+        // Where a damaged file went stays said while the corner is open: the figures now
+        // are those of the new file.
+        notice_->setText(moved_);
+        notice_->setHidden(moved_.isEmpty());
         showReport(r.value);
         return;
     }
@@ -643,9 +645,9 @@ void Corner::showUnreadable(const ReportRead &r) {
         history::Store *s = store();
         const QString aside = s ? s->moveAsideDamaged() : QString();
         if (!aside.isEmpty())
-            text = QStringLiteral("答题记录文件已损坏，无法读取。损坏的文件已保存为 %1，"
-                                  "之后的答题会记在新的文件里。")
-                       .arg(QDir::toNativeSeparators(aside));
+            text = moved_ = QStringLiteral("答题记录文件已损坏，无法读取。损坏的文件已保存为 %1，"
+                                           "之后的答题会记在新的文件里。")
+                                .arg(QDir::toNativeSeparators(aside));
         else
             text = QStringLiteral("答题记录文件已损坏，无法读取。");
     }

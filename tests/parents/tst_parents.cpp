@@ -506,6 +506,11 @@ private slots:
         QVERIFY(game.isOpen());
         QVERIFY(game.record(entry(at(0), 1, {1, 1}, Outcome::Right, 900, QStringLiteral("2"))));
         QCOMPARE(sumwick::history::Store::readEntries(db)->size(), 1);
+        // The new file's figures; where the damaged one went is still said.
+        button(c, "refresh")->click();
+        QVERIFY(settled(c));
+        QCOMPARE(rowOf(table(c, "periods"), 2).value(1), QStringLiteral("1"));
+        QVERIFY2(c.notice().contains(aside.first()), qPrintable(c.notice()));
     }
 
     // ---------------------------------------------------------------- practice switch

@@ -118,6 +118,7 @@ private:
     std::unique_ptr<history::Store> ownStore_;
     history::Report report_;
     bool figuresShown_ = false;
+    QString moved_; // the notice naming a damaged file moved aside
     QDate today_;
     int busy_ = 0;
 
