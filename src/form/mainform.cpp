@@ -466,7 +466,9 @@ void MainForm::showOutcome(const QString &bitmap, AnswerSeen::Result result)
         if (result != AnswerSeen::Timeout)
             seen.answer = JSResult.Text();
         seen.result = result;
-        seen.ms = asked_->started.elapsed() - asked_->heldMs;
+        // Without the time a grown-up's window held the clock, one still open included.
+        seen.ms = asked_->started.elapsed() - asked_->heldMs -
+                  (clockHolds_ > 0 ? heldSince_.elapsed() : 0);
         seen.range = asked_->range;
         seen.limit = asked_->limit;
         seen.practice = asked_->practice;
