@@ -139,8 +139,11 @@ private slots:
         env.message = [](QWidget *, const QString &, const QString &) {};
         parents::Corner corner(env);
         corner.show();
+        // The corner's buttons wait for its first read of the history.
+        auto *masteryButton = corner.findChild<QPushButton *>(QStringLiteral("mastery"));
+        QTRY_VERIFY(masteryButton->isEnabled());
 
-        QTest::mouseClick(corner.findChild<QPushButton *>(QStringLiteral("mastery")), Qt::LeftButton);
+        QTest::mouseClick(masteryButton, Qt::LeftButton);
         auto *view = corner.findChild<MasteryView *>(QStringLiteral("masteryWindow"));
         QVERIFY(view);
         QVERIFY(view->isWindow() && view->isVisible());
