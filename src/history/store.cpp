@@ -358,7 +358,7 @@ struct Store::Impl {
         QString sql = QStringLiteral(
             "SELECT time, kind, operand1, "
             "operand2, operand3, CASE outcome WHEN 'right' THEN 0 WHEN 'timeout' THEN 2 ELSE 1 "
-            "END, ms FROM answers");
+            "END, ms, %1 FROM answers").arg(version >= 3 ? QStringLiteral("child") : QStringLiteral("1"));
         if (kind)
             sql += QStringLiteral(" WHERE kind = ?");
         q.prepare(sql + QStringLiteral(" ORDER BY id"));
@@ -376,6 +376,7 @@ struct Store::Impl {
                         : outcome == 2 ? Outcome::Timeout
                                        : Outcome::Wrong;
             a.ms = q.value(6).toLongLong();
+            a.child = q.value(7).toInt();
             rows << a;
         }
         return rows;
@@ -453,6 +454,20 @@ Report Store::report(const QDate &today) const {
     return makeReport(d->allAnswers(), today);
 }
 
+Report Store::report(const QDate &today, int child) const {
+    return makeReport(answersOfChild(d->allAnswers(), child), today);
+}
+
+bool Store::removeChild(int child) {
+    if (!d->open)
+        return false;
+    d->cache.reset();
+    QSqlQuery q(d->db());
+    q.prepare(QStringLiteral("DELETE FROM answers WHERE child = ?"));
+    q.addBindValue(child);
+    return q.exec();
+}
+
 bool Store::clear() {
     if (!d->open)
         return false;
@@ -463,6 +478,13 @@ bool Store::clear() {
 
 std::optional<Fact> Store::practiceFact(int kind, int range) const {
     const QList<Fact> due = dueFacts(d->allAnswers(), kind, range);
+    if (due.isEmpty())
+        return std::nullopt;
+    return due.first();
+}
+
+std::optional<Fact> Store::practiceFact(int kind, int range, int child) const {
+    const QList<Fact> due = dueFacts(answersOfChild(d->allAnswers(), child), kind, range);
     if (due.isEmpty())
         return std::nullopt;
     return due.first();

@@ -273,6 +273,16 @@ private slots:
             << QStringList{"--export-history"} << 2 << QByteArray() << usage;
         QTest::newRow("two options")
             << QStringList{"--help", "--version"} << 2 << QByteArray() << usage;
+        QTest::newRow("child without export")
+            << QStringList{"--child", "Mia"} << 2 << QByteArray() << usage;
+        QTest::newRow("export with a child without a name")
+            << QStringList{"--export-history", "x.csv", "--child"} << 2 << QByteArray() << usage;
+        QTest::newRow("export with the child twice")
+            << QStringList{"--child=1", "--export-history", "x.csv", "--child=1"} << 2
+            << QByteArray() << usage;
+        QTest::newRow("export with a child not in the family")
+            << QStringList{"--child=Mia", "--export-history=x.csv"} << 2 << QByteArray()
+            << QByteArray("sumwick: no child is called Mia");
     }
     void commandLine() {
         QFETCH(QStringList, args);

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <array>
 #include <memory>
@@ -83,8 +84,13 @@ struct Answer {
     Fact fact;
     Outcome outcome = Outcome::Wrong;
     qint64 ms = 0;
+    int child = 1;
 };
 Answer answerOf(const Entry &entry);
+
+// The rows of one child of the family, in their order.
+QList<Answer> answersOfChild(const QList<Answer> &answers, int child);
+QList<Entry> entriesOfChild(const QList<Entry> &entries, int child);
 
 // The figures of the parents' report from the rows, oldest first, as of a local date.
 Report makeReport(const QList<Answer> &answers, const QDate &today);
@@ -124,10 +130,16 @@ public:
     bool recordAll(const QList<Entry> &entries);
     QList<Entry> entries() const; // oldest first
     Report report(const QDate &today) const;
+    // The figures of one child of the family.
+    Report report(const QDate &today, int child) const;
     // Removes every row; the reward counter lives elsewhere and is not touched.
     bool clear();
+    // Removes one child's rows, as that child leaves the family; the others' stay.
+    bool removeChild(int child);
     // The fact the practice rule brings back at a question of this kind, if any is due.
     std::optional<Fact> practiceFact(int kind, int range) const;
+    // The same for one child: only that child's rows count.
+    std::optional<Fact> practiceFact(int kind, int range, int child) const;
 
     // Reads an existing file without changing it (no migration, nothing moved aside):
     // nullopt when it cannot be read, no rows when there is no file.
@@ -145,10 +157,14 @@ private:
 // header "time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice"
 // (later columns are only ever added at the end).
 QByteArray csv(const QList<Entry> &entries);
+// The CSV of a family of two or more children: a last column "child" holds the name of the
+// child who answered (childNames by number; 孩子N for a number not in it).
+QByteArray csv(const QList<Entry> &entries, const QMap<int, QString> &childNames);
 
-// The parents' switch "practise missed questions" in inc/data/parents.ini: the line
-// practice=1 or practice=0; a missing or unreadable file or any other content means off.
-QString parentsPath(const QString &dataRoot);
+// The parents' switch "practise missed questions" in parents.ini, one per child (child 1's
+// in inc/data): the line practice=1 or practice=0; a missing or unreadable file or any
+// other content means off.
+QString parentsPath(const QString &dataRoot, int child = 1);
 bool readPracticeSwitch(const QString &path);
 bool writePracticeSwitch(const QString &path, bool on);
 
