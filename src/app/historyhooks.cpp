@@ -20,9 +20,14 @@ void HistoryHooks::setDataRoot(const QString &root) {
         }
         history::Store *s = store();
         // With practice on, the rows are read now rather than at the first question.
-        if (s && history::readPracticeSwitch(history::parentsPath(root_)))
+        if (s && history::readPracticeSwitch(history::parentsPath(root_, child_)))
             (void)s->practiceFact(1, 0);
     });
+}
+
+void HistoryHooks::setChild(int child, bool family) {
+    child_ = child;
+    family_ = family;
 }
 
 history::Store *HistoryHooks::store() {
@@ -50,16 +55,20 @@ void HistoryHooks::install(form::FormEnv &env) {
         e.range = seen.range;
         e.limit = seen.limit;
         e.practice = seen.practice;
+        e.child = child_;
         s->record(e);
     };
     env.practiceFact = [this](int kind, int range) -> std::optional<QList<int>> {
         // Read at every question, so the parents' switch takes effect at once.
-        if (root_.isEmpty() || !history::readPracticeSwitch(history::parentsPath(root_)))
+        if (root_.isEmpty() ||
+            !history::readPracticeSwitch(history::parentsPath(root_, child_)))
             return std::nullopt;
         history::Store *s = store();
         if (!s)
             return std::nullopt;
-        if (const auto fact = s->practiceFact(kind, range))
+        const auto fact = family_ ? s->practiceFact(kind, range, child_)
+                                  : s->practiceFact(kind, range);
+        if (fact)
             return fact->operands;
         return std::nullopt;
     };

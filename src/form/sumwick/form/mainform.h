@@ -49,6 +49,8 @@ struct FormEnv {
     std::shared_ptr<engine::RandomSource> random;
     // The folder that holds the data tree "inc".
     QString dataRoot;
+    // Who plays: the child's number in the family. Its settings and counter are its own.
+    int child = 1;
     QUrl reportUrl;
     QUrl homeUrl;
     // A modal message with an OK button only and no icon.
