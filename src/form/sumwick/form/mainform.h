@@ -128,6 +128,8 @@ public:
     // The answer of the last usage report, as ReportAnswer holds it.
     QByteArray ReportAnswer;
     bool reportRunning() const;
+    // A question is up and its outcome not shown yet.
+    bool questionOnScreen() const { return asked_.has_value(); }
 
     // Loads bitmap 102..107 or a named picture of the window, sharp on high-DPI screens.
     static QPixmap loadPicture(const QString &name);
