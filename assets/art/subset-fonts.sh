@@ -1,7 +1,9 @@
 #!/bin/sh
 # Makes the two carried font subsets under assets/fonts: every Chinese character that
 # the sources hold (the texts in src/ and the reward page) plus ASCII, from Noto Sans CJK
-# SC Bold, and ASCII in DejaVu Sans Bold for the digits. Renamed so they never shadow a full
+# SC Bold, and ASCII in DejaVu Sans Bold for the digits. A third face, for the children's
+# names that parents type, adds the 6763 characters of GB 2312 (listed by Python's own
+# codec) and is only loaded when a family shares the program. Renamed so they never shadow a full
 # copy installed on the machine. render.sh runs it; run it alone after adding Chinese text.
 #
 #   assets/art/subset-fonts.sh
@@ -68,5 +70,9 @@ def make(src, number, text, family, psname, dest):
 
 make(cjk, 2, ascii_text + chinese, 'Sumwick CJK', 'SumwickCJK-Bold', out + '/SumwickCJK-Bold.otf')
 make(dejavu, -1, ascii_text, 'Sumwick Digits', 'SumwickDigits-Bold', out + '/SumwickDigits-Bold.ttf')
+common = ''.join(bytes([hi, lo]).decode('gb2312') for hi in range(0xB0, 0xF8)
+                 for lo in range(0xA1, 0xFF) if not (hi == 0xD7 and lo > 0xF9))
+make(cjk, 2, ascii_text + chinese + common, 'Sumwick Names', 'SumwickNames-Bold',
+     out + '/SumwickNames-Bold.otf')
 print('subset-fonts.sh: %d Chinese characters' % len(chinese))
 PYEOF

@@ -24,14 +24,16 @@ const QColor accent(0xF0, 0x8A, 0x24);
 
 const QString title = QStringLiteral("今天谁来练习？点一点你的图片");
 
+// The carried face with the common characters, so the names parents type show on a machine
+// without a Chinese font; only a family loads it.
 QFont carriedFont(int pixels) {
     static const bool registered = [] {
-        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/SumwickCJK-Bold.otf"));
+        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/SumwickNames-Bold.otf"));
         return true;
     }();
     Q_UNUSED(registered);
     QFont f;
-    f.setFamilies({QStringLiteral("Sumwick CJK"), QStringLiteral("SimHei")});
+    f.setFamilies({QStringLiteral("Sumwick Names"), QStringLiteral("SimHei")});
     f.setPixelSize(pixels);
     f.setBold(true);
     return f;
