@@ -119,6 +119,10 @@ int main(int argc, char *argv[])
             env.child = child;
             return std::make_unique<sumwick::form::MainForm>(std::move(env));
         });
+#ifdef SUMWICK_BENCH_FIRST_FRAME
+        void benchPickerFirstFrame(sumwick::form::Picker &); // bench/sumwickhook.cpp
+        benchPickerFirstFrame(start.picker());
+#endif
         start.start();
         return app.exec();
     }

@@ -116,6 +116,10 @@ void Picker::paintEvent(QPaintEvent *) {
             p.drawText(key, Qt::AlignCenter, QString::number(i + 1));
         }
     }
+    if (!painted_) {
+        painted_ = true;
+        emit firstFramePainted();
+    }
 }
 
 void Picker::mouseReleaseEvent(QMouseEvent *event) {

@@ -26,6 +26,7 @@ public:
 
 signals:
     void picked(int number); // the child's number in the family
+    void firstFramePainted();
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -38,6 +39,7 @@ private:
     QList<storage::Child> children_;
     QList<QRect> tiles_;
     int pictureSize_ = 160;
+    bool painted_ = false;
 };
 
 // The chosen child's picture and name, small, in the bottom right corner of the game window;
