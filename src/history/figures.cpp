@@ -133,6 +133,19 @@ Answer answerOf(const Entry &entry) {
                   entry.child};
 }
 
+QMap<int, Totals> weekByChild(const QList<Answer> &answers, const QDate &today) {
+    const QDate weekStart = today.addDays(-(weekDays - 1));
+    QMap<int, Totals> byChild;
+    QMap<int, QList<qint64>> ms;
+    for (const Answer &a : answers) {
+        if (a.date >= weekStart && a.date <= today)
+            add(byChild[a.child], a, ms[a.child]);
+    }
+    for (auto it = byChild.begin(); it != byChild.end(); ++it)
+        it->medianSeconds = medianSeconds(ms[it.key()]);
+    return byChild;
+}
+
 QList<Answer> answersOfChild(const QList<Answer> &answers, int child) {
     QList<Answer> kept;
     for (const Answer &a : answers)

@@ -458,6 +458,10 @@ Report Store::report(const QDate &today, int child) const {
     return makeReport(answersOfChild(d->allAnswers(), child), today);
 }
 
+QMap<int, Totals> Store::weekByChild(const QDate &today) const {
+    return history::weekByChild(d->allAnswers(), today);
+}
+
 bool Store::removeChild(int child) {
     if (!d->open)
         return false;

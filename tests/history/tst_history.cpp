@@ -510,6 +510,14 @@ private slots:
         QCOMPARE(s.report(today, 3).all.answered, 0);
         QCOMPARE(s.report(today).all.answered, 6);
 
+        const QMap<int, Totals> week = s.weekByChild(today);
+        QCOMPARE(week.keys(), (QList<int>{1, 2}));
+        QCOMPARE(week[2].answered, 3);
+        QCOMPARE(week[2].right, 2);
+        QCOMPARE(week[1].stars, 3);
+        QCOMPARE(s.weekByChild(today.addDays(7)).size(), 0);
+        QCOMPARE(s.weekByChild(today.addDays(6))[2].answered, 3);
+
         // Another program reading the file sees the same split; a child who leaves takes
         // only their own rows.
         QVERIFY(s.removeChild(2));

@@ -88,6 +88,9 @@ struct Answer {
 };
 Answer answerOf(const Entry &entry);
 
+// The last 7 days' figures of each child who answered in them, by the child's number.
+QMap<int, Totals> weekByChild(const QList<Answer> &answers, const QDate &today);
+
 // The rows of one child of the family, in their order.
 QList<Answer> answersOfChild(const QList<Answer> &answers, int child);
 QList<Entry> entriesOfChild(const QList<Entry> &entries, int child);
@@ -134,6 +137,8 @@ public:
     Report report(const QDate &today, int child) const;
     // Removes every row; the reward counter lives elsewhere and is not touched.
     bool clear();
+    // This week's figures of every child (weekByChild).
+    QMap<int, Totals> weekByChild(const QDate &today) const;
     // Removes one child's rows, as that child leaves the family; the others' stay.
     bool removeChild(int child);
     // The fact the practice rule brings back at a question of this kind, if any is due.
