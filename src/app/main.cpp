@@ -117,6 +117,11 @@ int main(int argc, char *argv[])
             history.setChild(child, true);
             sumwick::form::FormEnv env = makeEnv();
             env.child = child;
+            env.openParents = [child](QWidget *window, const QString &dataRoot) {
+                sumwick::parents::CornerEnv corner = sumwick::parents::CornerEnv::system(dataRoot);
+                corner.child = child;
+                sumwick::parents::openThroughGate(window, std::move(corner));
+            };
             return std::make_unique<sumwick::form::MainForm>(std::move(env));
         });
 #ifdef SUMWICK_BENCH_FIRST_FRAME

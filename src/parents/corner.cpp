@@ -1,4 +1,5 @@
 #include "sumwick/parents/corner.h"
+#include "sumwick/parents/family.h"
 
 #include "sumwick/storage/datafiles.h"
 
@@ -501,10 +502,16 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<history::Report> ahead)
             &QPushButton::clicked, this, &Corner::clearHistory);
     connect(button(QStringLiteral("刷新"), QStringLiteral("refresh"), 3), &QPushButton::clicked,
             this, &Corner::refresh);
+    connect(button(QStringLiteral("孩子们…"), QStringLiteral("family"), 4), &QPushButton::clicked,
+            this, [this] {
+                auto *page = new FamilyPage(FamilyEnv::system(env_, env_.child), this);
+                page->setAttribute(Qt::WA_DeleteOnClose);
+                page->show();
+            });
     status_ = new QLabel(actions);
     status_->setWordWrap(true);
-    al->addWidget(status_, 2, 0, 1, 2);
-    al->setRowStretch(3, 1);
+    al->addWidget(status_, 3, 0, 1, 2);
+    al->setRowStretch(4, 1);
     grid->addWidget(actions, 3, 1);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);

@@ -27,6 +27,8 @@ namespace sumwick::parents {
 struct CornerEnv {
     // The folder that holds the data tree "inc".
     QString dataRoot;
+    // The child at the game window the corner was opened over.
+    int child = 1;
     std::function<QDate()> today;
     // Where to save a file; empty when the parent cancels.
     std::function<QString(QWidget *parent, const QString &title, const QString &suggested,

@@ -1,0 +1,173 @@
+// The parents' family page: the week's comparison of the children, and the changes a
+// parent makes, checked on disk: children.ini, each child's folder and the history rows.
+
+#include "sumwick/history/history.h"
+#include "sumwick/parents/family.h"
+#include "sumwick/storage/datafiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace sumwick;
+using parents::FamilyPage;
+
+namespace {
+
+const QDate today(2026, 12, 13);
+
+bool put(const QString &path, const QByteArray &bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QByteArray bytesOf(const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString root() const { return dir.path(); }
+    QStringList asked;                  // every question the page put, as text
+    bool confirmAnswer = false;
+    QList<std::optional<QString>> names; // answers to askName, in turn
+    std::optional<int> picture;
+
+    Fixture() {
+        put(storage::childrenPath(root()),
+            "[1]\nname=小明\npicture=4\n[2]\nname=Mia\npicture=1\n[3]\nname=乐乐\npicture=8\n");
+        put(storage::DataPaths{root()}.mylevel(), " 41 \r\n");
+        put(storage::DataPaths{root(), 2}.mylevel(), " 7 \r\n");
+        put(storage::DataPaths{root(), 3}.mylevel(), " 0 \r\n");
+        history::Store s(history::historyPath(root()));
+        // Child 1: 3 this week (2 right) and 1 long ago; child 2: 2 this week, both right.
+        const QList<std::tuple<int, int, history::Outcome>> rows{
+            {1, 0, history::Outcome::Right}, {1, 1, history::Outcome::Right},
+            {1, 6, history::Outcome::Wrong}, {1, 30, history::Outcome::Right},
+            {2, 2, history::Outcome::Right}, {2, 3, history::Outcome::Right}};
+        for (const auto &[child, daysAgo, outcome] : rows) {
+            history::Entry e;
+            e.time = QDateTime(today.addDays(-daysAgo), QTime(9, 0));
+            e.operands = {1, 1};
+            e.answer = QStringLiteral("2");
+            e.outcome = outcome;
+            e.child = child;
+            s.record(e);
+        }
+    }
+
+    parents::FamilyEnv env(int playing = 1) {
+        parents::FamilyEnv e;
+        e.corner.dataRoot = root();
+        e.corner.today = [] { return today; };
+        e.corner.confirm = [this](QWidget *, const QString &, const QString &text,
+                                  const QString &yes) {
+            asked << text + QStringLiteral(" [") + yes + QLatin1Char(']');
+            return confirmAnswer;
+        };
+        e.corner.message = [](QWidget *, const QString &, const QString &) {};
+        e.playing = playing;
+        e.askName = [this](QWidget *, const QString &, const QString &current) {
+            asked << QStringLiteral("name:") + current;
+            return names.isEmpty() ? std::nullopt : names.takeFirst();
+        };
+        e.askPicture = [this](QWidget *, int current) {
+            asked << QStringLiteral("picture:%1").arg(current);
+            return picture;
+        };
+        return e;
+    }
+};
+
+QStringList tableRows(const QTableWidget *t) {
+    QStringList rows;
+    for (int r = 0; r < t->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < t->columnCount(); ++c)
+            cells << t->item(r, c)->text();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestFamily : public QObject {
+    Q_OBJECT
+
+private slots:
+    void comparesTheChildrenThisWeek() {
+        Fixture fx;
+        FamilyPage page(fx.env());
+        QCOMPARE(tableRows(page.table()),
+                 (QStringList{"小明|3|67%|41", "Mia|2|100%|7", "乐乐|0|—|0"}));
+    }
+
+    void addsRenamesAndChangesPictures() {
+        Fixture fx;
+        FamilyPage page(fx.env());
+        // Cancelled, then empty: nothing changes.
+        page.addChild();
+        fx.names = {QStringLiteral("   ")};
+        page.addChild();
+        QCOMPARE(storage::readChildren(fx.root()).size(), 3);
+
+        fx.names = {QStringLiteral("豆豆")};
+        fx.picture = 5;
+        page.addChild();
+        // The first picture nobody has was offered.
+        QVERIFY(fx.asked.contains(QStringLiteral("picture:2")));
+        QCOMPARE(storage::readChildren(fx.root()).last(), (storage::Child{4, "豆豆", 5}));
+        QCOMPARE(bytesOf(storage::DataPaths{fx.root(), 4}.mylevel()), QByteArray("0\r\n\x04", 4));
+        QCOMPARE(tableRows(page.table()).last(), QStringLiteral("豆豆|0|—|0"));
+
+        fx.names = {QStringLiteral("Mia Lee")};
+        page.renameChild(2);
+        QVERIFY(fx.asked.contains(QStringLiteral("name:Mia")));
+        fx.picture = 12;
+        page.changePicture(3);
+        QCOMPARE(storage::readChildren(fx.root()).at(1).name, QStringLiteral("Mia Lee"));
+        QCOMPARE(storage::readChildren(fx.root()).at(2).picture, 12);
+        QCOMPARE(tableRows(page.table()).at(1), QStringLiteral("Mia Lee|2|100%|7"));
+    }
+
+    void removingAsksNamingWhatGoesAndKeepsTheOthers() {
+        Fixture fx;
+        FamilyPage page(fx.env(3));
+        const QString historyFile = history::historyPath(fx.root());
+
+        // Cancel is the answer: nothing goes.
+        page.removeChild(2);
+        QCOMPARE(fx.asked,
+                 QStringList{"确定要删除 Mia 吗？\nMia 的 7 颗小星星和 2 条答题记录会一起删除，"
+                             "不能恢复。 [删除]"});
+        QVERIFY(QFileInfo::exists(storage::childFolder(fx.root(), 2)));
+        QCOMPARE(history::Store::readEntries(historyFile)->size(), 6);
+
+        fx.confirmAnswer = true;
+        page.removeChild(2);
+        QVERIFY(!QFileInfo::exists(storage::childFolder(fx.root(), 2)));
+        const auto rows = history::Store::readEntries(historyFile);
+        QCOMPARE(rows->size(), 4);
+        QVERIFY(history::entriesOfChild(*rows, 2).isEmpty());
+        QCOMPARE(tableRows(page.table()), (QStringList{"小明|3|67%|41", "乐乐|0|—|0"}));
+        QCOMPARE(bytesOf(storage::DataPaths{fx.root()}.mylevel()), QByteArray(" 41 \r\n"));
+        QCOMPARE(bytesOf(storage::DataPaths{fx.root(), 3}.mylevel()), QByteArray(" 0 \r\n"));
+
+        // The first child and the child at the game are never removed.
+        fx.asked.clear();
+        page.removeChild(1);
+        page.removeChild(3);
+        QVERIFY(fx.asked.isEmpty());
+        QCOMPARE(storage::readChildren(fx.root()).size(), 2);
+        QVERIFY(page.status().contains(QStringLiteral("正在练习")));
+    }
+};
+
+QTEST_MAIN(TestFamily)
+#include "tst_family.moc"
