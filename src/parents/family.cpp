@@ -2,9 +2,11 @@
 
 #include "sumwick/storage/datafiles.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -19,6 +21,24 @@ namespace sumwick::parents {
 namespace {
 
 const QString pageTitle = QStringLiteral("孩子们");
+
+// The desktop's face first; the carried names face for what it lacks, so the children's
+// names show on a machine without a Chinese font.
+QFont pageFont() {
+    static const bool registered = [] {
+        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/SumwickNames-Bold.otf"));
+        return true;
+    }();
+    Q_UNUSED(registered);
+    QFont f = QApplication::font();
+    QStringList families = f.families();
+    if (families.isEmpty())
+        families << f.family();
+    families << QStringLiteral("Noto Sans CJK SC") << QStringLiteral("Microsoft YaHei")
+             << QStringLiteral("PingFang SC") << QStringLiteral("Sumwick Names");
+    f.setFamilies(families);
+    return f;
+}
 
 QIcon pictureIcon(int picture) {
     const QString name = QStringLiteral(":/pictures/children/child%1.png")
@@ -58,6 +78,7 @@ FamilyEnv FamilyEnv::system(CornerEnv corner, int playing) {
     env.askName = [](QWidget *parent, const QString &title,
                      const QString &current) -> std::optional<QString> {
         QInputDialog dialog(parent);
+        dialog.setFont(pageFont());
         dialog.setWindowTitle(title);
         dialog.setLabelText(QStringLiteral("名字（最多 %1 个字）：").arg(storage::maxNameLength));
         dialog.setTextValue(current);
@@ -69,6 +90,7 @@ FamilyEnv FamilyEnv::system(CornerEnv corner, int playing) {
     };
     env.askPicture = [](QWidget *parent, int current) -> std::optional<int> {
         QDialog dialog(parent);
+        dialog.setFont(pageFont());
         dialog.setWindowTitle(QStringLiteral("选一张图片"));
         auto *grid = new QGridLayout(&dialog);
         std::optional<int> chosen;
@@ -99,6 +121,7 @@ FamilyPage::FamilyPage(FamilyEnv env, QWidget *parent)
     : QWidget(parent, Qt::Window), env_(std::move(env)),
       store_(std::make_unique<history::Store>(history::historyPath(env_.corner.dataRoot))) {
     setWindowTitle(pageTitle);
+    setFont(pageFont());
     auto *layout = new QVBoxLayout(this);
     auto *heading = new QLabel(QStringLiteral("最近 7 天"), this);
     layout->addWidget(heading);
