@@ -10,6 +10,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -410,9 +411,13 @@ QFuture<history::Report> readReportAhead(const CornerEnv &env) {
     // the same moment as the corner's own would only race it.
     if (!QFileInfo::exists(path))
         return QtFuture::makeReadyFuture(history::Report{});
-    return QtConcurrent::run([path, today] {
+    const std::optional<int> child =
+        storage::readChildren(env.dataRoot).size() >= 2 ? std::optional(env.child) : std::nullopt;
+    return QtConcurrent::run([path, today, child] {
         const history::Store store(path);
-        return store.isOpen() ? store.report(today) : history::Report{};
+        if (!store.isOpen())
+            return history::Report{};
+        return child ? store.report(today, *child) : store.report(today);
     });
 }
 
@@ -424,6 +429,8 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<history::Report> ahead)
     setWindowTitle(QStringLiteral("Sumwick 家长园地"));
     setFont(readingFont());
     store_ = std::make_unique<history::Store>(history::historyPath(env_.dataRoot));
+    family_ = storage::readChildren(env_.dataRoot);
+    shown_ = isFamily() ? env_.child : 1;
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -443,7 +450,17 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<history::Report> ahead)
     big.setPointSizeF(big.pointSizeF() * 1.5);
     big.setBold(true);
     title_->setFont(big);
-    grid->addWidget(title_, 0, 0, 1, 2);
+    grid->addWidget(title_, 0, 0, 1, isFamily() ? 1 : 2);
+    if (isFamily()) {
+        childBox_ = new QComboBox(page);
+        childBox_->setObjectName(QStringLiteral("child"));
+        for (const storage::Child &c : family_)
+            childBox_->addItem(c.name, c.number);
+        childBox_->setCurrentIndex(std::max(0, childBox_->findData(shown_)));
+        connect(childBox_, &QComboBox::activated, this,
+                [this](int index) { showChild(childBox_->itemData(index).toInt()); });
+        grid->addWidget(childBox_, 0, 1, Qt::AlignRight);
+    }
 
     const auto box = [page](const QString &title, QWidget *content) {
         auto *g = new QGroupBox(title, page);
@@ -505,6 +522,8 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<history::Report> ahead)
     connect(button(QStringLiteral("孩子们…"), QStringLiteral("family"), 4), &QPushButton::clicked,
             this, [this] {
                 auto *page = new FamilyPage(FamilyEnv::system(env_, env_.child), this);
+                // A child removed there takes its rows from the figures here.
+                connect(page, &FamilyPage::changed, this, &Corner::refresh);
                 page->setAttribute(Qt::WA_DeleteOnClose);
                 page->show();
             });
@@ -517,7 +536,8 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<history::Report> ahead)
     grid->setColumnStretch(1, 2);
     grid->setRowStretch(2, 1);
 
-    practice_->setChecked(history::readPracticeSwitch(history::parentsPath(env_.dataRoot)));
+    practice_->setChecked(
+        history::readPracticeSwitch(history::parentsPath(env_.dataRoot, shown_)));
     connect(practice_, &QCheckBox::toggled, this, &Corner::setPractice);
 
     // All of it without scrolling where the screen is large enough.
@@ -540,16 +560,42 @@ QString Corner::status() const {
     return status_->text();
 }
 
+QString Corner::shownName() const {
+    for (const storage::Child &c : family_)
+        if (c.number == shown_)
+            return c.name;
+    return storage::defaultChildName(shown_);
+}
+
+void Corner::showChild(int number) {
+    if (!isFamily() || number == shown_)
+        return;
+    shown_ = number;
+    if (childBox_)
+        childBox_->setCurrentIndex(std::max(0, childBox_->findData(number)));
+    {
+        const QSignalBlocker block(practice_);
+        practice_->setChecked(
+            history::readPracticeSwitch(history::parentsPath(env_.dataRoot, shown_)));
+    }
+    status_->clear();
+    refresh();
+}
+
 void Corner::refresh() {
     today_ = env_.today();
-    showReport(store_->isOpen() ? store_->report(today_) : history::Report{});
+    if (!store_->isOpen())
+        showReport(history::Report{});
+    else
+        showReport(isFamily() ? store_->report(today_, shown_) : store_->report(today_));
     if (!store_->isOpen())
         status_->setText(QStringLiteral("答题记录暂时无法读取。"));
 }
 
 void Corner::showReport(const history::Report &r) {
     report_ = r;
-    title_->setText(QStringLiteral("家长园地　") + fullDayText(today_));
+    title_->setText(QStringLiteral("家长园地　") + fullDayText(today_) +
+                    (isFamily() ? QStringLiteral("　") + shownName() : QString()));
     fill(periods_, periodRows(r));
     fill(kinds_, kindRows(r));
     fill(missed_, missedRows(r, today_), noMisses);
@@ -576,8 +622,18 @@ void Corner::exportCsv() {
                                            QStringLiteral("CSV 表格 (*.csv)"));
     if (path.isEmpty())
         return;
-    const QList<history::Entry> entries = store_->entries();
-    if (!storage::replaceFile(path, history::csv(entries))) {
+    QList<history::Entry> entries = store_->entries();
+    QByteArray bytes;
+    if (isFamily()) {
+        entries = history::entriesOfChild(entries, shown_);
+        QMap<int, QString> names;
+        for (const storage::Child &c : family_)
+            names.insert(c.number, c.name);
+        bytes = history::csv(entries, names);
+    } else {
+        bytes = history::csv(entries);
+    }
+    if (!storage::replaceFile(path, bytes)) {
         env_.message(this, cornerTitle, QStringLiteral("无法写入这个文件，请换一个位置再试。"));
         status_->setText(QStringLiteral("导出没有成功。"));
         return;
@@ -650,12 +706,16 @@ void Corner::exportPdf() {
 }
 
 void Corner::clearHistory() {
-    if (!env_.confirm(this, QStringLiteral("清除答题记录"),
-                      QStringLiteral("确定要清除全部答题记录吗？清除后不能恢复。\n"
-                                     "孩子已经得到的星星不会改变。"),
-                      QStringLiteral("清除")))
+    const QString question =
+        isFamily() ? QStringLiteral("确定要清除 %1 的全部答题记录吗？清除后不能恢复。\n"
+                                    "%1 已经得到的星星不会改变。")
+                         .arg(shownName())
+                   : QStringLiteral("确定要清除全部答题记录吗？清除后不能恢复。\n"
+                                    "孩子已经得到的星星不会改变。");
+    if (!env_.confirm(this, QStringLiteral("清除答题记录"), question, QStringLiteral("清除")))
         return;
-    const bool ok = store_->isOpen() && store_->clear();
+    const bool ok =
+        store_->isOpen() && (isFamily() ? store_->removeChild(shown_) : store_->clear());
     refresh();
     if (!ok) {
         env_.message(this, cornerTitle, QStringLiteral("答题记录没能清除。"));
@@ -666,7 +726,7 @@ void Corner::clearHistory() {
 }
 
 void Corner::setPractice(bool on) {
-    if (!history::writePracticeSwitch(history::parentsPath(env_.dataRoot), on)) {
+    if (!history::writePracticeSwitch(history::parentsPath(env_.dataRoot, shown_), on)) {
         const QSignalBlocker block(practice_);
         practice_->setChecked(!on);
         env_.message(this, cornerTitle, QStringLiteral("设置没能保存，请稍后再试。"));

@@ -217,6 +217,7 @@ void FamilyPage::addChild() {
         return;
     }
     refresh();
+    emit changed();
     status_->setText(QStringLiteral("已添加 %1。下次打开程序时先选择孩子。").arg(added->name));
 }
 
@@ -235,6 +236,7 @@ void FamilyPage::renameChild(int number) {
         return;
     }
     refresh();
+    emit changed();
     status_->setText(QStringLiteral("名字已改好。"));
 }
 
@@ -253,6 +255,7 @@ void FamilyPage::changePicture(int number) {
         return;
     }
     refresh();
+    emit changed();
     status_->setText(QStringLiteral("图片已换好。"));
 }
 
@@ -294,6 +297,7 @@ void FamilyPage::removeChild(int number) {
         return;
     }
     refresh();
+    emit changed();
     status_->setText(QStringLiteral("已删除 %1。").arg(row.child.name));
 }
 

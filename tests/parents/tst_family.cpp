@@ -5,6 +5,8 @@
 #include "sumwick/parents/family.h"
 #include "sumwick/storage/datafiles.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -166,6 +168,56 @@ private slots:
         QVERIFY(fx.asked.isEmpty());
         QCOMPARE(storage::readChildren(fx.root()).size(), 2);
         QVERIFY(page.status().contains(QStringLiteral("正在练习")));
+    }
+
+    // The corner of a family shows, exports, clears and switches for the child chosen.
+    void cornerActsOnTheChosenChild() {
+        Fixture fx;
+        const QString csvFile = fx.dir.filePath(QStringLiteral("out.csv"));
+        parents::CornerEnv env = fx.env().corner;
+        env.child = 2;
+        env.saveFileName = [&](QWidget *, const QString &, const QString &, const QString &) {
+            return csvFile;
+        };
+        fx.confirmAnswer = true;
+        parents::Corner corner(env);
+        QVERIFY(corner.childBox());
+        QCOMPARE(corner.childBox()->count(), 3);
+        QCOMPARE(corner.childBox()->currentText(), QStringLiteral("Mia"));
+        QCOMPARE(corner.report().all.answered, 2);
+        QCOMPARE(corner.report().all.right, 2);
+
+        corner.exportCsv();
+        const QList<QByteArray> lines = bytesOf(csvFile).split('\n');
+        QCOMPARE(lines.size(), 4); // header, two rows, nothing after the last line end
+        QVERIFY(lines[0].endsWith(",child\r"));
+        QVERIFY(lines[1].endsWith(",Mia\r") && lines[2].endsWith(",Mia\r"));
+
+        corner.setPractice(true);
+        QCOMPARE(bytesOf(history::parentsPath(fx.root(), 2)), QByteArray("practice=1\r\n"));
+        QVERIFY(!QFileInfo::exists(history::parentsPath(fx.root(), 1)));
+
+        corner.showChild(1);
+        QCOMPARE(corner.childBox()->currentText(), QStringLiteral("小明"));
+        QCOMPARE(corner.report().all.answered, 4);
+        QVERIFY(corner.findChild<QCheckBox *>() && !corner.findChild<QCheckBox *>()->isChecked());
+        corner.clearHistory();
+        QVERIFY(fx.asked.last().startsWith(QStringLiteral("确定要清除 小明 的全部答题记录吗")));
+        const auto rows = history::Store::readEntries(history::historyPath(fx.root()));
+        QCOMPARE(rows->size(), 2);
+        QCOMPARE(history::entriesOfChild(*rows, 2).size(), 2);
+        QCOMPARE(corner.report().all.answered, 0);
+        QCOMPARE(bytesOf(storage::DataPaths{fx.root()}.mylevel()), QByteArray(" 41 \r\n"));
+    }
+
+    void cornerOfOneChildHasNoChoice() {
+        QTemporaryDir dir;
+        parents::CornerEnv env;
+        env.dataRoot = dir.path();
+        env.today = [] { return today; };
+        parents::Corner corner(env);
+        QVERIFY(!corner.childBox());
+        QVERIFY(!corner.findChild<QComboBox *>());
     }
 };
 

@@ -7,6 +7,7 @@
 // is never touched.
 
 #include "sumwick/history/history.h"
+#include "sumwick/storage/children.h"
 
 #include <QDate>
 #include <QDialog>
@@ -18,6 +19,7 @@
 class QChart;
 class QChartView;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
@@ -88,12 +90,24 @@ public:
     // The line under the buttons: what the last action did.
     QString status() const;
 
+    // With two or more children every figure, export, clearing and the practice switch are
+    // those of the child chosen at the top (at first the child at the game).
+    void showChild(int number);
+    int shownChild() const { return shown_; }
+    QComboBox *childBox() const { return childBox_; }
+
 private:
     void showReport(const history::Report &r);
     // False, after telling the parent, when the history cannot be read.
     bool readable();
 
+    bool isFamily() const { return family_.size() >= 2; }
+    QString shownName() const;
+
     CornerEnv env_;
+    QList<storage::Child> family_;
+    int shown_ = 1;
+    QComboBox *childBox_ = nullptr;
     std::unique_ptr<history::Store> store_;
     history::Report report_;
     QDate today_;

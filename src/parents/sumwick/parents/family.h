@@ -57,6 +57,9 @@ public:
     const QList<ChildRow> &rows() const { return rows_; }
     QString status() const;
 
+signals:
+    void changed(); // the family or its rows changed on disk
+
 private:
     int selectedNumber() const;
 
