@@ -38,7 +38,7 @@ for folder, _, files in os.walk(src):
                 found.update(CHINESE.findall(f.read()))
 chinese = ''.join(sorted(found))
 
-def make(src, number, text, family, psname, dest):
+def make(src, number, text, family, psname, dest, hinting=True):
     font = TTFont(src, fontNumber=number, recalcTimestamp=False, lazy=False)
     opts = subset.Options()
     opts.name_IDs = ['*']
@@ -46,6 +46,7 @@ def make(src, number, text, family, psname, dest):
     opts.notdef_outline = True
     opts.recalc_timestamp = False
     opts.drop_tables += ['FFTM']
+    opts.hinting = hinting
     sub = subset.Subsetter(opts)
     sub.populate(text=text)
     sub.subset(font)
@@ -72,7 +73,8 @@ make(cjk, 2, ascii_text + chinese, 'Sumwick CJK', 'SumwickCJK-Bold', out + '/Sum
 make(dejavu, -1, ascii_text, 'Sumwick Digits', 'SumwickDigits-Bold', out + '/SumwickDigits-Bold.ttf')
 common = ''.join(bytes([hi, lo]).decode('gb2312') for hi in range(0xB0, 0xF8)
                  for lo in range(0xA1, 0xFF) if not (hi == 0xD7 and lo > 0xF9))
+# Without hints: a fifth smaller, and names are drawn large enough not to need them.
 make(cjk, 2, ascii_text + chinese + common, 'Sumwick Names', 'SumwickNames-Bold',
-     out + '/SumwickNames-Bold.otf')
+     out + '/SumwickNames-Bold.otf', hinting=False)
 print('subset-fonts.sh: %d Chinese characters' % len(chinese))
 PYEOF
