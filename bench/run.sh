@@ -37,6 +37,7 @@ trap cleanup EXIT
 # ------------------------------------------------------------------ start-up
 "$bin/bench_launcher" first-frame 11 "$bin/sumwick_firstframe" "$module" "$bin/bench_barewindow" 2>>"$log"
 "$bin/bench_launcher" tree 10 "$bin/sumwick" "$module" 2>>"$log"
+"$bin/bench_launcher" picker 11 "$bin/sumwick_firstframe" "$module" "$bin/bench_barewindow" 2>>"$log"
 
 # ------------------------------------------------------------------ questions
 "$bin/bench_question" 2>>"$log"

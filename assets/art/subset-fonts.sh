@@ -1,7 +1,9 @@
 #!/bin/sh
 # Makes the two carried font subsets under assets/fonts: every Chinese character that
 # the sources hold (the texts in src/ and the reward page) plus ASCII, from Noto Sans CJK
-# SC Bold, and ASCII with × ÷ − in DejaVu Sans Bold for the digits. Renamed so they never shadow a full
+# SC Bold, and ASCII with × ÷ − in DejaVu Sans Bold for the digits. A third face, for the children's
+# names that parents type, adds the 6763 characters of GB 2312 (listed by Python's own
+# codec) and is only loaded when a family shares the program. Renamed so they never shadow a full
 # copy installed on the machine. render.sh runs it; run it alone after adding Chinese text.
 #
 #   assets/art/subset-fonts.sh
@@ -36,7 +38,7 @@ for folder, _, files in os.walk(src):
                 found.update(CHINESE.findall(f.read()))
 chinese = ''.join(sorted(found))
 
-def make(src, number, text, family, psname, dest):
+def make(src, number, text, family, psname, dest, hinting=True):
     font = TTFont(src, fontNumber=number, recalcTimestamp=False, lazy=False)
     opts = subset.Options()
     opts.name_IDs = ['*']
@@ -44,6 +46,7 @@ def make(src, number, text, family, psname, dest):
     opts.notdef_outline = True
     opts.recalc_timestamp = False
     opts.drop_tables += ['FFTM']
+    opts.hinting = hinting
     sub = subset.Subsetter(opts)
     sub.populate(text=text)
     sub.subset(font)
@@ -70,5 +73,10 @@ def make(src, number, text, family, psname, dest):
 make(cjk, 2, ascii_text + chinese + '\u25a1', 'Sumwick CJK', 'SumwickCJK-Bold', out + '/SumwickCJK-Bold.otf')
 # The signs of printed sums (× ÷ −) travel with the digits.
 make(dejavu, -1, ascii_text + '\u00d7\u00f7\u2212', 'Sumwick Digits', 'SumwickDigits-Bold', out + '/SumwickDigits-Bold.ttf')
+common = ''.join(bytes([hi, lo]).decode('gb2312') for hi in range(0xB0, 0xF8)
+                 for lo in range(0xA1, 0xFF) if not (hi == 0xD7 and lo > 0xF9))
+# Without hints: a fifth smaller, and names are drawn large enough not to need them.
+make(cjk, 2, ascii_text + chinese + common, 'Sumwick Names', 'SumwickNames-Bold',
+     out + '/SumwickNames-Bold.otf', hinting=False)
 print('subset-fonts.sh: %d Chinese characters' % len(chinese))
 PYEOF

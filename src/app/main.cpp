@@ -1,4 +1,5 @@
 #include "commandline.h"
+#include "family.h"
 #include "historyhooks.h"
 #include "sumwick/app/paths.h"
 #include "sumwick/form/mainform.h"
@@ -8,8 +9,10 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QLoggingCategory>
+#include <QStandardPaths>
 
 namespace {
 
@@ -24,6 +27,20 @@ QString lockPath(const QString &programFolder)
     return QDir::temp().filePath(QStringLiteral("sumwick-") +
                                  QString::fromLatin1(key.toHex().left(16)) +
                                  QStringLiteral(".lock"));
+}
+
+// The family of this data tree, read before the first frame only when a family file is
+// there: one child (the usual case) costs a file test and starts as it always did.
+QList<sumwick::storage::Child> familyBeforeFirstFrame() {
+    const sumwick::app::ProgramLayout layout = sumwick::app::currentLayout();
+    QStringList roots{QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)};
+    if (!layout.installed)
+        roots.prepend(layout.programFolder);
+    for (const QString &root : roots) {
+        if (QFileInfo::exists(sumwick::storage::childrenPath(root)))
+            return sumwick::storage::readChildren(sumwick::app::dataRoot());
+    }
+    return {};
 }
 
 QtMessageHandler passOn = nullptr;
@@ -74,26 +91,51 @@ int main(int argc, char *argv[])
 
     sumwick::form::preloadPictures(sumwick::form::MainForm::firstFramePictures(),
                                    app.devicePixelRatio());
-    sumwick::form::FormEnv env = sumwick::form::FormEnv::system();
     sumwick::app::HistoryHooks history;
-    env.locateData = [&history] {
-        const QString root = sumwick::app::dataRoot();
-        history.setDataRoot(root);
-        return root;
+    // The corner over a child's game; the window's own store is the one that clears or moves
+    // a damaged file aside.
+    const auto openParents = [&history](int child) {
+        return [&history, child](QWidget *window, const QString &dataRoot) {
+            sumwick::parents::CornerEnv corner = sumwick::parents::CornerEnv::system(dataRoot);
+            corner.child = child;
+            corner.store = [&history] { return history.store(); };
+            sumwick::parents::openThroughGate(window, std::move(corner));
+        };
     };
-    history.install(env);
-    env.loadDataAfterFirstFrame = true;
-    env.homeUrl = QUrl(QStringLiteral(SUMWICK_HOME_URL));
-    env.reportUrl = QUrl(QStringLiteral(SUMWICK_REPORT_URL));
-    env.browserModule = sumwick::app::currentLayout().browserModule;
-    env.openParents = [&history](QWidget *window, const QString &dataRoot) {
-        sumwick::parents::CornerEnv corner = sumwick::parents::CornerEnv::system(dataRoot);
-        // The window's own store is the one that clears or moves a damaged file aside.
-        corner.store = [&history] { return history.store(); };
-        sumwick::parents::openThroughGate(window, std::move(corner));
+    const auto makeEnv = [&history, &openParents] {
+        sumwick::form::FormEnv env = sumwick::form::FormEnv::system();
+        env.locateData = [&history] {
+            const QString root = sumwick::app::dataRoot();
+            history.setDataRoot(root);
+            return root;
+        };
+        history.install(env);
+        env.loadDataAfterFirstFrame = true;
+        env.homeUrl = QUrl(QStringLiteral(SUMWICK_HOME_URL));
+        env.reportUrl = QUrl(QStringLiteral(SUMWICK_REPORT_URL));
+        env.browserModule = sumwick::app::currentLayout().browserModule;
+        env.openParents = openParents(1);
+        return env;
     };
 
-    sumwick::form::MainForm form(std::move(env));
+    // Siblings: every start asks who plays.
+    if (const auto family = familyBeforeFirstFrame(); family.size() >= 2) {
+        sumwick::app::FamilyStart start(family, [&](int child) {
+            history.setChild(child, true);
+            sumwick::form::FormEnv env = makeEnv();
+            env.child = child;
+            env.openParents = openParents(child);
+            return std::make_unique<sumwick::form::MainForm>(std::move(env));
+        });
+#ifdef SUMWICK_BENCH_FIRST_FRAME
+        void benchPickerFirstFrame(sumwick::form::Picker &); // bench/sumwickhook.cpp
+        benchPickerFirstFrame(start.picker());
+#endif
+        start.start();
+        return app.exec();
+    }
+
+    sumwick::form::MainForm form(makeEnv());
 #ifdef SUMWICK_BENCH_FIRST_FRAME
     void benchFirstFrame(sumwick::form::MainForm &); // bench/sumwickhook.cpp
     benchFirstFrame(form);

@@ -156,11 +156,14 @@ public:
         if (r.code != 0)
             return std::nullopt;
         const QByteArray bytes = fileBytes(file);
-        if (!bytes.startsWith(csvHeader))
+        // A family's CSV has one more column, child, at the end.
+        const qsizetype headerEnd = bytes.indexOf("\r\n") + 2;
+        const QByteArray header = bytes.left(headerEnd);
+        if (header != csvHeader && header != csvHeader.chopped(2) + ",child\r\n")
             return std::nullopt;
-        const QStringList names = QString::fromUtf8(csvHeader.mid(3).chopped(2)).split(',');
+        const QStringList names = QString::fromUtf8(header.mid(3).chopped(2)).split(',');
         QList<Row> out;
-        for (const QByteArray &line : bytes.mid(csvHeader.size()).split('\n')) {
+        for (const QByteArray &line : bytes.mid(headerEnd).split('\n')) {
             if (line.isEmpty())
                 continue;
             if (!line.endsWith('\r'))
@@ -230,6 +233,25 @@ public:
         return type(text) && clickAt(submitButton) &&
                waitFor([&] { return rowCount() == before + 1; }, 10000);
     }
+    // The visible window named Sumwick other than the one found before: the game window
+    // that takes the picker's place.
+    bool findNextWindow() {
+        const QString before = window_;
+        return waitFor(
+            [&] {
+                const auto w = tool({QStringLiteral("xdotool"), QStringLiteral("search"),
+                                     QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                     QString::number(proc_.processId()), QStringLiteral("--name"),
+                                     QStringLiteral("^Sumwick$")});
+                const QString found =
+                    w ? QString::fromLatin1(*w).section(QLatin1Char('\n'), 0, 0) : QString();
+                if (found.isEmpty() || found == before)
+                    return false;
+                window_ = found;
+                return true;
+            },
+            startLimitMs);
+    }
     bool setRange(const QString &range) {
         return clickAt(rangeBox) &&
                keys({QStringLiteral("End"), QStringLiteral("BackSpace"),
@@ -273,6 +295,16 @@ private slots:
             << QStringList{"--export-history"} << 2 << QByteArray() << usage;
         QTest::newRow("two options")
             << QStringList{"--help", "--version"} << 2 << QByteArray() << usage;
+        QTest::newRow("child without export")
+            << QStringList{"--child", "Mia"} << 2 << QByteArray() << usage;
+        QTest::newRow("export with a child without a name")
+            << QStringList{"--export-history", "x.csv", "--child"} << 2 << QByteArray() << usage;
+        QTest::newRow("export with the child twice")
+            << QStringList{"--child=1", "--export-history", "x.csv", "--child=1"} << 2
+            << QByteArray() << usage;
+        QTest::newRow("export with a child not in the family")
+            << QStringList{"--child=Mia", "--export-history=x.csv"} << 2 << QByteArray()
+            << QByteArray("sumwick: no child is called Mia");
     }
     void commandLine() {
         QFETCH(QStringList, args);
@@ -300,6 +332,34 @@ private slots:
             p.run({QStringLiteral("--export-history"), p.folder() + QStringLiteral("/no/x.csv")});
         QCOMPARE(bad.code, 1);
         QVERIFY(!bad.err.isEmpty());
+    }
+
+    // Two children: the real program opens on the picker, and the digit key starts the game
+    // of that child on its own files; the export names the child.
+    void familyOpensOnThePickerAndPlaysForTheChildPicked() {
+        Program p;
+        QVERIFY(p.ready());
+        QVERIFY(putFile(p.path(QStringLiteral("inc/data/children.ini")),
+                        "[1]\r\nname=Ann\r\npicture=2\r\n\r\n[2]\r\nname=Bo\r\npicture=3\r\n"));
+        QVERIFY(putFile(p.path(QStringLiteral("inc/data/mylevel.ini")), " 41 \r\n"));
+        QVERIFY(putFile(p.path(QStringLiteral("inc/data/config.ini")), "9,20\r\n"));
+        QVERIFY(QDir().mkpath(p.path(QStringLiteral("inc/children/2"))));
+        QVERIFY(putFile(p.path(QStringLiteral("inc/children/2/config.ini")), "0,20\r\n"));
+        QVERIFY(p.start()); // the picker
+        QVERIFY(p.keys({QStringLiteral("2")}));
+        QVERIFY(p.findNextWindow());
+        QVERIFY(p.answerAddition(QStringLiteral("0")));
+        QVERIFY(waitFor(
+            [&] {
+                return fileBytes(p.path(QStringLiteral("inc/children/2/mylevel.ini"))) ==
+                       " 1 \r\n";
+            },
+            5000));
+        QCOMPARE(fileBytes(p.path(QStringLiteral("inc/data/mylevel.ini"))), QByteArray(" 41 \r\n"));
+        const QList<Row> rows = p.rows().value();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0]["child"], QStringLiteral("Bo"));
+        QCOMPARE(rows[0]["range"], QStringLiteral("0"));
     }
 
     void answersByClicksAreExportedWhileTheGameRuns() {
