@@ -18,6 +18,7 @@ fi
 cmake --build "$build" --target bench >/dev/null
 bin=$build/bin
 module=$bin/sumwick_browser.so
+parents=$bin/sumwick_parents.so
 
 export QT_QPA_PLATFORM=xcb
 # Chromium refuses its sandbox to root; there is no GPU on a virtual display.
@@ -93,7 +94,7 @@ stop "$pid"
 
 prog=$work/program
 mkdir -p "$prog/inc/data"
-cp "$bin/sumwick" "$module" "$prog/"
+cp "$bin/sumwick" "$module" "$parents" "$prog/"
 printf '1\r\n' >"$prog/inc/data/appuser.ini" # no usage report from a benchmark
 printf ' 1234 \r\n' >"$prog/inc/data/mylevel.ini"
 TMPDIR=$work "$prog/sumwick" 2>>"$log" &
@@ -132,7 +133,7 @@ written_bytes() {
 }
 rest=$work/resting
 mkdir -p "$rest/inc/data"
-cp "$bin/sumwick" "$module" "$rest/"
+cp "$bin/sumwick" "$module" "$parents" "$rest/"
 printf '1\r\n' >"$rest/inc/data/appuser.ini" # no usage report from a benchmark
 TMPDIR=$work "$rest/sumwick" 2>>"$log" &
 pid=$!; pids+=("$pid")

@@ -3,13 +3,16 @@
 #include "sumwick/app/paths.h"
 #include "sumwick/form/mainform.h"
 #include "sumwick/form/pictures.h"
-#include "sumwick/parents/corner.h"
+#include "sumwick/parents/module.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
 #include <QLockFile>
 #include <QLoggingCategory>
+#include <QMessageBox>
 
 namespace {
 
@@ -40,6 +43,30 @@ void quietGraphicsNotices(QtMsgType type, const QMessageLogContext &context,
          message.trimmed() == QLatin1String("No suitable graphics backend found")))
         return;
     passOn(type, context, message);
+}
+
+// The parents' corner and Qt Charts with it are loaded when a parent first opens the door:
+// a child's start never pays for them.
+void openParents(const QString &modulePath, QWidget *window, const QString &dataRoot)
+{
+    static sumwick::parents::OpenParents open = nullptr;
+    if (!open) {
+        QLibrary lib(modulePath);
+        open = reinterpret_cast<sumwick::parents::OpenParents>(
+            lib.resolve(sumwick::parents::openParentsSymbol));
+        if (!open) {
+            const QString why = QFileInfo::exists(modulePath)
+                                    ? lib.errorString()
+                                    : QDir::toNativeSeparators(modulePath) +
+                                          QStringLiteral(" is missing");
+            qWarning("sumwick: the parents' corner is not available: %s", qUtf8Printable(why));
+            QMessageBox::warning(window, QStringLiteral("家长园地"),
+                                 QStringLiteral("家长园地现在打不开：程序缺少它的组件。"
+                                                "请重新安装本程序。"));
+            return;
+        }
+    }
+    open(window, dataRoot);
 }
 
 } // namespace
@@ -85,9 +112,10 @@ int main(int argc, char *argv[])
     env.loadDataAfterFirstFrame = true;
     env.homeUrl = QUrl(QStringLiteral(SUMWICK_HOME_URL));
     env.reportUrl = QUrl(QStringLiteral(SUMWICK_REPORT_URL));
-    env.browserModule = sumwick::app::currentLayout().browserModule;
-    env.openParents = [](QWidget *window, const QString &dataRoot) {
-        sumwick::parents::openThroughGate(window, sumwick::parents::CornerEnv::system(dataRoot));
+    const sumwick::app::ProgramLayout layout = sumwick::app::currentLayout();
+    env.browserModule = layout.browserModule;
+    env.openParents = [module = layout.parentsModule](QWidget *window, const QString &dataRoot) {
+        openParents(module, window, dataRoot);
     };
 
     sumwick::form::MainForm form(std::move(env));

@@ -123,7 +123,9 @@ public:
         copied_ = QDir().mkpath(folder_) && QDir().mkpath(moduleFolder) &&
                   QFile::copy(QStringLiteral(SUMWICK_E2E_PROGRAM), executable()) &&
                   QFile::copy(QStringLiteral(SUMWICK_E2E_BROWSER),
-                              moduleFolder + QStringLiteral("/sumwick_browser.so"));
+                              moduleFolder + QStringLiteral("/sumwick_browser.so")) &&
+                  QFile::copy(QStringLiteral(SUMWICK_E2E_PARENTS),
+                              moduleFolder + QStringLiteral("/sumwick_parents.so"));
 
         env_ = e2e::privateEnvironment(r);
         for (const char *v : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})

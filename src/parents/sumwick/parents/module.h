@@ -1,0 +1,16 @@
+#pragma once
+
+// The parents' corner as the program loads it: a module of its own, so that Qt Charts and the
+// corner's code are mapped only once a grown-up opens the door. This header names the one
+// symbol the module exports and includes nothing of the corner.
+
+class QString;
+class QWidget;
+
+namespace sumwick::parents {
+
+// Opens the gate over the game window, and the corner after a right answer.
+using OpenParents = void (*)(QWidget *gameWindow, const QString &dataRoot);
+inline constexpr const char *openParentsSymbol = "sumwick_open_parents";
+
+} // namespace sumwick::parents
