@@ -456,16 +456,17 @@ std::optional<Fact> Store::practiceFact(int kind, int range) const {
 std::optional<QList<Entry>> Store::readEntries(const QString &path) {
     if (!QFileInfo::exists(path))
         return QList<Entry>();
-    Impl impl;
-    impl.path = path;
-    impl.readOnly = true;
+    // On the heap: GCC 12 at -O3 takes the empty cache of one on the stack for uninitialised.
+    const auto impl = std::make_unique<Impl>();
+    impl->path = path;
+    impl->readOnly = true;
     QSqlError error;
-    if (!impl.tryOpen(&error)) {
+    if (!impl->tryOpen(&error)) {
         warn(QStringLiteral("the answer history %1 cannot be read (%2)")
                  .arg(QDir::toNativeSeparators(path), error.text()));
         return std::nullopt;
     }
-    return impl.read();
+    return impl->read();
 }
 
 } // namespace sumwick::history
