@@ -3,6 +3,7 @@
 #include "sumwick/app/paths.h"
 #include "sumwick/form/mainform.h"
 #include "sumwick/form/pictures.h"
+#include "sumwick/form/qttranslation.h"
 #include "sumwick/parents/module.h"
 
 #include <QApplication>
@@ -98,6 +99,8 @@ int main(int argc, char *argv[])
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0))
         return 0;
+    // Qt's own menus, dialogs and buttons in Chinese too. Without the file they stay English.
+    sumwick::form::installQtTranslation();
 
     sumwick::form::preloadPictures(sumwick::form::MainForm::firstFramePictures(),
                                    app.devicePixelRatio());
