@@ -38,6 +38,17 @@ trap cleanup EXIT
 # ------------------------------------------------------------------ start-up
 "$bin/bench_launcher" first-frame 11 "$bin/sumwick_firstframe" "$module" "$bin/bench_barewindow" 2>>"$log"
 "$bin/bench_launcher" tree 10 "$bin/sumwick" "$module" 2>>"$log"
+# Qt's Chinese translation, loaded before the first frame: once in each of 11 fresh processes.
+qm=()
+for _ in $(seq 11); do
+  v=$("$bin/bench_qttranslation" 2>>"$log") && qm+=("$v")
+done
+if [ ${#qm[@]} -gt 0 ]; then
+  printf '%s\n' "${qm[@]}" | sort -n | awk '{v[NR]=$1} END {
+    printf "qt_translation_load_ms: %.3f ms (median of %d, max %.3f)\n", v[int((NR+1)/2)], NR, v[NR] }'
+else
+  echo "qt_translation_load_ms: failed"
+fi
 
 # ------------------------------------------------------------------ questions
 "$bin/bench_question" 2>>"$log"
