@@ -1,4 +1,5 @@
 #include "sumwick/parents/corner.h"
+#include "sumwick/parents/filetypes.h"
 
 #include "sumwick/storage/datafiles.h"
 
@@ -227,6 +228,7 @@ CornerEnv CornerEnv::system(const QString &dataRoot) {
                                .filePath(suggested),
                            filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setIconProvider(chineseFileTypes());
         dialog.setFont(readingFont());
         dialog.setDefaultSuffix(QFileInfo(suggested).suffix());
         // Qt's own dialog speaks English without a translation installed; the platform's

@@ -164,7 +164,12 @@ private slots:
         }
 
         QTemporaryDir root;
-        QStringList heads;
+        QVERIFY(QDir(root.path()).mkdir(QStringLiteral("folder")));
+        QFile csv(root.filePath(QStringLiteral("a.csv")));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.close();
+        QStringList heads, types;
+        QFont listFont;
         QString headBoxes = QStringLiteral("<no dialog>");
         QTimer::singleShot(0, [&] {
             if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }))
@@ -172,12 +177,18 @@ private slots:
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
             if (!dialog)
                 return;
+            dialog->setDirectory(root.path());
             if (auto *view = dialog->findChild<QTreeView *>()) {
                 headBoxes.clear();
                 for (int c = 0; c < view->model()->columnCount(view->rootIndex()); ++c) {
                     heads << view->model()->headerData(c, Qt::Horizontal).toString();
                     headBoxes += boxesIn(view->header()->font(), heads.last());
                 }
+                // The type column of a folder and a CSV file.
+                listFont = view->font();
+                if (QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) == 2; }))
+                    for (int r = 0; r < 2; ++r)
+                        types << view->model()->index(r, 2, view->rootIndex()).data().toString();
             }
             dialog->reject();
         });
@@ -188,6 +199,9 @@ private slots:
         QCOMPARE(chosen, QString());
         QCOMPARE(heads, (QStringList{"名称", "体积", "类型", "修改日期"}));
         QCOMPARE(headBoxes, QString());
+        types.sort();
+        QCOMPARE(types, (QStringList{"CSV 文件", "文件夹"}));
+        QCOMPARE(boxesIn(listFont, types.join(QString())), QString());
     }
 
     void rewardPageForZero()
