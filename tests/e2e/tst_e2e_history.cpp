@@ -416,6 +416,21 @@ private slots:
 #endif
     }
 
+    void missingParentsModuleIsSaidAndTheGameGoesOn() {
+        Program p;
+        QVERIFY(p.ready());
+        QVERIFY(QFile::remove(p.path(QStringLiteral("sumwick_parents.so"))));
+        QVERIFY(p.start());
+        QVERIFY(p.clickAt(outcomeSpot, 3));
+        QTest::qWait(300);
+        QVERIFY(p.keys({QStringLiteral("Down"), QStringLiteral("Return")}));
+        // Without the module there is no gate: the window named so is the message.
+        QVERIFY(waitFor([&] { return p.windowShown(QStringLiteral("家长园地")); }, 20000));
+        QVERIFY(p.keys({QStringLiteral("Return")}));
+        QVERIFY(p.answerAddition(QStringLiteral("1")));
+        QVERIFY(p.running());
+    }
+
     void missedFactComesBackUntilLearnt() {
         // Practice on, range 5, addition. The questions between the comebacks are asked at
         // range 0: all zeros, answered right, so no other fact is missed, and the missed
