@@ -344,7 +344,8 @@ void TestEndToEnd::secondCopyEndsAtOnce() {
         const QString f = it.next();
         before.insert(f, {QFileInfo(f).isFile() ? fileBytes(f) : QByteArray(), mtime(f)});
     }
-    QCOMPARE(before.size(), 4 + nineFiles.size() + 2); // the folders, files, program, module
+    // The folders, files, program and the two modules.
+    QCOMPARE(before.size(), 4 + nineFiles.size() + 3);
 
     QElapsedTimer clock;
     clock.start();
