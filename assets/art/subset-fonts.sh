@@ -2,9 +2,9 @@
 # Makes the two carried font subsets under assets/fonts: every Chinese character that
 # the sources hold (the texts in src/ and the reward page) and that Qt's own Chinese texts
 # can show in the widgets the program uses (the contexts below, read from qtbase_zh_CN.qm),
-# plus ASCII, from Noto Sans CJK SC Bold, and ASCII in DejaVu Sans Bold for the digits.
-# Renamed so they never shadow a full copy installed on the machine. render.sh runs it; run
-# it alone after adding Chinese text.
+# plus ASCII, from Noto Sans CJK SC Bold, and ASCII with × ÷ − in DejaVu Sans Bold for the
+# digits. Renamed so they never shadow a full copy installed on the machine. render.sh runs
+# it; run it alone after adding Chinese text.
 #
 #   assets/art/subset-fonts.sh
 #
@@ -117,8 +117,10 @@ def make(src, number, text, family, psname, dest):
         font['CFF '].cff.fontNames = [psname]
     font.save(dest)
 
-make(cjk, 2, ascii_text + chinese, 'Sumwick CJK', 'SumwickCJK-Bold', out + '/SumwickCJK-Bold.otf')
-make(dejavu, -1, ascii_text, 'Sumwick Digits', 'SumwickDigits-Bold', out + '/SumwickDigits-Bold.ttf')
+# □ marks the blank of a question on screen.
+make(cjk, 2, ascii_text + chinese + '\u25a1', 'Sumwick CJK', 'SumwickCJK-Bold', out + '/SumwickCJK-Bold.otf')
+# The signs of printed sums (× ÷ −) travel with the digits.
+make(dejavu, -1, ascii_text + '\u00d7\u00f7\u2212', 'Sumwick Digits', 'SumwickDigits-Bold', out + '/SumwickDigits-Bold.ttf')
 print('subset-fonts.sh: %d Chinese characters, %d of them for Qt\'s own texts only'
       % (len(chinese), len(chinese) - from_src))
 PYEOF

@@ -48,7 +48,8 @@ void quietGraphicsNotices(QtMsgType type, const QMessageLogContext &context,
 
 // The parents' corner and Qt Charts with it are loaded when a parent first opens the door:
 // a child's start never pays for them.
-void openParents(const QString &modulePath, QWidget *window, const QString &dataRoot)
+void openParents(const QString &modulePath, QWidget *window, const QString &dataRoot,
+                 const sumwick::parents::WindowStore &store)
 {
     static sumwick::parents::OpenParents open = nullptr;
     if (!open) {
@@ -67,7 +68,7 @@ void openParents(const QString &modulePath, QWidget *window, const QString &data
             return;
         }
     }
-    open(window, dataRoot);
+    open(window, dataRoot, store);
 }
 
 } // namespace
@@ -76,7 +77,7 @@ int main(int argc, char *argv[])
 {
     // Options run without a window, so they need no display and no single-copy lock.
     if (const auto code = sumwick::app::runCommandLine(
-            argc, argv, [] { return sumwick::app::dataRoot(); }))
+            argc, argv, [] { return sumwick::app::findDataRoot(); }))
         return *code;
 
     // The web engine, loaded later, shares GL contexts and draws in software: school PCs
@@ -117,8 +118,10 @@ int main(int argc, char *argv[])
     env.reportUrl = QUrl(QStringLiteral(SUMWICK_REPORT_URL));
     const sumwick::app::ProgramLayout layout = sumwick::app::currentLayout();
     env.browserModule = layout.browserModule;
-    env.openParents = [module = layout.parentsModule](QWidget *window, const QString &dataRoot) {
-        openParents(module, window, dataRoot);
+    env.openParents = [module = layout.parentsModule, &history](QWidget *window,
+                                                                const QString &dataRoot) {
+        // The window's own store is the one that clears or moves a damaged file aside.
+        openParents(module, window, dataRoot, [&history] { return history.store(); });
     };
 
     sumwick::form::MainForm form(std::move(env));

@@ -3,9 +3,12 @@
 #include "sumwick/parents/corner.h"
 #include "sumwick/parents/module.h"
 
-extern "C" Q_DECL_EXPORT void sumwick_open_parents(QWidget *gameWindow, const QString &dataRoot)
+extern "C" Q_DECL_EXPORT void sumwick_open_parents(QWidget *gameWindow, const QString &dataRoot,
+                                                   const sumwick::parents::WindowStore &store)
 {
     // Checked at compile time: the program calls this through the declared pointer type.
     [[maybe_unused]] constexpr sumwick::parents::OpenParents self = &sumwick_open_parents;
-    sumwick::parents::openThroughGate(gameWindow, sumwick::parents::CornerEnv::system(dataRoot));
+    sumwick::parents::CornerEnv corner = sumwick::parents::CornerEnv::system(dataRoot);
+    corner.store = store;
+    sumwick::parents::openThroughGate(gameWindow, std::move(corner));
 }

@@ -4,13 +4,23 @@
 // corner's code are mapped only once a grown-up opens the door. This header names the one
 // symbol the module exports and includes nothing of the corner.
 
+#include <functional>
+
 class QString;
 class QWidget;
 
+namespace sumwick::history {
+class Store;
+}
+
 namespace sumwick::parents {
 
+// The game window's own history store (see CornerEnv::store).
+using WindowStore = std::function<history::Store *()>;
+
 // Opens the gate over the game window, and the corner after a right answer.
-using OpenParents = void (*)(QWidget *gameWindow, const QString &dataRoot);
+using OpenParents = void (*)(QWidget *gameWindow, const QString &dataRoot,
+                             const WindowStore &store);
 inline constexpr const char *openParentsSymbol = "sumwick_open_parents";
 
 } // namespace sumwick::parents
