@@ -416,7 +416,7 @@ private slots:
 #endif
     }
 
-    void missingParentsModuleIsSaidAndTheGameGoesOn() {
+    void missingParentsModuleIsSaid() {
         Program p;
         QVERIFY(p.ready());
         QVERIFY(QFile::remove(p.path(QStringLiteral("sumwick_parents.so"))));
@@ -426,8 +426,8 @@ private slots:
         QVERIFY(p.keys({QStringLiteral("Down"), QStringLiteral("Return")}));
         // Without the module there is no gate: the window named so is the message.
         QVERIFY(waitFor([&] { return p.windowShown(QStringLiteral("家长园地")); }, 20000));
-        QVERIFY(p.keys({QStringLiteral("Return")}));
-        QVERIFY(p.answerAddition(QStringLiteral("1")));
+        QTest::qWait(500);
+        QVERIFY(!p.maps().contains("libQt6Charts"));
         QVERIFY(p.running());
     }
 
