@@ -4,14 +4,17 @@
 #include "sumwick/app/paths.h"
 #include "sumwick/form/mainform.h"
 #include "sumwick/form/pictures.h"
-#include "sumwick/parents/corner.h"
+#include "sumwick/form/qttranslation.h"
+#include "sumwick/parents/module.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibrary>
 #include <QLockFile>
 #include <QLoggingCategory>
+#include <QMessageBox>
 #include <QStandardPaths>
 
 namespace {
@@ -59,6 +62,31 @@ void quietGraphicsNotices(QtMsgType type, const QMessageLogContext &context,
     passOn(type, context, message);
 }
 
+// The parents' corner and Qt Charts with it are loaded when a parent first opens the door:
+// a child's start never pays for them.
+void openParents(const QString &modulePath, QWidget *window, const QString &dataRoot, int child,
+                 const sumwick::parents::WindowStore &store)
+{
+    static sumwick::parents::OpenParents open = nullptr;
+    if (!open) {
+        QLibrary lib(modulePath);
+        open = reinterpret_cast<sumwick::parents::OpenParents>(
+            lib.resolve(sumwick::parents::openParentsSymbol));
+        if (!open) {
+            const QString why = QFileInfo::exists(modulePath)
+                                    ? lib.errorString()
+                                    : QDir::toNativeSeparators(modulePath) +
+                                          QStringLiteral(" is missing");
+            qWarning("sumwick: the parents' corner is not available: %s", qUtf8Printable(why));
+            QMessageBox::warning(window, QStringLiteral("家长园地"),
+                                 QStringLiteral("家长园地现在打不开：程序缺少它的组件。"
+                                                "请重新安装本程序。"));
+            return;
+        }
+    }
+    open(window, dataRoot, child, store);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -88,21 +116,23 @@ int main(int argc, char *argv[])
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0))
         return 0;
+    // Qt's own menus, dialogs and buttons in Chinese too. Without the file they stay English.
+    sumwick::form::installQtTranslation();
 
     sumwick::form::preloadPictures(sumwick::form::MainForm::firstFramePictures(),
                                    app.devicePixelRatio());
     sumwick::app::HistoryHooks history;
     // The corner over a child's game; the window's own store is the one that clears or moves
     // a damaged file aside.
-    const auto openParents = [&history](int child) {
-        return [&history, child](QWidget *window, const QString &dataRoot) {
-            sumwick::parents::CornerEnv corner = sumwick::parents::CornerEnv::system(dataRoot);
-            corner.child = child;
-            corner.store = [&history] { return history.store(); };
-            sumwick::parents::openThroughGate(window, std::move(corner));
+    const sumwick::app::ProgramLayout layout = sumwick::app::currentLayout();
+    const QString parentsModule = layout.parentsModule;
+    const auto openCorner = [&history, parentsModule](int child) {
+        return [&history, parentsModule, child](QWidget *window, const QString &dataRoot) {
+            openParents(parentsModule, window, dataRoot, child,
+                        [&history] { return history.store(); });
         };
     };
-    const auto makeEnv = [&history, &openParents] {
+    const auto makeEnv = [&history, &openCorner, &layout] {
         sumwick::form::FormEnv env = sumwick::form::FormEnv::system();
         env.locateData = [&history] {
             const QString root = sumwick::app::dataRoot();
@@ -113,8 +143,8 @@ int main(int argc, char *argv[])
         env.loadDataAfterFirstFrame = true;
         env.homeUrl = QUrl(QStringLiteral(SUMWICK_HOME_URL));
         env.reportUrl = QUrl(QStringLiteral(SUMWICK_REPORT_URL));
-        env.browserModule = sumwick::app::currentLayout().browserModule;
-        env.openParents = openParents(1);
+        env.browserModule = layout.browserModule;
+        env.openParents = openCorner(1);
         return env;
     };
 
@@ -124,7 +154,7 @@ int main(int argc, char *argv[])
             history.setChild(child, true);
             sumwick::form::FormEnv env = makeEnv();
             env.child = child;
-            env.openParents = openParents(child);
+            env.openParents = openCorner(child);
             return std::make_unique<sumwick::form::MainForm>(std::move(env));
         });
 #ifdef SUMWICK_BENCH_FIRST_FRAME

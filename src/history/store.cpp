@@ -108,7 +108,11 @@ void warn(const QString &line) {
 
 QString newConnectionName() {
     static QAtomicInt next;
-    return QStringLiteral("sumwick-history-%1").arg(next.fetchAndAddRelaxed(1));
+    // The parents' module carries a copy of this library with a counter of its own: the
+    // counter's address keeps the names of the two copies apart in Qt's one list.
+    return QStringLiteral("sumwick-history-%1-%2")
+        .arg(quintptr(&next), 0, 16)
+        .arg(next.fetchAndAddRelaxed(1));
 }
 
 // A free name beside the file for a corrupt copy: history.db.corrupt-20261213-080509.

@@ -1,5 +1,6 @@
 #include "sumwick/parents/corner.h"
 #include "sumwick/parents/family.h"
+#include "sumwick/parents/filetypes.h"
 
 #include "sumwick/parents/masteryview.h"
 #include "sumwick/parents/worksheetdialog.h"
@@ -250,6 +251,7 @@ CornerEnv CornerEnv::system(const QString &dataRoot) {
                                .filePath(suggested),
                            filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setIconProvider(chineseFileTypes());
         dialog.setFont(readingFont());
         dialog.setDefaultSuffix(QFileInfo(suggested).suffix());
         // Qt's own dialog speaks English without a translation installed; the platform's

@@ -31,6 +31,7 @@ const QByteArray csvHeader =
 const QPoint additionButton(110, 226);
 const QPoint submitButton(685, 364);
 const QPoint rangeBox(147, 94);
+const QPoint outcomeSpot(700, 100);
 
 using e2e::fileBytes;
 using e2e::putFile;
@@ -76,7 +77,9 @@ public:
                                                                   QFileDevice::ExeOwner);
         copied_ = QFile::copy(QStringLiteral(SUMWICK_E2E_PROGRAM), executable()) &&
                   QFile::copy(QStringLiteral(SUMWICK_E2E_BROWSER),
-                              folder() + QStringLiteral("/sumwick_browser.so"));
+                              folder() + QStringLiteral("/sumwick_browser.so")) &&
+                  QFile::copy(QStringLiteral(SUMWICK_E2E_PARENTS),
+                              folder() + QStringLiteral("/sumwick_parents.so"));
         env_ = e2e::privateEnvironment(r);
         // No usage report from these runs.
         putFile(path(QStringLiteral("inc/data/appuser.ini")), "1\r\n");
@@ -181,16 +184,27 @@ public:
     qsizetype rowCount() const { return rows().value_or(QList<Row>()).size(); }
 
     // Input as a child gives it: the pointer and the keyboard.
-    bool clickAt(QPoint p) const {
+    bool clickAt(QPoint p, int button = 1) const {
         return tool({QStringLiteral("xdotool"), QStringLiteral("mousemove"),
                      QStringLiteral("--window"), window_, QString::number(p.x()),
-                     QString::number(p.y()), QStringLiteral("click"), QStringLiteral("1")})
+                     QString::number(p.y()), QStringLiteral("click"), QString::number(button)})
             .has_value();
     }
     bool type(const QString &text) const {
         return tool({QStringLiteral("xdotool"), QStringLiteral("type"), QStringLiteral("--delay"),
                      QStringLiteral("30"), text})
             .has_value();
+    }
+    // The shared objects the running program has mapped.
+    QByteArray maps() const {
+        return fileBytes(QStringLiteral("/proc/%1/maps").arg(proc_.processId()));
+    }
+    bool windowShown(const QString &title) const {
+        const auto w = tool({QStringLiteral("xdotool"), QStringLiteral("search"),
+                             QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                             QString::number(proc_.processId()), QStringLiteral("--name"),
+                             QLatin1Char('^') + title + QLatin1Char('$')});
+        return w && !w->trimmed().isEmpty();
     }
     bool keys(const QStringList &names) const {
         return tool(QStringList{QStringLiteral("xdotool"), QStringLiteral("key")} + names)
@@ -434,6 +448,47 @@ private slots:
                      round % 2 ? QStringLiteral("wrong") : QStringLiteral("right"));
         }
 #endif
+    }
+
+    void parentsCornerIsMappedOnlyWhenOpened() {
+#ifndef Q_OS_LINUX
+        QSKIP("reads /proc/<pid>/maps");
+#else
+        Program p;
+        QVERIFY(p.ready());
+        QVERIFY(p.start());
+        // A question answered and the reward view loaded: a child's whole start.
+        QVERIFY(p.answerAddition(QStringLiteral("1")));
+        QVERIFY(waitFor([&] { return p.maps().contains("libQt6WebEngineCore"); }, 30000));
+        QTest::qWait(1000);
+        QByteArray maps = p.maps();
+        QVERIFY2(!maps.contains("libQt6Charts"), "Qt Charts mapped before the corner opened");
+        QVERIFY(!maps.contains("sumwick_parents.so"));
+
+        // The grown-ups' door of the window's context menu, open during the outcome too.
+        QVERIFY(p.clickAt(outcomeSpot, 3));
+        QTest::qWait(300);
+        QVERIFY(p.keys({QStringLiteral("Down"), QStringLiteral("Return")}));
+        QVERIFY(waitFor([&] { return p.maps().contains("sumwick_parents.so"); }, 20000));
+        QVERIFY(waitFor([&] { return p.windowShown(QStringLiteral("家长园地")); }, 20000));
+        QVERIFY(p.maps().contains("libQt6Charts"));
+        QVERIFY(p.running());
+#endif
+    }
+
+    void missingParentsModuleIsSaid() {
+        Program p;
+        QVERIFY(p.ready());
+        QVERIFY(QFile::remove(p.path(QStringLiteral("sumwick_parents.so"))));
+        QVERIFY(p.start());
+        QVERIFY(p.clickAt(outcomeSpot, 3));
+        QTest::qWait(300);
+        QVERIFY(p.keys({QStringLiteral("Down"), QStringLiteral("Return")}));
+        // Without the module there is no gate: the window named so is the message.
+        QVERIFY(waitFor([&] { return p.windowShown(QStringLiteral("家长园地")); }, 20000));
+        QTest::qWait(500);
+        QVERIFY(!p.maps().contains("libQt6Charts"));
+        QVERIFY(p.running());
     }
 
     void missedFactComesBackUntilLearnt() {
