@@ -144,8 +144,9 @@ private:
 // (later columns are only ever added at the end).
 QByteArray csv(const QList<Entry> &entries);
 
-// The parents' switch "practise missed questions" in inc/data/parents.ini: the line
-// practice=1 or practice=0; a missing or unreadable file or any other content means off.
+// The parents' switch "practise missed questions" in inc/data/parents.ini: its line
+// practice=1 or practice=0 among the other switches (storage/parentsettings.h); a missing
+// or unreadable file or any other value means off. Writing it keeps the other switches.
 QString parentsPath(const QString &dataRoot);
 bool readPracticeSwitch(const QString &path);
 bool writePracticeSwitch(const QString &path, bool on);
