@@ -1,5 +1,6 @@
 #include "commandline.h"
 #include "historyhooks.h"
+#include "soundhooks.h"
 #include "sumwick/app/paths.h"
 #include "sumwick/form/mainform.h"
 #include "sumwick/form/pictures.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QLockFile>
 #include <QLoggingCategory>
+#include <QTimer>
 
 namespace {
 
@@ -82,6 +84,12 @@ int main(int argc, char *argv[])
         return root;
     };
     history.install(env);
+    sumwick::app::SoundHooks sound([&history] {
+        return history.dataRoot().isEmpty()
+                   ? QString()
+                   : sumwick::history::parentsPath(history.dataRoot());
+    });
+    sound.install(env);
     env.loadDataAfterFirstFrame = true;
     env.homeUrl = QUrl(QStringLiteral(SUMWICK_HOME_URL));
     env.reportUrl = QUrl(QStringLiteral(SUMWICK_REPORT_URL));
@@ -95,6 +103,16 @@ int main(int argc, char *argv[])
     void benchFirstFrame(sumwick::form::MainForm &); // bench/sumwickhook.cpp
     benchFirstFrame(form);
 #endif
+    // Sound comes last after the first frame: after the data files and the web engine, which
+    // the form loads in the two turns of the event loop that follow it.
+    const QString soundModule = sumwick::app::currentLayout().soundModule;
+    QObject::connect(&form, &sumwick::form::MainForm::firstFramePainted, &form, [&] {
+        QTimer::singleShot(0, &form, [&] {
+            QTimer::singleShot(0, &form, [&] {
+                QTimer::singleShot(0, &form, [&] { sound.load(soundModule); });
+            });
+        });
+    });
     form.Form_Load();
     return app.exec();
 }

@@ -11,11 +11,11 @@ namespace sumwick::app {
 
 namespace {
 
-QString moduleFileName() {
+QString moduleFileName(const char *name = "sumwick_browser") {
 #if defined(Q_OS_WIN)
-    return QStringLiteral("sumwick_browser.dll");
+    return QLatin1String(name) + QStringLiteral(".dll");
 #else
-    return QStringLiteral("sumwick_browser.so");
+    return QLatin1String(name) + QStringLiteral(".so");
 #endif
 }
 
@@ -25,12 +25,15 @@ ProgramLayout findLayout(const QString &programFolder, const QString &privateLib
     ProgramLayout layout;
     layout.programFolder = programFolder;
     layout.browserModule = programFolder + QLatin1Char('/') + moduleFileName();
+    layout.soundModule = programFolder + QLatin1Char('/') + moduleFileName("sumwick_sound");
     if (QFileInfo::exists(layout.browserModule) || privateLibDir.isEmpty())
         return layout;
     const QString installed = QDir::cleanPath(programFolder + QLatin1Char('/') + privateLibDir +
                                               QLatin1Char('/') + moduleFileName());
     if (QFileInfo::exists(installed)) {
         layout.browserModule = installed;
+        layout.soundModule = QFileInfo(installed).path() + QLatin1Char('/') +
+                             moduleFileName("sumwick_sound");
         layout.installed = true;
     }
     return layout;

@@ -410,6 +410,8 @@ void MainForm::startQuestion(int kind)
     asked_->limit = engine::timeLimitMs(JSSJ.Text()) / 1000;
     asked_->practice = practice;
     asked_->started = started;
+    if (env_.sound)
+        env_.sound(voice::SoundCue::question(kind, asked_->operands));
 }
 
 // ------------------------------------------------------------------ answers
@@ -438,9 +440,14 @@ void MainForm::ShowRight()
     const storage::DataPaths paths{env_.dataRoot};
     // The file gets the new counter before the box shows it. Should the disk refuse it,
     // the star still counts on screen and the next right answer stores it with the rest.
+    bool counted = false;
+    const int before = MyLevel.Text().toInt(&counted);
     const storage::CounterWrite w = storage::writeCounter(paths.mylevel(), MyLevel.Text());
     MyLevel.setText(engine::numberText(w.value));
     showOutcome(QStringLiteral("105"), AnswerSeen::Right);
+    if (const auto gained = voice::rewardGained(counted ? before : w.value - 1, w.value);
+        gained && env_.sound)
+        env_.sound(voice::SoundCue::of(*gained));
 }
 
 void MainForm::ShowWrong()
@@ -472,6 +479,10 @@ void MainForm::showOutcome(const QString &bitmap, AnswerSeen::Result result)
     }
     asked_.reset();
     ResultTip.setPicture(loadPicture(bitmap), bitmap);
+    if (env_.sound)
+        env_.sound(voice::SoundCue::of(result == AnswerSeen::Right   ? voice::SoundCue::Right
+                                       : result == AnswerSeen::Wrong ? voice::SoundCue::Wrong
+                                                                     : voice::SoundCue::Timeout));
     ResultTip.setLeft(3500);
     ResultTip.setTop(380);
     NextBtn.setLeft(4500);

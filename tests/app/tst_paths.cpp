@@ -74,6 +74,9 @@ private slots:
         const auto layout = findLayout(bin, kPrivate);
         QCOMPARE(layout.installed, installed);
         QCOMPARE(layout.browserModule, installed ? privatePath : besidePath);
+        // The sound module travels with the browser module.
+        QCOMPARE(QFileInfo(layout.soundModule).path(), QFileInfo(layout.browserModule).path());
+        QVERIFY(QFileInfo(layout.soundModule).fileName().startsWith(QLatin1String("sumwick_sound.")));
         QCOMPARE(layout.programFolder, bin);
     }
 

@@ -10,6 +10,7 @@ namespace sumwick::app {
 struct ProgramLayout {
     QString programFolder;
     QString browserModule; // beside the executable unless only the private folder has it
+    QString soundModule;   // in the browser module's folder
     bool installed = false;
 };
 

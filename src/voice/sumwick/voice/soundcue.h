@@ -25,6 +25,18 @@ struct SoundCue {
     // blank, result is the number after the equals sign.
     int blank = -1;
     std::optional<int> result;
+
+    static SoundCue of(Event event) {
+        SoundCue cue;
+        cue.event = event;
+        return cue;
+    }
+    static SoundCue question(int kind, const QList<int> &operands) {
+        SoundCue cue;
+        cue.kind = kind;
+        cue.operands = operands;
+        return cue;
+    }
 };
 
 // The reward the counter gains by going from before to after (one more right answer): a cup
