@@ -1,4 +1,5 @@
 #include "sumwick/parents/corner.h"
+#include "sumwick/parents/soundswitches.h"
 
 #include "sumwick/storage/datafiles.h"
 
@@ -506,6 +507,10 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<history::Report> ahead)
     al->addWidget(status_, 2, 0, 1, 2);
     al->setRowStretch(3, 1);
     grid->addWidget(actions, 3, 1);
+    grid->addWidget(new SoundSwitches(history::parentsPath(env_.dataRoot),
+                                      [this](const QString &t) { env_.message(this, cornerTitle, t); },
+                                      page),
+                    4, 0);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
     grid->setRowStretch(2, 1);
