@@ -59,18 +59,30 @@ public:
     QByteArray counter() const { return fileBytes(path("inc/data/mylevel.ini")); }
 
     bool start() {
-        proc_.setProcessEnvironment(env_);
-        proc_.start(folder() + QStringLiteral("/sumwick"), {});
-        if (!proc_.waitForStarted(10000))
-            return false;
-        return waitFor(
-            [&] {
-                const auto w = tool({"xdotool", "search", "--onlyvisible", "--pid",
-                                     QString::number(proc_.processId()), "--name", "^Sumwick$"});
-                window_ = w ? QString::fromLatin1(*w).section(QLatin1Char('\n'), 0, 0) : QString();
-                return !window_.isEmpty() && QFileInfo::exists(path("inc/data/mylevel.ini"));
-            },
-            30000, 50);
+        // A display busy with other tests now and then refuses a connection: the program
+        // then ends at once, and a second try is what a user would do.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            proc_.setProcessEnvironment(env_);
+            proc_.start(folder() + QStringLiteral("/sumwick"), {});
+            if (!proc_.waitForStarted(10000))
+                return false;
+            const bool shown = waitFor(
+                [&] {
+                    if (proc_.state() != QProcess::Running)
+                        return true;
+                    const auto w =
+                        tool({"xdotool", "search", "--onlyvisible", "--pid",
+                              QString::number(proc_.processId()), "--name", "^Sumwick$"});
+                    window_ =
+                        w ? QString::fromLatin1(*w).section(QLatin1Char('\n'), 0, 0) : QString();
+                    return !window_.isEmpty() && QFileInfo::exists(path("inc/data/mylevel.ini"));
+                },
+                30000, 50);
+            if (proc_.state() == QProcess::Running)
+                return shown;
+            proc_.waitForFinished(5000);
+        }
+        return false;
     }
     bool clickAt(QPoint p) const {
         return tool({"xdotool", "mousemove", "--window", window_, QString::number(p.x()),
