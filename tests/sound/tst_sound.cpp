@@ -154,7 +154,8 @@ private slots:
         for (const QString &t : texts) {
             const QByteArray pcm = Speech::synthesise(t, 100);
             QVERIFY2(pcm.size() > previous, qPrintable(t));
-            QVERIFY(peakOf(pcm) > 0.05);
+            // Heard, and never clipped.
+            QVERIFY2(peakOf(pcm) > 0.15 && peakOf(pcm) < 0.9, qPrintable(t));
             previous = pcm.size();
         }
         // A slower pace makes the same sentence longer.

@@ -31,6 +31,8 @@ bool start() {
     // The plain cmn voice reads the tone digits of its own transcription in English.
     if (espeak_ng_SetVoiceByName("cmn-latn-pinyin") != ENS_OK)
         return false;
+    // At its full volume the voice clips and drowns the effects (normalised to -3 dB).
+    espeak_SetParameter(espeakVOLUME, 60, 0);
     return espeak_ng_GetSampleRate() == Speech::rate;
 }
 
