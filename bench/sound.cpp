@@ -82,6 +82,7 @@ double waitFirstSampleMs(Clock::time_point t0) {
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
+    qputenv("PULSE_LATENCY_MSEC", "100"); // as the sound module sets it
     const bool prepare = !(argc > 1 && QByteArray(argv[1]) == "--cold");
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath(QStringLiteral("inc/data")));
