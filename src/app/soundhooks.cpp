@@ -3,6 +3,7 @@
 #include "sumwick/storage/parentsettings.h"
 #include "sumwick/voice/mandarin.h"
 
+#include <QFileInfo>
 #include <QLibrary>
 #include <cstdio>
 
@@ -36,15 +37,16 @@ void SoundHooks::install(form::FormEnv &env) {
 }
 
 void SoundHooks::load(const QString &modulePath) {
-    if (player_ || modulePath.isEmpty())
+    // A program without the module (a build without sound) is silent without a word.
+    if (player_ || modulePath.isEmpty() || !QFileInfo::exists(modulePath))
         return;
     // Never unloaded: the player's thread runs the module's code until the program ends.
     QLibrary library(modulePath);
     const auto create = reinterpret_cast<voice::CreateSoundPlayer>(
         library.resolve(voice::createSoundPlayerSymbol));
     if (!create) {
-        std::fprintf(stderr, "sumwick: 声音模块不可用（%s），本次运行不发声\n",
-                     qPrintable(library.errorString()));
+        std::fprintf(stderr, "sumwick: sound is not available: %s\n",
+                     qUtf8Printable(library.errorString()));
         return;
     }
     player_.reset(create());

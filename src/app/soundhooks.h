@@ -21,8 +21,8 @@ public:
 
     // Sets the window's sound hook to this.
     void install(form::FormEnv &env);
-    // Loads the module; a missing module or library leaves the program silent, with one
-    // line on stderr.
+    // Loads the module. Without it the program is silent; a module that is there but does
+    // not load (a library missing) says so in one line on stderr.
     void load(const QString &modulePath);
     // For tests: a player other than the module's.
     void setPlayer(std::unique_ptr<voice::SoundPlayer> player);

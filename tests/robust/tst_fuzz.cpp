@@ -70,7 +70,8 @@ private slots:
         QVERIFY(QDir().mkpath(kWork));
         // The readers under test, built once with the sanitizers; libFuzzer's main comes
         // with each target.
-        for (const char *source : {"engine/integer.cpp", "storage/datafiles.cpp"}) {
+        for (const char *source :
+             {"engine/integer.cpp", "storage/datafiles.cpp", "storage/parentsettings.cpp"}) {
             const QString object = kWork + QLatin1Char('/') +
                                    QFileInfo(QString::fromLatin1(source)).baseName() +
                                    QStringLiteral(".o");
@@ -94,6 +95,7 @@ private slots:
         QTest::newRow("firstLine") << 2 << QByteArrayList{"0\r\n\x04", "a\nb\rc", "\r"};
         QTest::newRow("readCounter") << 3 << QByteArrayList{" 41 \r\n", QByteArray("0\r\n\x04", 4), "-5 \r\n"};
         QTest::newRow("readReportDue") << 4 << QByteArrayList{"1\r\n", QByteArray("0\x00" "5\x04", 4), "2"};
+        QTest::newRow("parentSettings") << 6 << QByteArrayList{"practice=1\r\n", "sound = 0\nvoice=1\nvoicespeed=70", "sound=0\r\nsound=1\r\nx\r\n"};
         QTest::newRow("readSettings") << 5 << QByteArrayList{QByteArray("20,20\r\n\x00", 8), " 8 , 12 ,3", "abc,15", "2.5,3.5", "20;30"};
     }
     void readersNeverBreak()

@@ -26,8 +26,8 @@ Player::Player(std::unique_ptr<AudioOutput> output, std::function<void(const QSt
     : output_(std::move(output)), warn_(std::move(warn)) {
     if (!warn_)
         warn_ = [](const QString &why) {
-            std::fprintf(stderr, "sumwick: 没有可用的声音输出（%s），本次运行不发声\n",
-                         qPrintable(why));
+            std::fprintf(stderr, "sumwick: no sound output (%s); this run stays silent\n",
+                         qUtf8Printable(why));
         };
     thread_ = std::thread([this] { run(); });
 }

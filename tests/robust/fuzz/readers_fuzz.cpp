@@ -1,10 +1,12 @@
 // libFuzzer targets for the text and file readers, one per FUZZ_TARGET value:
-//   1 toInteger, 2 firstLine, 3 readCounter, 4 readReportDue, 5 readSettings.
+//   1 toInteger, 2 firstLine, 3 readCounter, 4 readReportDue, 5 readSettings,
+//   6 the parents' switches (parseParentSettings and withSetting).
 // Whatever the bytes, nothing crashes and every read ends in a control text the window
 // can show: plain number text that survives the Integer conversion unchanged.
 
 #include "sumwick/engine/integer.h"
 #include "sumwick/storage/datafiles.h"
+#include "sumwick/storage/parentsettings.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -108,6 +110,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     put(withTail(bytes));
     const storage::Settings again = storage::readSettings(scratchFile(), design);
     check(again.range == s.range && again.limit == s.limit, "only the first line counts");
+#elif FUZZ_TARGET == 6
+    // Setting one switch changes that switch alone, and setting it again changes nothing.
+    const storage::ParentSettings s = storage::parseParentSettings(bytes);
+    check(s.voiceSpeed >= storage::ParentSettings::voiceSpeedMin &&
+              s.voiceSpeed <= storage::ParentSettings::voiceSpeedMax,
+          "the pace stays in its range");
+    const QByteArray set = storage::withSetting(bytes, "sound", s.sound ? "0" : "1");
+    const storage::ParentSettings t = storage::parseParentSettings(set);
+    check(t.sound != s.sound, "the switch changed");
+    check(t.practice == s.practice && t.voice == s.voice && t.voiceSpeed == s.voiceSpeed,
+          "the other switches kept");
+    check(storage::withSetting(set, "sound", t.sound ? "1" : "0") == set, "setting is stable");
 #endif
 #endif
     return 0;
