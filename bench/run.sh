@@ -134,8 +134,14 @@ fi
 "$bin/bench_sound" 2>>"$log"
 "$bin/bench_sound" --cold 2>>"$log"
 
-# PSS after 10 questions answered wrong, without the sound module, with it (effects), and
-# with the voice reading every question and outcome.
+# Memory after 10 questions answered wrong, without the sound module, with it (effects), and
+# with the voice reading every question and outcome. RSS and private (unshared) memory of the
+# program's own process, where the module lives: PSS moves with whatever else on the machine
+# shares the web engine's libraries.
+rss_private_mb() {
+  awk '/^Rss:/ {r = $2} /^Private_(Clean|Dirty):/ {p += $2}
+       END {printf "%.1f %.1f", r / 1024, p / 1024}' "/proc/$1/smaps_rollup"
+}
 sound_run() { # folder parents.ini-content with-module
   local dir=$work/$1
   mkdir -p "$dir/inc/data"
@@ -156,16 +162,17 @@ sound_run() { # folder parents.ini-content with-module
     sleep 1.2
   done
   sleep 1
-  pss_mb "$p"
+  rss_private_mb "$p"
   stop "$p"
 }
 silent=$(sound_run sound-none "" no)
 effects=$(sound_run sound-effects "" yes)
 voiced=$(sound_run sound-voice "voice=1" yes)
-echo "pss_mb_without_sound_module: $silent MB (10 questions answered)"
+echo "rss_private_mb_without_sound_module: $silent MB (10 questions answered)"
 awk -v a="$silent" -v b="$effects" -v c="$voiced" 'BEGIN {
-  printf "pss_mb_added_by_sound_effects: %.1f MB\n", b - a
-  printf "pss_mb_added_by_sound_and_voice: %.1f MB\n", c - a }'
+  split(a, x, " "); split(b, y, " "); split(c, z, " ")
+  printf "memory_mb_added_by_sound_effects: rss %.1f MB, private %.1f MB\n", y[1] - x[1], y[2] - x[2]
+  printf "memory_mb_added_by_sound_and_voice: rss %.1f MB, private %.1f MB\n", z[1] - x[1], z[2] - x[2] }'
 
 # ------------------------------------------------------------------ disk writes at rest
 # Bytes the program and its helper processes cause to be written to disk in 30 s on the
