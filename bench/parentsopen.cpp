@@ -56,7 +56,7 @@ int main(int argc, char *argv[]) {
     // also loads fonts, styles and the chart's code, so it gets a line of its own.
     const auto open = [&](bool ahead) {
         const auto env = sumwick::parents::CornerEnv::system(root);
-        QFuture<sumwick::history::Report> early;
+        QFuture<sumwick::parents::ReportRead> early;
         if (ahead) {
             early = sumwick::parents::readReportAhead(env);
             early.waitForFinished(); // the parent still thinking about 7 x 8
@@ -69,6 +69,9 @@ int main(int argc, char *argv[]) {
             std::fprintf(stderr, "the corner never showed\n");
             std::exit(1);
         }
+        // The figures come from a worker: the opening ends when they are on the page.
+        if (!QTest::qWaitFor([&] { return !corner->busy(); }, 60000))
+            std::fprintf(stderr, "the figures never came in\n");
         const double ms = msSince(t);
         rows = corner->report().all.answered;
         corner.reset();

@@ -41,11 +41,15 @@ trap cleanup EXIT
 # ------------------------------------------------------------------ questions
 "$bin/bench_question" 2>>"$log"
 
+# ------------------------------------------------------------------ practice sets, worksheets
+"$bin/bench_practiceset" 2>>"$log"
+
 # ------------------------------------------------------------------ answer history
 "$bin/bench_history" 100000 2>>"$log"
 mkdir -p "$work/parents/inc/data"
 "$bin/bench_history" --generate "$work/parents/inc/data/history.db" 100000 365 >/dev/null 2>>"$log"
 "$bin/bench_parentsopen" "$work/parents" 11 2>>"$log"
+"$bin/bench_historyclick" 0 10000 100000 2>>"$log"
 
 # ------------------------------------------------------------------ reward view
 "$bin/bench_rewardview" "$module" 30 2>>"$log"

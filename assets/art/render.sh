@@ -220,6 +220,9 @@ for n in 1 2 3 4; do
     cjpeg -progressive -quality 95 -sample 1x1 -optimize > "$ASSETS/reward/level$n.jpg"
 done
 
+# The children's animal pictures.
+"$ART/render-children.sh"
+
 "$ART/subset-fonts.sh"
 
 echo "render.sh: done"

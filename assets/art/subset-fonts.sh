@@ -1,7 +1,7 @@
 #!/bin/sh
 # Makes the two carried font subsets under assets/fonts: every Chinese character that
 # the sources hold (the texts in src/ and the reward page) plus ASCII, from Noto Sans CJK
-# SC Bold, and ASCII in DejaVu Sans Bold for the digits. Renamed so they never shadow a full
+# SC Bold, and ASCII with × ÷ − in DejaVu Sans Bold for the digits. Renamed so they never shadow a full
 # copy installed on the machine. render.sh runs it; run it alone after adding Chinese text.
 #
 #   assets/art/subset-fonts.sh
@@ -66,7 +66,9 @@ def make(src, number, text, family, psname, dest):
         font['CFF '].cff.fontNames = [psname]
     font.save(dest)
 
-make(cjk, 2, ascii_text + chinese, 'Sumwick CJK', 'SumwickCJK-Bold', out + '/SumwickCJK-Bold.otf')
-make(dejavu, -1, ascii_text, 'Sumwick Digits', 'SumwickDigits-Bold', out + '/SumwickDigits-Bold.ttf')
+# □ marks the blank of a question on screen.
+make(cjk, 2, ascii_text + chinese + '\u25a1', 'Sumwick CJK', 'SumwickCJK-Bold', out + '/SumwickCJK-Bold.otf')
+# The signs of printed sums (× ÷ −) travel with the digits.
+make(dejavu, -1, ascii_text + '\u00d7\u00f7\u2212', 'Sumwick Digits', 'SumwickDigits-Bold', out + '/SumwickDigits-Bold.ttf')
 print('subset-fonts.sh: %d Chinese characters' % len(chinese))
 PYEOF

@@ -1,10 +1,13 @@
 #include "commandline.h"
 
+#include "sumwick/app/paths.h"
 #include "sumwick/history/history.h"
 #include "sumwick/storage/datafiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <cstdio>
 
 namespace sumwick::app {
@@ -26,8 +29,11 @@ void print(std::FILE *to, const QString &text) {
 
 int exportHistory(const QString &file, const QString &dataRoot) {
     const auto entries = history::Store::readEntries(history::historyPath(dataRoot));
-    if (!entries) // the store said why on stderr
+    if (!entries) {
+        // A cut table would pass for the whole history: nothing is written.
+        print(stderr, QStringLiteral("sumwick: %1; nothing was exported\n").arg(entries.error));
         return 1;
+    }
     if (!storage::replaceFile(file, history::csv(*entries))) {
         print(stderr, QStringLiteral("sumwick: cannot write %1\n")
                           .arg(QDir::toNativeSeparators(file)));
@@ -37,6 +43,19 @@ int exportHistory(const QString &file, const QString &dataRoot) {
 }
 
 } // namespace
+
+QString findDataRoot() {
+    const ProgramLayout layout = currentLayout();
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (layout.installed)
+        return user;
+    // The window keeps its data beside the program while that folder takes writes.
+    const QFileInfo inc(layout.programFolder + QStringLiteral("/inc"));
+    const QFileInfo data(inc.filePath() + QStringLiteral("/data"));
+    const bool beside = inc.isDir() ? (data.isDir() ? data : inc).isWritable()
+                                    : !inc.exists() && QFileInfo(layout.programFolder).isWritable();
+    return beside ? layout.programFolder : user;
+}
 
 std::optional<int> runCommandLine(int argc, char *argv[],
                                   const std::function<QString()> &dataRoot) {

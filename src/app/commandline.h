@@ -11,7 +11,10 @@
 namespace sumwick::app {
 
 // The exit code of a command-line run, or none when the window is to start (no options).
-// dataRoot finds the data tree exactly as the window does.
+// dataRoot finds the data tree as the window does, making nothing (findDataRoot).
+// Where the window keeps its data tree, found without making a folder or a file.
+QString findDataRoot();
+
 std::optional<int> runCommandLine(int argc, char *argv[], const std::function<QString()> &dataRoot);
 
 } // namespace sumwick::app

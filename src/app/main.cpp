@@ -50,7 +50,7 @@ int main(int argc, char *argv[])
 {
     // Options run without a window, so they need no display and no single-copy lock.
     if (const auto code = sumwick::app::runCommandLine(
-            argc, argv, [] { return sumwick::app::dataRoot(); }))
+            argc, argv, [] { return sumwick::app::findDataRoot(); }))
         return *code;
 
     // The web engine, loaded later, shares GL contexts and draws in software: school PCs
@@ -94,8 +94,11 @@ int main(int argc, char *argv[])
     env.homeUrl = QUrl(QStringLiteral(SUMWICK_HOME_URL));
     env.reportUrl = QUrl(QStringLiteral(SUMWICK_REPORT_URL));
     env.browserModule = sumwick::app::currentLayout().browserModule;
-    env.openParents = [](QWidget *window, const QString &dataRoot) {
-        sumwick::parents::openThroughGate(window, sumwick::parents::CornerEnv::system(dataRoot));
+    env.openParents = [&history](QWidget *window, const QString &dataRoot) {
+        sumwick::parents::CornerEnv corner = sumwick::parents::CornerEnv::system(dataRoot);
+        // The window's own store is the one that clears or moves a damaged file aside.
+        corner.store = [&history] { return history.store(); };
+        sumwick::parents::openThroughGate(window, std::move(corner));
     };
 
     sumwick::form::MainForm form(std::move(env));

@@ -18,6 +18,11 @@ float ClockRandom::next()
     return static_cast<float>(gen_() >> 8) * (1.0f / 16777216.0f);
 }
 
+float SeededRandom::next()
+{
+    return static_cast<float>(gen_() >> 8) * (1.0f / 16777216.0f);
+}
+
 float FixedRandom::next()
 {
     if (values_.empty())

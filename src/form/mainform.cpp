@@ -410,6 +410,8 @@ void MainForm::startQuestion(int kind)
     asked_->limit = engine::timeLimitMs(JSSJ.Text()) / 1000;
     asked_->practice = practice;
     asked_->started = started;
+    if (clockHolds_ > 0)
+        holdRunningClock();
     if (env_.sound)
         env_.sound(voice::SoundCue::question(kind, asked_->operands));
 }
@@ -471,7 +473,9 @@ void MainForm::showOutcome(const QString &bitmap, AnswerSeen::Result result)
         if (result != AnswerSeen::Timeout)
             seen.answer = JSResult.Text();
         seen.result = result;
-        seen.ms = asked_->started.elapsed();
+        // Without the time a grown-up's window held the clock, one still open included.
+        seen.ms = asked_->started.elapsed() - asked_->heldMs -
+                  (clockHolds_ > 0 ? heldSince_.elapsed() : 0);
         seen.range = asked_->range;
         seen.limit = asked_->limit;
         seen.practice = asked_->practice;
@@ -643,6 +647,36 @@ void MainForm::WebLink_Click()
 
 // ------------------------------------------------------------------ parents' doors
 
+void MainForm::holdQuestionClock()
+{
+    if (clockHolds_++ == 0)
+        holdRunningClock();
+}
+
+void MainForm::holdRunningClock()
+{
+    heldSince_.start();
+    heldRemainingMs_.reset();
+    if (asked_ && CheckTime.isCounting()) {
+        heldRemainingMs_ = std::max(1, CheckTime.remainingMs());
+        CheckTime.setEnabled(false);
+    }
+}
+
+void MainForm::releaseQuestionClock()
+{
+    if (clockHolds_ == 0 || --clockHolds_ > 0)
+        return;
+    // A question answered meanwhile keeps its outcome; one still open goes on where it stood.
+    if (asked_)
+        asked_->heldMs += heldSince_.elapsed();
+    if (asked_ && heldRemainingMs_) {
+        CheckTime.setInterval(*heldRemainingMs_);
+        CheckTime.setEnabled(true);
+    }
+    heldRemainingMs_.reset();
+}
+
 void MainForm::ParentsDoor_Click()
 {
     if (env_.openParents)
@@ -655,7 +689,10 @@ void MainForm::contextMenuEvent(QContextMenuEvent *event)
         return;
     QMenu menu(this);
     menu.addAction(QStringLiteral("家长园地"), this, &MainForm::ParentsDoor_Click);
+    // The menu is a grown-up's too: the question waits while it is open.
+    holdQuestionClock();
     menu.exec(event->globalPos());
+    releaseQuestionClock();
 }
 
 } // namespace sumwick::form

@@ -106,10 +106,8 @@ bool practising(const FactState &s) {
 
 void add(Totals &t, const Answer &a, QList<qint64> &ms) {
     ++t.answered;
-    if (a.outcome == Outcome::Right) {
+    if (a.outcome == Outcome::Right)
         ++t.right;
-        ++t.stars;
-    }
     ms << a.ms;
 }
 
@@ -198,29 +196,91 @@ Report makeReport(const QList<Answer> &answers, const QDate &today) {
     return r;
 }
 
-QList<Fact> dueFacts(const QList<Answer> &answers, int kind, int range) {
-    if (!validKind(kind))
+bool canAsk(const Fact &fact, int range) {
+    const QList<int> &o = fact.operands;
+    if (o.size() != 2 && o.size() != 3)
+        return false;
+    const bool three = o.size() == 3;
+    const auto within = [](int v, int low, int high) { return v >= low && v <= high; };
+    switch (fact.kind) {
+    case 1: // each operand drawn from 0..range
+        return std::all_of(o.cbegin(), o.cend(), [&](int v) { return within(v, 0, range); });
+    case 2: // each one taken from what is left of the one before
+        return within(o[0], 0, range) && within(o[1], 0, o[0]) &&
+               (!three || within(o[2], 0, o[0] - o[1]));
+    case 3: // a drawn 0 becomes 1
+        return std::all_of(o.cbegin(), o.cend(),
+                           [&](int v) { return within(v, 1, std::max(1, range)); });
+    case 4: // a dividend up to range + 1, each divisor dividing what is left
+        return within(o[0], 1, range + 1) && o[1] >= 1 && o[0] % o[1] == 0 &&
+               (!three || (o[2] >= 1 && (o[0] / o[1]) % o[2] == 0));
+    }
+    return false;
+}
+
+void Practice::add(const Fact &fact, Outcome outcome, int child) {
+    if (!validKind(fact.kind))
+        return;
+    Child &c = children_[child];
+    const std::size_t k = static_cast<std::size_t>(fact.kind - 1);
+    const qint64 order = ++c.answered;
+    const qint64 count = ++c.answeredOfKind[k];
+    QHash<QList<int>, State> &facts = c.practising[k];
+    if (isMiss(outcome)) {
+        State &s = facts[fact.operands];
+        s.fact = fact;
+        s.order = order;
+        s.kindCount = count;
+        s.rightsSinceMiss = 0;
+        return;
+    }
+    const auto it = facts.find(fact.operands);
+    if (it == facts.end())
+        return;
+    if (++it->rightsSinceMiss >= 2) {
+        facts.erase(it);
+        return;
+    }
+    it->order = order;
+    it->kindCount = count;
+}
+
+QList<Fact> Practice::due(int kind, int range, int child) const {
+    const auto c = children_.constFind(child);
+    if (!validKind(kind) || c == children_.cend())
         return {};
-    const History h = walk(answers);
-    const qsizetype answered = h.answeredOfKind[kind - 1];
-    QList<const FactState *> due;
-    for (const FactState &s : h.facts) {
-        if (s.fact.kind != kind || !practising(s))
+    const std::size_t k = static_cast<std::size_t>(kind - 1);
+    const qint64 answered = c->answeredOfKind[k];
+    QList<const State *> due;
+    for (const State &s : c->practising[k]) {
+        if (answered - s.kindCount < (s.rightsSinceMiss == 0 ? 2 : 5))
             continue;
-        const qsizetype othersSince = answered - s.kindCount;
-        if (othersSince < (s.rightsSinceMiss == 0 ? 2 : 5))
-            continue;
-        if (!std::all_of(s.fact.operands.cbegin(), s.fact.operands.cend(),
-                         [range](int v) { return v >= 0 && v <= range; }))
-            continue;
-        due << &s;
+        if (canAsk(s.fact, range))
+            due << &s;
     }
     std::sort(due.begin(), due.end(),
-              [](const FactState *a, const FactState *b) { return a->lastRow < b->lastRow; });
+              [](const State *a, const State *b) { return a->order < b->order; });
     QList<Fact> facts;
-    for (const FactState *s : due)
+    for (const State *s : due)
         facts << s->fact;
     return facts;
+}
+
+int Practice::practising(int child) const {
+    const auto c = children_.constFind(child);
+    if (c == children_.cend())
+        return 0;
+    qsizetype n = 0;
+    for (const auto &facts : c->practising)
+        n += facts.size();
+    return int(n);
+}
+
+QList<Fact> dueFacts(const QList<Answer> &answers, int kind, int range) {
+    Practice p;
+    for (const Answer &a : answers)
+        p.add(a.fact, a.outcome);
+    return p.due(kind, range);
 }
 
 QString factText(const Fact &fact) {

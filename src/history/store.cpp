@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QVariant>
 #include <cstdio>
 
@@ -37,6 +38,10 @@ const char *const createV1 = "CREATE TABLE answers ("
                              " time_limit INTEGER NOT NULL)";
 const char *const addPracticeV2 =
     "ALTER TABLE answers ADD COLUMN practice INTEGER NOT NULL DEFAULT 0";
+// Version 3 adds who answered and which place was blank; older rows were all the first
+// child's, with the result asked for.
+const char *const addChildV3 = "ALTER TABLE answers ADD COLUMN child INTEGER NOT NULL DEFAULT 1";
+const char *const addBlankV3 = "ALTER TABLE answers ADD COLUMN blank INTEGER NOT NULL DEFAULT 0";
 
 const QString timeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
@@ -133,11 +138,13 @@ struct Store::Impl {
     bool open = false;
     bool warned = false;
     int version = 0;
-    // Every row as the figures and the practice rule read them, kept after the first read
-    // so a question click does not read a long history again. Valid while no other
-    // connection has changed the file (PRAGMA data_version).
-    mutable std::optional<QList<Answer>> cache;
-    mutable qint64 cacheVersion = -1;
+    QString movedAside;
+    // The practice rule's state, kept up to date at each record() once it has been read:
+    // it holds the rows up to practiceLastId, as of the file's practiceVersion (PRAGMA
+    // data_version, which only other connections' commits change).
+    mutable std::optional<Practice> practice;
+    qint64 practiceLastId = 0;
+    qint64 practiceVersion = -1;
 
     ~Impl() { close(); }
 
@@ -151,7 +158,6 @@ struct Store::Impl {
         }
         QSqlDatabase::removeDatabase(connection);
         open = false;
-        cache.reset();
     }
 
     void warnOnce(const QString &line) {
@@ -184,6 +190,16 @@ struct Store::Impl {
         d.setDatabaseName(path);
         d.setConnectOptions(readOnly ? connectOptions + QStringLiteral(";QSQLITE_OPEN_READONLY")
                                      : connectOptions);
+        // A read-only connection to a WAL file makes the -wal and -shm files when they are
+        // not there, and cannot remove them again. They are there while any program has the
+        // file open; without them no one does, and the file alone is the whole history.
+        if (readOnly && !QFileInfo::exists(path + QStringLiteral("-wal")) &&
+            !QFileInfo::exists(path + QStringLiteral("-shm"))) {
+            d.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) +
+                              QStringLiteral("?immutable=1"));
+            d.setConnectOptions(connectOptions +
+                                QStringLiteral(";QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        }
         if (!d.open()) {
             *error = d.lastError();
             return false;
@@ -204,8 +220,10 @@ struct Store::Impl {
             return false;
         }
         if (!readOnly) {
+            // Deleted rows are overwritten, not left readable in free pages.
             if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
-                !q.exec(QStringLiteral("PRAGMA synchronous=NORMAL")) || !migrate(q)) {
+                !q.exec(QStringLiteral("PRAGMA synchronous=NORMAL")) ||
+                !q.exec(QStringLiteral("PRAGMA secure_delete=ON")) || !migrate(q)) {
                 *error = q.lastError();
                 return false;
             }
@@ -221,11 +239,14 @@ struct Store::Impl {
 
     // Brings the file to the current layout in one transaction per step.
     bool migrate(QSqlQuery &q) {
-        const auto step = [&](const char *sql, int to) {
+        const auto step = [&](std::initializer_list<const char *> sqls, int to) {
             QSqlDatabase d = db();
             if (!d.transaction())
                 return false;
-            if (!q.exec(QString::fromLatin1(sql)) ||
+            bool ok = true;
+            for (const char *sql : sqls)
+                ok = ok && q.exec(QString::fromLatin1(sql));
+            if (!ok ||
                 !q.exec(QStringLiteral("PRAGMA user_version=%1").arg(to)) || !d.commit()) {
                 d.rollback();
                 return false;
@@ -233,9 +254,11 @@ struct Store::Impl {
             version = to;
             return true;
         };
-        if (version < 1 && !step(createV1, 1))
+        if (version < 1 && !step({createV1}, 1))
             return false;
-        if (version < 2 && !step(addPracticeV2, 2))
+        if (version < 2 && !step({addPracticeV2}, 2))
+            return false;
+        if (version < 3 && !step({addChildV3, addBlankV3}, 3))
             return false;
         return true;
     }
@@ -253,6 +276,10 @@ struct Store::Impl {
         warn(QStringLiteral("the answer history %1 was damaged; it was kept as %2 and a new "
                             "one started")
                  .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(aside)));
+        movedAside = aside;
+        practice = Practice();
+        practiceLastId = 0;
+        practiceVersion = -1;
         return true;
     }
 
@@ -260,7 +287,7 @@ struct Store::Impl {
         QSqlQuery q(db());
         q.prepare(QStringLiteral(
             "INSERT INTO answers (time, kind, operand1, operand2, operand3, answer, outcome, "
-            "ms, number_range, time_limit, practice) VALUES (?,?,?,?,?,?,?,?,?,?,?)"));
+            "ms, number_range, time_limit, practice, child, blank) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
         q.addBindValue(e.time.toString(timeFormat));
         q.addBindValue(e.kind);
         q.addBindValue(e.operands.value(0));
@@ -273,24 +300,70 @@ struct Store::Impl {
         q.addBindValue(e.range);
         q.addBindValue(e.limit);
         q.addBindValue(e.practice ? 1 : 0);
-        if (q.exec())
+        q.addBindValue(e.child);
+        q.addBindValue(e.blank);
+        if (q.exec()) {
+            if (practice)
+                practiceLastId = q.lastInsertId().toLongLong();
             return true;
+        }
         *error = q.lastError();
         return false;
     }
 
-    std::optional<QList<Entry>> read() const {
+    qint64 dataVersion() const {
+        QSqlQuery q(db());
+        return q.exec(QStringLiteral("PRAGMA data_version")) && q.next() ? q.value(0).toLongLong()
+                                                                         : -1;
+    }
+
+    bool hasRow(qint64 id) const {
+        QSqlQuery q(db());
+        q.prepare(QStringLiteral("SELECT 1 FROM answers WHERE id = ?"));
+        q.addBindValue(id);
+        return q.exec() && q.next();
+    }
+
+    // Brings the practice state up to date with what other connections wrote since: the
+    // rows they added after the last one it holds, or all rows again after a clear.
+    // Costs one PRAGMA when nothing changed.
+    bool syncPractice() {
+        const qint64 v = dataVersion();
+        if (practice && v >= 0 && v == practiceVersion)
+            return true;
+        if (practice && practiceLastId > 0 && !hasRow(practiceLastId))
+            practice.reset();
+        Practice p = practice.value_or(Practice());
+        qint64 lastId = practice ? practiceLastId : 0;
+        QSqlError error;
+        if (!addPractice(&p, lastId, &lastId, &error)) {
+            readFailed(error);
+            return false;
+        }
+        practice = p;
+        practiceLastId = lastId;
+        practiceVersion = v;
+        return true;
+    }
+
+    // Every row; false, with the error, when the statement or any step of the scan failed:
+    // a step that fails ends the loop just as the last row does.
+    bool read(QList<Entry> *rows, QSqlError *error) const {
         if (version == 0) // a file without the table yet
-            return QList<Entry>();
+            return true;
         QSqlQuery q(db());
         q.setForwardOnly(true);
-        const QString practice = version >= 2 ? QStringLiteral("practice") : QStringLiteral("0");
+        const QString practiceColumn =
+            version >= 2 ? QStringLiteral("practice") : QStringLiteral("0");
+        const QString childBlank =
+            version >= 3 ? QStringLiteral("child, blank") : QStringLiteral("1, 0");
         if (!q.exec(QStringLiteral("SELECT time, kind, operand1, operand2, operand3, answer, "
-                                   "outcome, ms, number_range, time_limit, %1 FROM answers "
+                                   "outcome, ms, number_range, time_limit, %1, %2 FROM answers "
                                    "ORDER BY id")
-                        .arg(practice)))
-            return std::nullopt;
-        QList<Entry> rows;
+                        .arg(practiceColumn, childBlank))) {
+            *error = q.lastError();
+            return false;
+        }
         QDate lastDay;
         int lastOffset = 0;
         while (q.next()) {
@@ -305,65 +378,102 @@ struct Store::Impl {
             e.range = q.value(8).toInt();
             e.limit = q.value(9).toInt();
             e.practice = q.value(10).toInt() != 0;
-            rows << e;
+            e.child = q.value(11).toInt();
+            e.blank = q.value(12).toInt();
+            *rows << e;
         }
-        return rows;
+        return scanEnded(q, error);
     }
 
-    qint64 dataVersion() const {
-        QSqlQuery q(db());
-        return q.exec(QStringLiteral("PRAGMA data_version")) && q.next() ? q.value(0).toLongLong()
-                                                                         : -1;
+    static bool scanEnded(const QSqlQuery &q, QSqlError *error) {
+        if (q.lastError().type() == QSqlError::NoError)
+            return true;
+        *error = q.lastError();
+        return false;
     }
 
-    const QList<Answer> &allAnswers() const {
-        const qint64 v = open ? dataVersion() : -1;
-        if (!cache || v < 0 || v != cacheVersion) {
-            cache = answers(std::nullopt);
-            cacheVersion = v;
-        }
-        return *cache;
-    }
-
-    // Rows this connection committed: its own commits leave data_version as it is.
-    void remember(const QList<Entry> &entries) {
-        if (!cache)
-            return;
-        for (const Entry &e : entries)
-            cache->append(answerOf(e));
-    }
-
-    QList<Answer> answers(std::optional<int> kind) const {
-        QList<Answer> rows;
-        if (!open)
-            return rows;
+    // What the figures read of every row; the same failure rule as read().
+    bool answers(QList<Answer> *rows, QSqlError *error) const {
+        if (version == 0)
+            return true;
         QSqlQuery q(db());
         q.setForwardOnly(true);
         // The outcome comes as a number, cheaper than text for each of 100,000 rows.
-        QString sql = QStringLiteral(
-            "SELECT time, kind, operand1, "
-            "operand2, operand3, CASE outcome WHEN 'right' THEN 0 WHEN 'timeout' THEN 2 ELSE 1 "
-            "END, ms FROM answers");
-        if (kind)
-            sql += QStringLiteral(" WHERE kind = ?");
-        q.prepare(sql + QStringLiteral(" ORDER BY id"));
-        if (kind)
-            q.addBindValue(*kind);
-        if (!q.exec())
-            return rows;
+        if (!q.exec(QStringLiteral(
+                "SELECT time, kind, operand1, operand2, operand3, CASE outcome WHEN 'right' "
+                "THEN 0 WHEN 'timeout' THEN 2 ELSE 1 END, ms FROM answers ORDER BY id"))) {
+            *error = q.lastError();
+            return false;
+        }
         while (q.next()) {
             Answer a;
             a.date = dateOf(q.value(0).toString());
             a.fact.kind = q.value(1).toInt();
             a.fact.operands = operandsOf(q, 2);
-            const int outcome = q.value(5).toInt();
-            a.outcome = outcome == 0   ? Outcome::Right
-                        : outcome == 2 ? Outcome::Timeout
-                                       : Outcome::Wrong;
+            a.outcome = outcomeFromNumber(q.value(5).toInt());
             a.ms = q.value(6).toLongLong();
-            rows << a;
+            *rows << a;
         }
-        return rows;
+        return scanEnded(q, error);
+    }
+
+    static Outcome outcomeFromNumber(int n) {
+        return n == 0 ? Outcome::Right : n == 2 ? Outcome::Timeout : Outcome::Wrong;
+    }
+
+    // The practice rule's state brought up to date with the rows after `afterId`.
+    bool addPractice(Practice *p, qint64 afterId, qint64 *lastId, QSqlError *error) const {
+        if (version == 0)
+            return true;
+        QSqlQuery q(db());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT id, kind, operand1, operand2, operand3, CASE outcome "
+                                 "WHEN 'right' THEN 0 WHEN 'timeout' THEN 2 ELSE 1 END, %1 "
+                                 "FROM answers WHERE id > ? ORDER BY id")
+                      .arg(version >= 3 ? QStringLiteral("child") : QStringLiteral("1")));
+        q.addBindValue(afterId);
+        if (!q.exec()) {
+            *error = q.lastError();
+            return false;
+        }
+        while (q.next()) {
+            *lastId = q.value(0).toLongLong();
+            p->add(Fact{q.value(1).toInt(), operandsOf(q, 2)},
+                   outcomeFromNumber(q.value(5).toInt()), q.value(6).toInt());
+        }
+        return scanEnded(q, error);
+    }
+
+    // A read of the window's own store that failed: a damaged file goes aside, as at open.
+    void readFailed(const QSqlError &error) {
+        if (isCorrupt(error) && moveAside())
+            start();
+        else
+            warnOnce(QStringLiteral("the answer history %1 cannot be read (%2)")
+                         .arg(QDir::toNativeSeparators(path), error.text()));
+    }
+
+    // Opens a file read-only for one of the static reads; the result's state when it fails.
+    template <typename T>
+    static bool openToRead(Impl &impl, const QString &path, ReadResult<T> *result) {
+        if (!QFileInfo::exists(path)) {
+            result->state = ReadState::NoFile;
+            return false;
+        }
+        impl.path = path;
+        impl.readOnly = true;
+        QSqlError error;
+        if (impl.tryOpen(&error))
+            return true;
+        failed(path, error, result);
+        return false;
+    }
+
+    template <typename T>
+    static void failed(const QString &path, const QSqlError &error, ReadResult<T> *result) {
+        result->state = isCorrupt(error) ? ReadState::Damaged : ReadState::Failed;
+        result->error = QStringLiteral("the answer history %1 cannot be read (%2)")
+                            .arg(QDir::toNativeSeparators(path), error.text());
     }
 };
 
@@ -396,13 +506,16 @@ bool Store::record(const Entry &entry) {
         return false;
     QSqlError error;
     if (d->insert(entry, &error)) {
-        d->remember({entry});
+        if (d->practice)
+            d->practice->add(Fact{entry.kind, entry.operands}, entry.outcome, entry.child);
         return true;
     }
     if (isCorrupt(error) && d->moveAside()) {
         d->start();
-        if (d->open && d->insert(entry, &error))
+        if (d->open && d->insert(entry, &error)) {
+            d->practice->add(Fact{entry.kind, entry.operands}, entry.outcome, entry.child);
             return true;
+        }
     }
     d->warnOnce(QStringLiteral("an answer could not be added to the history %1 (%2)")
                     .arg(QDir::toNativeSeparators(d->path), error.text()));
@@ -424,48 +537,146 @@ bool Store::recordAll(const QList<Entry> &entries) {
     }
     if (!db.commit())
         return false;
-    d->remember(entries);
+    if (d->practice)
+        for (const Entry &e : entries)
+            d->practice->add(Fact{e.kind, e.operands}, e.outcome, e.child);
     return true;
 }
 
 QList<Entry> Store::entries() const {
     if (!d->open)
         return {};
-    return d->read().value_or(QList<Entry>());
+    QList<Entry> rows;
+    QSqlError error;
+    if (d->read(&rows, &error))
+        return rows;
+    d->readFailed(error);
+    return {};
 }
 
 Report Store::report(const QDate &today) const {
-    return makeReport(d->allAnswers(), today);
+    QList<Answer> rows;
+    QSqlError error;
+    if (d->open && !d->answers(&rows, &error)) {
+        d->readFailed(error);
+        rows.clear();
+    }
+    return makeReport(rows, today);
 }
 
 bool Store::clear() {
     if (!d->open)
         return false;
-    d->cache.reset();
     QSqlQuery q(d->db());
-    return q.exec(QStringLiteral("DELETE FROM answers"));
+    if (!q.exec(QStringLiteral("DELETE FROM answers")))
+        return false;
+    d->practice = Practice();
+    d->practiceLastId = 0;
+    d->practiceVersion = d->dataVersion();
+    // The deleted rows are zeroed in the pages (secure_delete), but the journal still
+    // holds the pages as they were until a checkpoint: copied back and emptied, then the
+    // file rebuilt without its free pages and the journal emptied again.
+    const auto checkpoint = [&q] {
+        return q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && q.next() &&
+               q.value(0).toInt() == 0;
+    };
+    const bool wiped = checkpoint() && q.exec(QStringLiteral("VACUUM")) && checkpoint();
+    if (!wiped)
+        warn(QStringLiteral("the cleared answers of %1 may still be in its journal until the "
+                            "game closes (%2)")
+                 .arg(QDir::toNativeSeparators(d->path), q.lastError().text()));
+    return true;
 }
 
-std::optional<Fact> Store::practiceFact(int kind, int range) const {
-    const QList<Fact> due = dueFacts(d->allAnswers(), kind, range);
+std::optional<Fact> Store::practiceFact(int kind, int range, int child) const {
+    if (!d->open || !d->syncPractice())
+        return std::nullopt;
+    const QList<Fact> due = d->practice->due(kind, range, child);
     if (due.isEmpty())
         return std::nullopt;
     return due.first();
 }
 
-std::optional<QList<Entry>> Store::readEntries(const QString &path) {
-    if (!QFileInfo::exists(path))
-        return QList<Entry>();
-    Impl impl;
-    impl.path = path;
-    impl.readOnly = true;
+bool Store::practiceLoaded() const {
+    return d->practice.has_value();
+}
+
+void Store::adoptPractice(const PracticeRead &read) {
+    if (!d->open)
+        return;
+    // The rows written since the worker's read are added here; a clear meanwhile makes
+    // the store read them all again.
+    d->practice = read.practice;
+    d->practiceLastId = read.lastId;
+    d->practiceVersion = -1;
+    d->syncPractice();
+}
+
+QString Store::moveAsideDamaged() {
+    const QString before = d->movedAside;
+    if (!d->open)
+        d->start(); // an open that finds the damage moves the file aside itself
+    if (d->movedAside != before)
+        return d->movedAside;
+    if (!d->open)
+        return {};
+    // Only a file this connection finds damaged too: the damaged one may already have been
+    // replaced by a new one since the other read.
+    Practice scratch;
+    qint64 lastId = 0;
     QSqlError error;
-    if (!impl.tryOpen(&error)) {
-        warn(QStringLiteral("the answer history %1 cannot be read (%2)")
-                 .arg(QDir::toNativeSeparators(path), error.text()));
-        return std::nullopt;
+    if (d->addPractice(&scratch, 0, &lastId, &error) || !isCorrupt(error) || !d->moveAside())
+        return {};
+    const QString aside = d->movedAside;
+    d->start();
+    return aside;
+}
+
+QString Store::movedAside() const {
+    return d->movedAside;
+}
+
+ReadResult<QList<Entry>> Store::readEntries(const QString &path) {
+    ReadResult<QList<Entry>> result;
+    Impl impl;
+    if (!Impl::openToRead(impl, path, &result))
+        return result;
+    QSqlError error;
+    if (impl.read(&result.value, &error))
+        result.state = ReadState::Read;
+    else
+        Impl::failed(path, error, &result), result.value.clear();
+    return result;
+}
+
+ReadResult<Report> Store::readReport(const QString &path, const QDate &today) {
+    ReadResult<Report> result;
+    Impl impl;
+    QList<Answer> rows;
+    if (Impl::openToRead(impl, path, &result)) {
+        QSqlError error;
+        if (!impl.answers(&rows, &error)) {
+            Impl::failed(path, error, &result);
+            return result;
+        }
+        result.state = ReadState::Read;
     }
-    return impl.read();
+    if (result.ok())
+        result.value = makeReport(rows, today);
+    return result;
+}
+
+ReadResult<PracticeRead> Store::readPractice(const QString &path) {
+    ReadResult<PracticeRead> result;
+    Impl impl;
+    if (!Impl::openToRead(impl, path, &result))
+        return result;
+    QSqlError error;
+    if (impl.addPractice(&result.value.practice, 0, &result.value.lastId, &error))
+        result.state = ReadState::Read;
+    else
+        Impl::failed(path, error, &result), result.value = {};
+    return result;
 }
 
 } // namespace sumwick::history

@@ -1,6 +1,9 @@
 #include "sumwick/parents/corner.h"
 #include "sumwick/parents/soundswitches.h"
 
+#include "sumwick/parents/masteryview.h"
+#include "sumwick/parents/worksheetdialog.h"
+
 #include "sumwick/storage/datafiles.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -89,15 +92,18 @@ QList<Row> periodRows(const history::Report &r) {
     const auto row = [](const QString &name, const history::Totals &t) {
         return Row{name,
                    {QString::number(t.answered), share(t.right, t.answered),
-                    seconds(t.medianSeconds), QString::number(t.stars)}};
+                    seconds(t.medianSeconds), QString::number(t.right)}};
     };
+    // "All" is all the history holds: since it was last cleared.
     return {row(QStringLiteral("今天"), r.today), row(QStringLiteral("最近 7 天"), r.week),
-            row(QStringLiteral("全部"), r.all)};
+            row(QStringLiteral("全部记录"), r.all)};
 }
 // The median, not the mean: one forgotten question left on screen should not count.
 const QString timeHeader = QStringLiteral("每题用时\n（中位数）");
+// Right answers in the history, not the stars: those are the reward counter's, which
+// clearing the history leaves as it is.
 const QStringList periodHeader{QStringLiteral("答题数"), QStringLiteral("答对比例"), timeHeader,
-                               QStringLiteral("获得星星")};
+                               QStringLiteral("答对题数")};
 
 QList<Row> kindRows(const history::Report &r) {
     QList<Row> rows;
@@ -121,6 +127,21 @@ QList<Row> missedRows(const history::Report &r, const QDate &today) {
 }
 const QStringList missedHeader{QStringLiteral("答错 / 共做（次）"), QStringLiteral("最近一次答错")};
 const QString noMisses = QStringLiteral("还没有答错的题目");
+
+const QString cannotRead = QStringLiteral("答题记录暂时无法读取。");
+
+// Figures that stand for nothing read: a dash in every cell, never a zero.
+QList<Row> dashRows(const QStringList &names, int cells) {
+    QList<Row> rows;
+    for (const QString &n : names)
+        rows << Row{n, QStringList(cells, none)};
+    return rows;
+}
+
+QString starsText(const QString &dataRoot) {
+    const QString counter = storage::readCounter(storage::DataPaths{dataRoot}.mylevel());
+    return QStringLiteral("孩子现有星星：%1 颗（奖励页上的数字，清除答题记录不会减少）").arg(counter);
+}
 
 QString practiceText(const history::Report &r, bool on) {
     return on ? QStringLiteral("正在练习的错题：%1 道　本周学会：%2 道")
@@ -393,7 +414,7 @@ QString reportHtml(const history::Report &r, const QDate &today, bool practiceOn
          QStringLiteral("</td></tr></table>");
     if (!chartImage.isEmpty())
         h += QStringLiteral("<h2>最近 30 天</h2><p><img src=\"") + chartImage.toHtmlEscaped() +
-             QStringLiteral("\" width=\"640\"></p>");
+             QStringLiteral("\" width=\"640\" height=\"280\"></p>");
     h += QStringLiteral("<h2>最常答错的题目</h2>") +
          htmlTable(QStringLiteral("题目"), missedHeader, missedRows(r, today), noMisses);
     h += QStringLiteral("<h2>错题重练</h2><p>") + practiceText(r, practiceOn).toHtmlEscaped() +
@@ -403,28 +424,19 @@ QString reportHtml(const history::Report &r, const QDate &today, bool practiceOn
 
 // ---------------------------------------------------------------------------- corner
 
-QFuture<history::Report> readReportAhead(const CornerEnv &env) {
+QFuture<ReportRead> readReportAhead(const CornerEnv &env) {
     const QString path = history::historyPath(env.dataRoot);
     const QDate today = env.today ? env.today() : QDate::currentDate();
-    // Without a file there is nothing to read, and a second connection making the file at
-    // the same moment as the corner's own would only race it.
-    if (!QFileInfo::exists(path))
-        return QtFuture::makeReadyFuture(history::Report{});
-    return QtConcurrent::run([path, today] {
-        const history::Store store(path);
-        return store.isOpen() ? store.report(today) : history::Report{};
-    });
+    return QtConcurrent::run([path, today] { return history::Store::readReport(path, today); });
 }
 
-Corner::Corner(CornerEnv env, QWidget *parent, QFuture<history::Report> ahead)
+Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
     : QWidget(parent), env_(std::move(env)) {
     if (!env_.today)
         env_.today = [] { return QDate::currentDate(); };
     setWindowFlag(Qt::Window);
     setWindowTitle(QStringLiteral("Sumwick 家长园地"));
     setFont(readingFont());
-    store_ = std::make_unique<history::Store>(history::historyPath(env_.dataRoot));
-
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
@@ -438,12 +450,21 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<history::Report> ahead)
     grid->setHorizontalSpacing(16);
     grid->setVerticalSpacing(10);
 
+    // The page's rows, top to bottom.
+    int row = 0;
     title_ = new QLabel(page);
     QFont big = title_->font();
     big.setPointSizeF(big.pointSizeF() * 1.5);
     big.setBold(true);
     title_->setFont(big);
-    grid->addWidget(title_, 0, 0, 1, 2);
+    grid->addWidget(title_, row++, 0, 1, 2);
+    notice_ = new QLabel(page);
+    notice_->setObjectName(QStringLiteral("notice"));
+    notice_->setWordWrap(true);
+    notice_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    notice_->setStyleSheet(QStringLiteral("color: #B03020; font-weight: bold;"));
+    notice_->hide();
+    grid->addWidget(notice_, row++, 0, 1, 2);
 
     const auto box = [page](const QString &title, QWidget *content) {
         auto *g = new QGroupBox(title, page);
@@ -454,20 +475,37 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<history::Report> ahead)
     };
     periods_ = makeTable(QStringLiteral("时间"), periodHeader, 3, page);
     periods_->setObjectName(QStringLiteral("periods"));
-    grid->addWidget(box(QStringLiteral("概况"), periods_), 1, 0);
+    stars_ = new QLabel(page);
+    stars_->setObjectName(QStringLiteral("stars"));
+    stars_->setWordWrap(true);
+    {
+        auto *summary = new QWidget(page);
+        auto *sl = new QVBoxLayout(summary);
+        sl->setContentsMargins(0, 0, 0, 0);
+        sl->addWidget(periods_);
+        sl->addWidget(stars_);
+        grid->addWidget(box(QStringLiteral("答题记录概况"), summary), row, 0);
+    }
     kinds_ = makeTable(QStringLiteral("题型"), kindHeader, 4, page);
     kinds_->setObjectName(QStringLiteral("kinds"));
-    grid->addWidget(box(QStringLiteral("各类题目"), kinds_), 1, 1);
+    grid->addWidget(box(QStringLiteral("各类题目"), kinds_), row++, 1);
 
     chartView_ = new QChartView(page);
     chartView_->setObjectName(QStringLiteral("days"));
     chartView_->setRenderHint(QPainter::Antialiasing);
     chartView_->setMinimumSize(520, 300);
-    grid->addWidget(chartView_, 2, 0);
+    grid->addWidget(chartView_, row, 0);
+    grid->setRowStretch(row, 1);
 
     missed_ = makeTable(QStringLiteral("题目"), missedHeader, 10, page);
     missed_->setObjectName(QStringLiteral("missed"));
-    grid->addWidget(box(QStringLiteral("最常答错的题目"), missed_), 2, 1);
+    grid->addWidget(box(QStringLiteral("最常答错的题目"), missed_), row++, 1);
+
+    // The parents' switches, one group box each, stacked in the left column; further
+    // switches go into this column as boxes of their own.
+    auto *switches = new QVBoxLayout;
+    switches->setSpacing(10);
+    grid->addLayout(switches, row, 0);
 
     auto *practiceBox = new QGroupBox(QStringLiteral("错题重练"), page);
     auto *pl = new QVBoxLayout(practiceBox);
@@ -484,14 +522,15 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<history::Report> ahead)
     practising_->setWordWrap(true);
     pl->addWidget(practising_);
     pl->addStretch(1);
-    grid->addWidget(practiceBox, 3, 0);
+    switches->addWidget(practiceBox);
 
     auto *actions = new QGroupBox(QStringLiteral("答题记录"), page);
     auto *al = new QGridLayout(actions);
-    const auto button = [actions, al](const QString &text, const QString &name, int at) {
+    const auto button = [this, actions, al](const QString &text, const QString &name, int at) {
         auto *b = new QPushButton(text, actions);
         b->setObjectName(name);
         al->addWidget(b, at / 2, at % 2);
+        actions_ << b;
         return b;
     };
     connect(button(QStringLiteral("导出 CSV 表格…"), QStringLiteral("exportCsv"), 0),
@@ -502,18 +541,21 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<history::Report> ahead)
             &QPushButton::clicked, this, &Corner::clearHistory);
     connect(button(QStringLiteral("刷新"), QStringLiteral("refresh"), 3), &QPushButton::clicked,
             this, &Corner::refresh);
+    connect(button(QStringLiteral("掌握情况…"), QStringLiteral("mastery"), 4), &QPushButton::clicked, this,
+            [this] { openMasteryWindow(env_.dataRoot, this); });
+    connect(button(QStringLiteral("口算题卡…"), QStringLiteral("worksheets"), 5), &QPushButton::clicked, this,
+            [this] { openWorksheetDialog(env_, this); });
     status_ = new QLabel(actions);
     status_->setWordWrap(true);
-    al->addWidget(status_, 2, 0, 1, 2);
-    al->setRowStretch(3, 1);
-    grid->addWidget(actions, 3, 1);
+    al->addWidget(status_, 3, 0, 1, 2);
+    al->setRowStretch(4, 1);
+    grid->addWidget(actions, row++, 1);
     grid->addWidget(new SoundSwitches(history::parentsPath(env_.dataRoot),
                                       [this](const QString &t) { env_.message(this, cornerTitle, t); },
                                       page),
-                    4, 0);
+                    row++, 0);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
-    grid->setRowStretch(2, 1);
 
     practice_->setChecked(history::readPracticeSwitch(history::parentsPath(env_.dataRoot)));
     connect(practice_, &QCheckBox::toggled, this, &Corner::setPractice);
@@ -524,12 +566,15 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<history::Report> ahead)
     if (const QScreen *s = parent ? parent->screen() : screen())
         size = size.boundedTo(s->availableGeometry().size() * 0.95);
     resize(size);
-    if (ahead.isValid() && store_->isOpen()) {
-        today_ = env_.today();
-        showReport(ahead.result());
-    } else {
-        refresh();
-    }
+    today_ = env_.today();
+    showReport(history::Report{}); // the empty page until the figures are in
+    figuresShown_ = false;
+    status_->setText(QStringLiteral("正在读取答题记录…"));
+    read(ahead.isValid() ? ahead : readReportAhead(env_), [this](const ReportRead &r) {
+        showRead(r);
+        if (r.ok())
+            status_->clear();
+    });
 }
 
 Corner::~Corner() = default;
@@ -538,16 +583,104 @@ QString Corner::status() const {
     return status_->text();
 }
 
+QString Corner::notice() const {
+    return notice_->isHidden() ? QString() : notice_->text();
+}
+
+history::Store *Corner::store() {
+    if (env_.store)
+        return env_.store();
+    if (!ownStore_)
+        ownStore_ = std::make_unique<history::Store>(history::historyPath(env_.dataRoot));
+    return ownStore_.get();
+}
+
+void Corner::read(QFuture<ReportRead> future, std::function<void(const ReportRead &)> then) {
+    ++busy_;
+    for (QWidget *w : std::as_const(actions_))
+        w->setEnabled(false);
+    // Runs on this window's thread once the worker is done, never after the corner closed.
+    future.then(this, [this, then = std::move(then)](const ReportRead &r) {
+        then(r);
+        done();
+    });
+}
+
+void Corner::done() {
+    if (--busy_ > 0)
+        return;
+    for (QWidget *w : std::as_const(actions_))
+        w->setEnabled(true);
+    emit settled();
+}
+
 void Corner::refresh() {
     today_ = env_.today();
-    showReport(store_->isOpen() ? store_->report(today_) : history::Report{});
-    if (!store_->isOpen())
-        status_->setText(QStringLiteral("答题记录暂时无法读取。"));
+    status_->setText(QStringLiteral("正在读取答题记录…"));
+    read(readReportAhead(env_), [this](const ReportRead &r) {
+        showRead(r);
+        if (r.ok())
+            status_->clear();
+    });
+}
+
+void Corner::showRead(const ReportRead &r) {
+    if (r.ok()) {
+        // Where a damaged file went stays said while the corner is open: the figures now
+        // are those of the new file.
+        notice_->setText(moved_);
+        notice_->setHidden(moved_.isEmpty());
+        showReport(r.value);
+        return;
+    }
+    showUnreadable(r);
+}
+
+void Corner::showUnreadable(const ReportRead &r) {
+    report_ = {};
+    figuresShown_ = false;
+    stars_->setText(starsText(env_.dataRoot));
+    fill(periods_, dashRows({QStringLiteral("今天"), QStringLiteral("最近 7 天"),
+                             QStringLiteral("全部记录")},
+                            int(periodHeader.size())));
+    fill(kinds_, dashRows({kindNames[0], kindNames[1], kindNames[2], kindNames[3]},
+                          int(kindHeader.size())));
+    fill(missed_, {}, cannotRead);
+    QChart *old = chartView_->chart();
+    chartView_->setChart(makeDaysChart({}));
+    delete old;
+    practising_->setText(QStringLiteral("正在练习的错题：— 道"));
+    QString text = cannotRead;
+    if (r.state == history::ReadState::Damaged) {
+        // The window's store keeps the damaged file under a new name and starts a new one;
+        // the parent learns where it went.
+        history::Store *s = store();
+        const QString aside = s ? s->moveAsideDamaged() : QString();
+        if (!aside.isEmpty())
+            text = moved_ = QStringLiteral("答题记录文件已损坏，无法读取。损坏的文件已保存为 %1，"
+                                           "之后的答题会记在新的文件里。")
+                                .arg(QDir::toNativeSeparators(aside));
+        else
+            text = QStringLiteral("答题记录文件已损坏，无法读取。");
+    }
+    notice_->setText(text);
+    if (notice_->isHidden()) {
+        notice_->show();
+        // The line is added above the figures: the window grows by it where the screen
+        // has room, rather than pushing the buttons out of sight.
+        const int more = notice_->heightForWidth(notice_->width()) + 10;
+        const QScreen *s = screen();
+        const int most = s ? int(s->availableGeometry().height() * 0.95) : height() + more;
+        resize(width(), std::min(most, height() + std::max(more, 0)));
+    }
+    status_->setText(cannotRead);
 }
 
 void Corner::showReport(const history::Report &r) {
     report_ = r;
+    figuresShown_ = true;
     title_->setText(QStringLiteral("家长园地　") + fullDayText(today_));
+    stars_->setText(starsText(env_.dataRoot));
     fill(periods_, periodRows(r));
     fill(kinds_, kindRows(r));
     fill(missed_, missedRows(r, today_), noMisses);
@@ -558,40 +691,70 @@ void Corner::showReport(const history::Report &r) {
     practising_->setText(practiceText(r, practice_->isChecked()));
 }
 
-bool Corner::readable() {
-    if (store_->isOpen())
-        return true;
-    // Zeros on paper would read as a child who never practised.
-    env_.message(this, cornerTitle, QStringLiteral("答题记录暂时无法读取，没有导出。"));
-    return false;
-}
-
 void Corner::exportCsv() {
-    if (!readable())
-        return;
     const QString path = env_.saveFileName(this, QStringLiteral("导出答题记录"),
                                            QStringLiteral("答题记录-%1.csv").arg(fileDate(today_)),
                                            QStringLiteral("CSV 表格 (*.csv)"));
     if (path.isEmpty())
         return;
-    const QList<history::Entry> entries = store_->entries();
-    if (!storage::replaceFile(path, history::csv(entries))) {
-        env_.message(this, cornerTitle, QStringLiteral("无法写入这个文件，请换一个位置再试。"));
-        status_->setText(QStringLiteral("导出没有成功。"));
-        return;
-    }
-    status_->setText(QStringLiteral("已导出 %1 条记录。").arg(entries.size()));
+    struct Written {
+        history::ReadState state = history::ReadState::Failed;
+        qsizetype rows = 0;
+        bool stored = false;
+    };
+    // Read, made and stored on a worker: a long history never holds the window.
+    const QString db = history::historyPath(env_.dataRoot);
+    ++busy_;
+    for (QWidget *w : std::as_const(actions_))
+        w->setEnabled(false);
+    status_->setText(QStringLiteral("正在导出…"));
+    QtConcurrent::run([db, path] {
+        Written w;
+        const auto entries = history::Store::readEntries(db);
+        w.state = entries.state;
+        if (!entries)
+            return w; // a cut table would pass for the whole history
+        w.rows = entries->size();
+        w.stored = storage::replaceFile(path, history::csv(*entries));
+        return w;
+    }).then(this, [this](const Written &w) {
+        if (w.state != history::ReadState::Read && w.state != history::ReadState::NoFile) {
+            showUnreadable(ReportRead{w.state, {}, {}});
+            env_.message(this, cornerTitle, QStringLiteral("答题记录暂时无法读取，没有导出。"));
+            status_->setText(QStringLiteral("答题记录暂时无法读取，没有导出。"));
+        } else if (!w.stored) {
+            env_.message(this, cornerTitle,
+                         QStringLiteral("无法写入这个文件，请换一个位置再试。"));
+            status_->setText(QStringLiteral("导出没有成功。"));
+        } else {
+            status_->setText(QStringLiteral("已导出 %1 条记录。").arg(w.rows));
+        }
+        done();
+    });
 }
 
 void Corner::exportPdf() {
-    if (!readable())
-        return;
     const QString path = env_.saveFileName(this, QStringLiteral("导出学习报告"),
                                            QStringLiteral("学习报告-%1.pdf").arg(fileDate(today_)),
                                            QStringLiteral("PDF 文件 (*.pdf)"));
     if (path.isEmpty())
         return;
+    // The figures as they are now, read like the CSV's rows; the page shows them too.
+    today_ = env_.today();
+    status_->setText(QStringLiteral("正在导出…"));
+    read(readReportAhead(env_), [this, path](const ReportRead &r) {
+        showRead(r);
+        if (!r.ok()) {
+            // Zeros on paper would read as a child who never practised.
+            env_.message(this, cornerTitle, QStringLiteral("答题记录暂时无法读取，没有导出。"));
+            status_->setText(QStringLiteral("答题记录暂时无法读取，没有导出。"));
+            return;
+        }
+        writePdf(path);
+    });
+}
 
+void Corner::writePdf(const QString &path) {
     // The chart at the size the page shows it, drawn at three times the pixels so it stays
     // sharp on paper.
     const QSizeF chartSize(640, 280);
@@ -606,45 +769,58 @@ void Corner::exportPdf() {
         p.setRenderHint(QPainter::Antialiasing);
         scene.render(&p, QRectF(chartImage.rect()), QRectF(QPointF(0, 0), chartSize));
     }
-    // Made in memory, then stored in one step like every other file the program writes.
-    QByteArray bytes;
-    QBuffer f(&bytes);
-    bool ok = f.open(QIODevice::WriteOnly);
-    if (ok) {
-        QPdfWriter pdf(&f);
-        pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-        pdf.setTitle(QStringLiteral("Sumwick 学习报告"));
-        pdf.setCreator(QStringLiteral("Sumwick"));
-        // Laid out on the page itself at screen-like pixels, so the page looks the same
-        // whatever the dpi of the screen the report was made on.
-        pdf.setResolution(96);
-        QTextDocument doc;
-        doc.setDefaultFont(readingFont());
-        doc.documentLayout()->setPaintDevice(&pdf);
-        const QSizeF page(pdf.width(), pdf.height());
-        doc.setPageSize(page);
-        const QString image = QStringLiteral("sumwick-days.png");
-        doc.addResource(QTextDocument::ImageResource, QUrl(image), chartImage);
-        doc.setHtml(reportHtml(report_, today_, practice_->isChecked(), image));
-        QPainter p(&pdf);
-        for (int i = 0; i < doc.pageCount(); ++i) {
-            if (i > 0)
-                pdf.newPage();
-            p.save();
-            p.translate(0, -i * page.height());
-            doc.drawContents(&p, QRectF(QPointF(0, i * page.height()), page));
-            p.restore();
+    // The page is laid out, made and stored on a worker: only the chart, a scene of
+    // widgets' kin, is drawn here.
+    const QString html = reportHtml(report_, today_, practice_->isChecked(),
+                                    QStringLiteral("sumwick-days.png"));
+    const QFont font = readingFont();
+    ++busy_;
+    for (QWidget *w : std::as_const(actions_))
+        w->setEnabled(false);
+    QtConcurrent::run([path, html, font, chartImage] {
+        // Made in memory, then stored in one step like every other file the program writes.
+        QByteArray bytes;
+        QBuffer f(&bytes);
+        bool ok = f.open(QIODevice::WriteOnly);
+        if (ok) {
+            QPdfWriter pdf(&f);
+            pdf.setPageSize(QPageSize(QPageSize::A4));
+            pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+            pdf.setTitle(QStringLiteral("Sumwick 学习报告"));
+            pdf.setCreator(QStringLiteral("Sumwick"));
+            // Laid out on the page itself at screen-like pixels, so the page looks the same
+            // whatever the dpi of the screen the report was made on.
+            pdf.setResolution(96);
+            QTextDocument doc;
+            doc.setDefaultFont(font);
+            doc.documentLayout()->setPaintDevice(&pdf);
+            const QSizeF page(pdf.width(), pdf.height());
+            doc.setPageSize(page);
+            doc.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("sumwick-days.png")),
+                            chartImage);
+            doc.setHtml(html);
+            QPainter p(&pdf);
+            for (int i = 0; i < doc.pageCount(); ++i) {
+                if (i > 0)
+                    pdf.newPage();
+                p.save();
+                p.translate(0, -i * page.height());
+                doc.drawContents(&p, QRectF(QPointF(0, i * page.height()), page));
+                p.restore();
+            }
+            ok = p.end();
         }
-        ok = p.end();
-    }
-    ok = ok && storage::replaceFile(path, bytes);
-    if (!ok) {
-        env_.message(this, cornerTitle, QStringLiteral("无法写入这个文件，请换一个位置再试。"));
-        status_->setText(QStringLiteral("导出没有成功。"));
-        return;
-    }
-    status_->setText(QStringLiteral("学习报告已导出。"));
+        return ok && storage::replaceFile(path, bytes);
+    }).then(this, [this](bool ok) {
+        if (!ok) {
+            env_.message(this, cornerTitle,
+                         QStringLiteral("无法写入这个文件，请换一个位置再试。"));
+            status_->setText(QStringLiteral("导出没有成功。"));
+        } else {
+            status_->setText(QStringLiteral("学习报告已导出。"));
+        }
+        done();
+    });
 }
 
 void Corner::clearHistory() {
@@ -653,14 +829,23 @@ void Corner::clearHistory() {
                                      "孩子已经得到的星星不会改变。"),
                       QStringLiteral("清除")))
         return;
-    const bool ok = store_->isOpen() && store_->clear();
-    refresh();
+    history::Store *s = store();
+    const bool ok = s && s->isOpen() && s->clear();
     if (!ok) {
         env_.message(this, cornerTitle, QStringLiteral("答题记录没能清除。"));
+        refresh();
         status_->setText(QStringLiteral("答题记录没能清除。"));
         return;
     }
-    status_->setText(QStringLiteral("答题记录已清除。"));
+    // Said once the page shows the empty history.
+    connect(
+        this, &Corner::settled, this,
+        [this] {
+            if (figuresShown_)
+                status_->setText(QStringLiteral("答题记录已清除。"));
+        },
+        Qt::SingleShotConnection);
+    refresh();
 }
 
 void Corner::setPractice(bool on) {
@@ -690,18 +875,34 @@ void openThroughGate(QWidget *gameWindow, CornerEnv env) {
     }
     auto *gate = new Gate(gameWindow);
     gate->setAttribute(Qt::WA_DeleteOnClose);
+    // The child's question waits while a grown-up is on top of it.
+    const QPointer<QWidget> game(gameWindow);
+    const auto hold = [game](const char *slot) {
+        // Only a game window that has the clock (a closing one is a plain widget by now).
+        if (game && game->metaObject()->indexOfSlot(
+                        QMetaObject::normalizedSignature(slot) + "()") >= 0)
+            QMetaObject::invokeMethod(game, slot);
+    };
+    hold("holdQuestionClock");
     // The figures are read while the parent answers.
-    QFuture<history::Report> ahead = readReportAhead(env);
-    QObject::connect(gate, &QDialog::accepted, gate, [gameWindow, env = std::move(env), ahead] {
-        auto *corner = new Corner(env, gameWindow, ahead);
-        corner->setAttribute(Qt::WA_DeleteOnClose);
-        // Closing the game ends the program, corner and all.
-        corner->setAttribute(Qt::WA_QuitOnClose, false);
-        open = corner;
-        corner->show();
-        corner->raise();
-        corner->activateWindow();
-    });
+    QFuture<ReportRead> ahead = readReportAhead(env);
+    QObject::connect(gate, &QDialog::finished, gate,
+                     [gameWindow, env = std::move(env), ahead, hold](int result) {
+                         if (result != QDialog::Accepted) {
+                             hold("releaseQuestionClock");
+                             return;
+                         }
+                         auto *corner = new Corner(env, gameWindow, ahead);
+                         corner->setAttribute(Qt::WA_DeleteOnClose);
+                         // Closing the game ends the program, corner and all.
+                         corner->setAttribute(Qt::WA_QuitOnClose, false);
+                         QObject::connect(corner, &QObject::destroyed, gameWindow,
+                                          [hold] { hold("releaseQuestionClock"); });
+                         open = corner;
+                         corner->show();
+                         corner->raise();
+                         corner->activateWindow();
+                     });
     gate->open();
 }
 

@@ -115,7 +115,7 @@ bool storeIfChanged(const QString &path, const QByteArray &bytes) {
 int removeWriteLeftovers(const DataPaths &paths) {
     // QSaveFile names its temporary file after the target plus six letters.
     static const QRegularExpression leftover(
-        QStringLiteral("^(config|mylevel|appuser)\\.ini\\.[A-Za-z]{6}$"));
+        QStringLiteral("^(config|mylevel|appuser|parents)\\.ini\\.[A-Za-z]{6}$"));
     QDir data(QFileInfo(paths.config()).absolutePath());
     int removed = 0;
     for (const QFileInfo &f : data.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {

@@ -115,6 +115,9 @@ private slots:
     void rewardIcons();
     void fonts_data();
     void fonts();
+    void childPictures_data();
+    void childPictures();
+    void childNames();
 };
 
 void TestPictures::sizes_data()
@@ -435,6 +438,51 @@ void TestPictures::fonts()
     QVERIFY(raw.isValid());
     for (const QChar c : text)
         QVERIFY2(raw.supportsCharacter(c), qPrintable(QStringLiteral("missing %1").arg(c)));
+}
+
+// The animal pictures the child picker shows, one per child profile.
+static QStringList readChildNames()
+{
+    QFile f(QStringLiteral(SUMWICK_SOURCE_DIR "/assets/art/children/names.txt"));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+void TestPictures::childPictures_data()
+{
+    QTest::addColumn<QString>("file");
+    for (int i = 1; i <= 12; ++i) {
+        const QString file = QStringLiteral("children/child%1.png").arg(i, 2, 10, QChar(u'0'));
+        QTest::newRow(qPrintable(file)) << file;
+    }
+}
+
+void TestPictures::childPictures()
+{
+    QFETCH(QString, file);
+    for (int s : {1, 2}) {
+        const QImage img = QImage(scaledPath(file, s)).convertToFormat(QImage::Format_ARGB32);
+        QVERIFY2(!img.isNull(), qPrintable(scaledPath(file, s) + QStringLiteral(" does not load")));
+        QCOMPARE(img.size(), QSize(160, 160) * s);
+        // A round disc: the corners let the screen's background through, the middle is solid.
+        const int last = 160 * s - 1;
+        for (const QPoint &p : {QPoint(0, 0), QPoint(last, 0), QPoint(0, last), QPoint(last, last)})
+            QCOMPARE(qAlpha(img.pixel(p)), 0);
+        for (const QPoint &p : {QPoint(80, 80), QPoint(80, 10), QPoint(10, 80), QPoint(150, 80), QPoint(80, 150)})
+            QCOMPARE(qAlpha(img.pixel(p * s)), 255);
+    }
+}
+
+// One name per picture, in order, and every picture has its name.
+void TestPictures::childNames()
+{
+    const QStringList names = readChildNames();
+    QCOMPARE(names.size(), 12);
+    QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
+    for (const QString &n : names)
+        QVERIFY2(n.trimmed() == n && !n.isEmpty(), qPrintable(n));
+    QCOMPARE(QDir(QStringLiteral(":/pictures/children")).entryList(QDir::Files).size(), 2 * names.size());
 }
 
 QTEST_MAIN(TestPictures)

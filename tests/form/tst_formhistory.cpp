@@ -8,6 +8,7 @@
 #include "sumwick/history/history.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -167,6 +168,41 @@ private slots:
         }
     }
 
+    // Practice on at start: the rows are read on a worker, which finds a page in the middle
+    // damaged; the window's store moves the file aside and the child plays on in a new one.
+    void damageFoundByTheStartReadMovesTheFileAside() {
+        Wired w;
+        QVERIFY(QDir().mkpath(w.fx.path(QStringLiteral("inc/data"))));
+        QVERIFY(writePracticeSwitch(parentsPath(w.fx.dir.path()), true));
+        {
+            QList<Entry> rows;
+            for (int i = 0; i < 20000; ++i) {
+                Entry e;
+                e.time = QDateTime::currentDateTime().addSecs(-i);
+                e.kind = 1 + i % 4;
+                e.operands = {i % 10, 1 + i % 7};
+                e.answer = QString::number(i);
+                e.outcome = i % 5 ? Outcome::Right : Outcome::Wrong;
+                rows << e;
+            }
+            QVERIFY(Store(w.db()).recordAll(rows));
+            QFile db(w.db());
+            QVERIFY(db.open(QIODevice::ReadWrite));
+            QVERIFY(db.seek(db.size() / 4096 / 2 * 4096));
+            QVERIFY(db.write(QByteArray(4096, '\xA5')) == 4096);
+        }
+        MainForm &f = w.fx.create();
+        QTRY_VERIFY_WITH_TIMEOUT(w.hooks.practiceReady(), 10000);
+        QCOMPARE(QDir(w.fx.path(QStringLiteral("inc/data")))
+                     .entryList({QStringLiteral("history.db.corrupt-*")}, QDir::Files)
+                     .size(),
+                 1);
+        click(f.JS1);
+        answer(f, expectedAnswer(f));
+        QCOMPARE(f.ResultTip.pictureName(), QStringLiteral("105"));
+        QCOMPARE(w.rows().size(), 1);
+    }
+
     void missedFactComesBackWithItsOwnPicture() {
         Wired w;
         QVERIFY(QDir().mkpath(w.fx.path(QStringLiteral("inc/data"))));
@@ -194,6 +230,10 @@ private slots:
         QCOMPARE(shownOperands(f), (QList<int>{2, 2}));
 
         QVERIFY(writePracticeSwitch(parentsPath(w.fx.dir.path()), true));
+        // The rows are read on a worker, so this click does not wait for them: still drawn.
+        click(f.JS1);
+        QCOMPARE(shownOperands(f), (QList<int>{2, 2}));
+        QTRY_VERIFY(w.hooks.practiceReady());
         click(f.JS1);
         QCOMPARE(f.pictureName(), QStringLiteral("103"));
         QCOMPARE(shownOperands(f), (QList<int>{1, 2, 2}));

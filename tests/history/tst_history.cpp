@@ -1,3 +1,4 @@
+#include "sumwick/engine/operands.h"
 #include "sumwick/history/history.h"
 
 #include <QDir>
@@ -7,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace sumwick::history;
@@ -79,6 +81,36 @@ QList<Answer> rows(const QStringList &described) {
     return out;
 }
 
+// A history of many rows whose middle page was then overwritten, as a failing disk or a
+// cut copy leaves it (dd conv=notrunc): opening it reads fine, a scan stops part-way.
+void writeDamagedHistory(const QString &path, int rows = 20000) {
+    {
+        QList<Entry> all;
+        for (int i = 0; i < rows; ++i)
+            all << entry(1 + i % 4, {i % 10, 1 + i % 7}, QString::number(i),
+                         i % 5 ? Outcome::Right : Outcome::Wrong, 1000);
+        Store s(path);
+        QVERIFY(s.recordAll(all));
+    }
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    const qint64 page = 4096;
+    QVERIFY(f.size() > 100 * page);
+    QVERIFY(f.seek(f.size() / page / 2 * page));
+    QVERIFY(f.write(QByteArray(page, '\xA5')) == page);
+}
+
+// The game's draws from a seeded generator.
+class SeededRandom final : public sumwick::engine::RandomSource {
+public:
+    explicit SeededRandom(quint32 seed) : rng_(seed) {}
+    void reseed() override {}
+    float next() override { return float(rng_.bounded(1 << 24)) / float(1 << 24); }
+
+private:
+    QRandomGenerator rng_;
+};
+
 } // namespace
 
 class TestHistory : public QObject {
@@ -97,6 +129,8 @@ private slots:
         written[1].range = 10;
         written[1].limit = 30;
         written[2].practice = true;
+        written[1].child = 2;
+        written[2].blank = 1;
         {
             Store s(path);
             QVERIFY(s.isOpen());
@@ -116,6 +150,8 @@ private slots:
             QCOMPARE(read[i].range, written[i].range);
             QCOMPARE(read[i].limit, written[i].limit);
             QCOMPARE(read[i].practice, written[i].practice);
+            QCOMPARE(read[i].child, written[i].child);
+            QCOMPARE(read[i].blank, written[i].blank);
         }
         Other o(path);
         QCOMPARE(o.value(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
@@ -177,7 +213,6 @@ private slots:
 
         QCOMPARE(r.today.answered, 2);
         QCOMPARE(r.today.right, 1);
-        QCOMPARE(r.today.stars, 1);
         QCOMPARE(r.today.medianSeconds, std::optional<double>(3.0)); // (2 + 4) / 2
         QCOMPARE(r.week.answered, 5);
         QCOMPARE(r.week.medianSeconds, std::optional<double>(3.0));
@@ -299,6 +334,21 @@ private slots:
             << QList<Fact>{Fact{1, {1, 2, 3}}};
         QTest::newRow("the range's own end fits") << QStringList{"1:5,5,0:w", "1:0,0:r", "1:0,1:r"}
                                                   << 1 << 5 << QList<Fact>{Fact{1, {5, 5, 0}}};
+        // What can come back follows the game's own draws at that range.
+        QTest::newRow("a dividend of range + 1 comes back")
+            << QStringList{"4:6,3:w", "4:2,1:r", "4:4,2:r"} << 4 << 5
+            << QList<Fact>{Fact{4, {6, 3}}};
+        QTest::newRow("a dividend beyond range + 1 does not")
+            << QStringList{"4:8,2:w", "4:2,1:r", "4:4,2:r"} << 4 << 5 << none;
+        QTest::newRow("three-operand division, each divisor dividing")
+            << QStringList{"4:6,3,2:w", "4:6,3,3:w", "4:2,1:r", "4:4,2:r"} << 4 << 5
+            << QList<Fact>{Fact{4, {6, 3, 2}}};
+        QTest::newRow("subtraction never below zero")
+            << QStringList{"2:5,3,2:w", "2:5,3,3:w", "2:2,1:r", "2:4,2:r"} << 2 << 5
+            << QList<Fact>{Fact{2, {5, 3, 2}}};
+        QTest::newRow("factors are never 0; at range 0 they are 1")
+            << QStringList{"3:0,4:w", "3:1,1,1:w", "3:1,1:r", "3:1,1:r"} << 3 << 0
+            << QList<Fact>{Fact{3, {1, 1, 1}}};
         QTest::newRow("three operands are another fact than two")
             << QStringList{"1:4,5,0:w", "1:4,5:r", "1:4,5:r", "1:0,1:r"} << 1 << 20
             << QList<Fact>{Fact{1, {4, 5, 0}}};
@@ -309,6 +359,59 @@ private slots:
         QFETCH(int, range);
         QFETCH(QList<Fact>, due);
         QCOMPARE(dueFacts(rows(history), kind, range), due);
+    }
+
+    // Whatever the game can draw can come back: the rule's bounds are the draw's own.
+    void everyDrawnQuestionCanComeBack() {
+        SeededRandom rng(20261213);
+        for (int range : {0, 1, 2, 3, 5, 10, 20, 99}) {
+            for (int kind = 1; kind <= 4; ++kind) {
+                for (int i = 0; i < 3000; ++i) {
+                    const auto o = sumwick::engine::drawOperands(sumwick::engine::Kind(kind),
+                                                                 range, rng);
+                    const Fact two{kind, {int(o.a), int(o.b)}};
+                    const Fact three{kind, {int(o.a), int(o.b), int(o.c)}};
+                    QVERIFY2(canAsk(two, range) && canAsk(three, range),
+                             qPrintable(QStringLiteral("range %1: %2")
+                                            .arg(range)
+                                            .arg(factText(three))));
+                }
+            }
+        }
+    }
+
+    void practiceIsKeptPerChild() {
+        Practice p;
+        p.add(Fact{1, {2, 3}}, Outcome::Wrong, 2);
+        for (int i = 0; i < 3; ++i)
+            p.add(Fact{1, {1, i}}, Outcome::Right, 1);
+        QVERIFY(p.due(1, 5, 1).isEmpty());
+        QCOMPARE(p.practising(1), 0);
+        QCOMPARE(p.practising(2), 1);
+        QVERIFY(p.due(1, 5, 2).isEmpty()); // no other question of child 2 yet
+        p.add(Fact{1, {1, 1}}, Outcome::Right, 2);
+        p.add(Fact{1, {1, 2}}, Outcome::Right, 2);
+        QCOMPARE(p.due(1, 5, 2), QList<Fact>{(Fact{1, {2, 3}})});
+    }
+
+    // The state read on a worker, then the rows the window wrote meanwhile: the same due
+    // facts as a store that read everything itself.
+    void adoptedPracticeCatchesUpWithRowsWrittenSince() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("h.db"));
+        Store game(path);
+        QVERIFY(game.record(entry(1, {2, 3}, QStringLiteral("4"), Outcome::Wrong, 1)));
+        const auto read = Store::readPractice(path);
+        QCOMPARE(read.state, ReadState::Read);
+        QVERIFY(game.record(entry(1, {0, 3}, QStringLiteral("3"), Outcome::Right, 1)));
+        QVERIFY(game.record(entry(1, {1, 3}, QStringLiteral("4"), Outcome::Right, 1)));
+        QVERIFY(!game.practiceLoaded());
+        game.adoptPractice(read.value);
+        QVERIFY(game.practiceLoaded());
+        QCOMPARE(game.practiceFact(1, 5), std::optional<Fact>(Fact{1, {2, 3}}));
+        QCOMPARE(Store(path).practiceFact(1, 5), std::optional<Fact>(Fact{1, {2, 3}}));
+        QCOMPARE(Store::readPractice(dir.filePath(QStringLiteral("none.db"))).state,
+                 ReadState::NoFile);
     }
 
     void storeBringsBackTheDueFact() {
@@ -361,11 +464,16 @@ private slots:
                 "'right', 3100, 10, 15)")));
             QVERIFY(o.exec(QStringLiteral("PRAGMA user_version=1")));
         }
-        // An older file is read as it is, without being changed.
+        // An older file is read as it is, without being changed, by every read that only
+        // reads (the export, the corner's read ahead, the practice state's).
+        const QByteArray v1 = bytesOf(path);
         const auto before = Store::readEntries(path);
         QVERIFY(before);
         QCOMPARE(before->size(), 1);
         QCOMPARE(before->first().practice, false);
+        QCOMPARE(Store::readReport(path, today)->all.answered, 1);
+        QCOMPARE(Store::readPractice(path).state, ReadState::Read);
+        QCOMPARE(bytesOf(path), v1);
 
         Store s(path);
         QVERIFY(s.isOpen());
@@ -378,8 +486,11 @@ private slots:
         QCOMPARE(e[0].range, 10);
         QCOMPARE(e[0].limit, 15);
         QCOMPARE(e[0].practice, false);
+        // Rows from before children and blanks were the first child's, asking for the result.
+        QCOMPARE(e[0].child, 1);
+        QCOMPARE(e[0].blank, 0);
         Other o(path);
-        QCOMPARE(o.value(QStringLiteral("PRAGMA user_version")).toInt(), 2);
+        QCOMPARE(o.value(QStringLiteral("PRAGMA user_version")).toInt(), Store::schemaVersion);
     }
 
     void fileOfALaterVersionIsLeftAlone() {
@@ -418,6 +529,52 @@ private slots:
         QVERIFY(put(path, junk));
         QVERIFY(!Store::readEntries(path));
         QCOMPARE(bytesOf(path), junk);
+    }
+
+    // A scan that stops on an error is a failure, never a shorter history; the reads that
+    // only read leave the file where it is, the window's store moves it aside.
+    void readThatFailsPartWayIsAFailure() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("history.db"));
+        writeDamagedHistory(path);
+        const QByteArray damaged = bytesOf(path);
+        const auto rows = Store::readEntries(path);
+        QCOMPARE(rows.state, ReadState::Damaged);
+        QVERIFY(rows.value.isEmpty());
+        QVERIFY(!rows.error.isEmpty());
+        QCOMPARE(Store::readReport(path, today).state, ReadState::Damaged);
+        QCOMPARE(Store::readPractice(path).state, ReadState::Damaged);
+        QCOMPARE(bytesOf(path), damaged);
+        QVERIFY(QDir(dir.path()).entryList({QStringLiteral("*corrupt*")}).isEmpty());
+
+        Store game(path);
+        QVERIFY(game.isOpen()); // its opening reads only the first pages
+        QVERIFY(game.entries().isEmpty());
+        const QStringList aside =
+            QDir(dir.path()).entryList({QStringLiteral("history.db.corrupt-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(game.movedAside(), dir.filePath(aside.first()));
+        QCOMPARE(bytesOf(dir.filePath(aside.first())), damaged);
+        // The game plays on in a new file; a healthy file is never moved.
+        QVERIFY(game.record(entry(1, {1, 1}, QStringLiteral("2"), Outcome::Right, 10)));
+        QVERIFY(game.moveAsideDamaged().isEmpty());
+        QCOMPARE(Store::readEntries(path)->size(), 1);
+    }
+
+    void readsTellNoFileFromAFailedRead() {
+        QTemporaryDir dir;
+        const QString missing = dir.filePath(QStringLiteral("none.db"));
+        const auto fresh = Store::readReport(missing, today);
+        QCOMPARE(fresh.state, ReadState::NoFile);
+        QVERIFY(fresh.ok());
+        QCOMPARE(fresh->days.size(), 30);
+        QVERIFY(!QFileInfo::exists(missing));
+        QVERIFY(put(dir.filePath(QStringLiteral("junk.db")), QByteArray(8192, 'x')));
+        const auto junk = Store::readReport(dir.filePath(QStringLiteral("junk.db")), today);
+        QVERIFY(!junk.ok());
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("folder.db"))));
+        QCOMPARE(Store::readReport(dir.filePath(QStringLiteral("folder.db")), today).state,
+                 ReadState::Failed);
     }
 
     void lockedFileNeitherHoldsNorStopsTheCaller() {
@@ -463,6 +620,26 @@ private slots:
         }
         QVERIFY(QFileInfo(folder).isDir());
         QVERIFY(!Store::readEntries(folder));
+    }
+
+    // A shared PC: what was cleared is not left in free pages or the journal.
+    void clearedAnswersAreGoneFromTheFileBytes() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("h.db"));
+        Store s(path);
+        QList<Entry> rows;
+        for (int i = 0; i < 3000; ++i)
+            rows << entry(1, {i % 10, 3}, QStringLiteral("98765"), Outcome::Wrong, 10);
+        QVERIFY(s.recordAll(rows));
+        QVERIFY(s.record(entry(1, {1, 1}, QStringLiteral("98765"), Outcome::Wrong, 10)));
+        QVERIFY(bytesOf(path).contains("98765") || bytesOf(path + "-wal").contains("98765"));
+        QVERIFY(s.clear());
+        for (const QString &file : {path, path + QStringLiteral("-wal")}) {
+            const QByteArray bytes = QFileInfo::exists(file) ? bytesOf(file) : QByteArray();
+            QVERIFY2(!bytes.contains("98765"), qPrintable(file));
+        }
+        QVERIFY(s.record(entry(1, {1, 3}, QStringLiteral("4"), Outcome::Right, 10)));
+        QCOMPARE(s.entries().size(), 1);
     }
 
     void clearRemovesEveryRow() {

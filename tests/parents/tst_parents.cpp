@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -102,6 +103,11 @@ QStringList rowOf(QTableWidget *t, int row) {
     return cells;
 }
 
+// The corner reads on a worker: true once what it started is done.
+[[nodiscard]] bool settled(Corner &c) {
+    return QTest::qWaitFor([&] { return !c.busy(); }, 10000);
+}
+
 QPushButton *button(Corner &c, const char *name) {
     return c.findChild<QPushButton *>(QLatin1String(name));
 }
@@ -127,6 +133,17 @@ QString rightAnswer(Gate &gate) {
             return QString::number(parts[0].toInt() * parts[2].toInt());
     }
     return {};
+}
+
+// A history whose middle page was overwritten after it was written, as a failing disk
+// leaves it: the opening reads fine, the scan stops part-way.
+void damageMiddlePage(const QString &db) {
+    QFile f(db);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    const qint64 page = 4096;
+    QVERIFY(f.size() > 100 * page);
+    QVERIFY(f.seek((f.size() / page / 2) * page));
+    QVERIFY(f.write(QByteArray(page, '\xA5')) == page);
 }
 
 } // namespace
@@ -269,6 +286,7 @@ private slots:
             QVERIFY(f.isVisible());
             QCOMPARE(f.pictureName(), QStringLiteral("start"));
             // The figures read while the gate was up are the history's.
+            QVERIFY(settled(*corner));
             QCOMPARE(rowOf(table(*corner, "missed"), 0).value(0), QStringLiteral("7 × 8"));
         }
     }
@@ -279,6 +297,55 @@ private slots:
         QTest::keyClicks(gate.answerBox(), QStringLiteral("5a6-7"));
         QCOMPARE(gate.answerBox()->text(), QStringLiteral("56"));
         QCOMPARE(gate.question(), QStringLiteral("7 × 8 = ?"));
+    }
+
+    void questionClockStandsWhileTheGateAndCornerAreOpen() {
+        FormFixture fx;
+        CornerFixture cx;
+        QList<sumwick::form::AnswerSeen> seen;
+        fx.form = std::make_unique<MainForm>([&] {
+            auto e = fx.env();
+            e.openParents = [&](QWidget *w, const QString &root) {
+                auto env = cx.env();
+                env.dataRoot = root;
+                sumwick::parents::openThroughGate(w, env);
+            };
+            e.outcomeShown = [&](const sumwick::form::AnswerSeen &s) { seen << s; };
+            return e;
+        }());
+        MainForm &f = *fx.form;
+        f.Form_Load();
+        f.JSSJ.setText(QStringLiteral("1"));
+        click(f.JS1);
+        QTest::qWait(300);
+        // The right-click's door, in the middle of the question.
+        f.ParentsDoor_Click();
+        Gate *gate = openGate(f);
+        QVERIFY(gate);
+        QTest::qWait(1200); // past the limit
+        QVERIFY(seen.isEmpty());
+        QTest::keyClicks(gate->answerBox(), rightAnswer(*gate));
+        QTest::keyClick(gate->answerBox(), Qt::Key_Return);
+        QTRY_VERIFY(f.findChild<Corner *>() && f.findChild<Corner *>()->isVisible());
+        QTest::qWait(500);
+        QVERIFY(seen.isEmpty());
+        f.findChild<Corner *>()->close();
+        // The question goes on where it stood: the rest of its second, then the time-out.
+        QTRY_COMPARE(seen.size(), 1);
+        QCOMPARE(seen[0].result, sumwick::form::AnswerSeen::Timeout);
+        QVERIFY2(seen[0].ms >= 1000 && seen[0].ms < 1400, qPrintable(QString::number(seen[0].ms)));
+
+        // A gate turned away lets the clock go on too.
+        seen.clear();
+        click(f.NextBtn);
+        f.ParentsDoor_Click();
+        gate = openGate(f);
+        QVERIFY(gate);
+        QTest::qWait(1200);
+        QVERIFY(seen.isEmpty());
+        QTest::keyClick(gate, Qt::Key_Escape);
+        QTRY_COMPARE(seen.size(), 1);
+        QVERIFY2(seen[0].ms >= 1000 && seen[0].ms < 1400, qPrintable(QString::number(seen[0].ms)));
     }
 
     // ---------------------------------------------------------------- figures
@@ -298,13 +365,14 @@ private slots:
             entry(at(0, 12), 2, {9, 4}, Outcome::Wrong, 5000, QStringLiteral("6")),
         });
         Corner c(cx.env());
+        QVERIFY(settled(c));
         c.show();
         QVERIFY(QTest::qWaitForWindowExposed(&c));
 
         QTableWidget *periods = table(c, "periods");
         QCOMPARE(rowOf(periods, 0), (QStringList{"今天", "4", "75%", "2.5 秒", "3"}));
         QCOMPARE(rowOf(periods, 1), (QStringList{"最近 7 天", "6", "50%", "3.5 秒", "3"}));
-        QCOMPARE(rowOf(periods, 2), (QStringList{"全部", "7", "57%", "4.0 秒", "4"}));
+        QCOMPARE(rowOf(periods, 2), (QStringList{"全部记录", "7", "57%", "4.0 秒", "4"}));
 
         QTableWidget *kinds = table(c, "kinds");
         QCOMPARE(rowOf(kinds, 0), (QStringList{"加法 ＋", "1", "100%", "8.0 秒"}));
@@ -340,10 +408,14 @@ private slots:
             QCOMPARE(right->at(day) + wrong->at(day) + timeout->at(day), 0.0);
     }
 
-    void emptyHistoryShowsDashesAndNoMisses() {
+    void freshInstallShowsThirtyEmptyDaysAndMakesNoFile() {
         CornerFixture cx;
         Corner c(cx.env());
-        QCOMPARE(rowOf(table(c, "periods"), 2), (QStringList{"全部", "0", "—", "—", "0"}));
+        QVERIFY(settled(c));
+        QVERIFY(c.figuresShown());
+        QVERIFY(c.notice().isEmpty());
+        QVERIFY(!QFileInfo::exists(sumwick::history::historyPath(cx.dir.path())));
+        QCOMPARE(rowOf(table(c, "periods"), 2), (QStringList{"全部记录", "0", "—", "—", "0"}));
         QCOMPARE(rowOf(table(c, "missed"), 0).value(0), QStringLiteral("还没有答错的题目"));
         QCOMPARE(daysSeries(c)->barSets()[0]->count(), 30);
     }
@@ -360,6 +432,7 @@ private slots:
                           1000);
         cx.record(rows);
         Corner c(cx.env());
+        QVERIFY(settled(c));
         QCOMPARE(rowOf(table(c, "kinds"), 0).value(2), QStringLiteral("99%"));
         QCOMPARE(rowOf(table(c, "kinds"), 3).value(2), QStringLiteral("1%"));
     }
@@ -369,13 +442,75 @@ private slots:
         // A folder where the database should be: no history can be opened there.
         QVERIFY(QDir().mkpath(sumwick::history::historyPath(cx.dir.path())));
         Corner c(cx.env());
+        QVERIFY(settled(c));
         QCOMPARE(c.status(), QStringLiteral("答题记录暂时无法读取。"));
-        QCOMPARE(rowOf(table(c, "periods"), 2).value(1), QStringLiteral("0"));
+        QCOMPARE(c.notice(), QStringLiteral("答题记录暂时无法读取。"));
+        // No zeros that would read as a child who never practised.
+        QCOMPARE(rowOf(table(c, "periods"), 2), (QStringList{"全部记录", "—", "—", "—", "—"}));
+        QVERIFY(!c.figuresShown());
         cx.savePath = cx.path(QStringLiteral("out"));
         button(c, "exportCsv")->click();
+        QVERIFY(settled(c));
         button(c, "exportPdf")->click();
+        QVERIFY(settled(c));
         QVERIFY(!QFile::exists(cx.savePath));
         QCOMPARE(cx.messages.size(), 2);
+    }
+
+    void damagedHistoryIsNamedMovedAsideAndNotExported_data() {
+        QTest::addColumn<bool>("atOpening");
+        QTest::newRow("found as the corner opens") << true;
+        QTest::newRow("found at an export") << false;
+    }
+    void damagedHistoryIsNamedMovedAsideAndNotExported() {
+        QFETCH(bool, atOpening);
+        CornerFixture cx;
+        const QString db = sumwick::history::historyPath(cx.dir.path());
+        {
+            QList<Entry> rows;
+            for (int i = 0; i < 20000; ++i)
+                rows << entry(at(i % 30).addSecs(i), 1 + i % 4, {i % 10, 1 + i % 7},
+                              i % 5 ? Outcome::Right : Outcome::Wrong, 1000 + i % 3000);
+            sumwick::history::Store store(db);
+            QVERIFY(store.recordAll(rows));
+        }
+        // The window's own store, open before the damage, as in the running game.
+        sumwick::history::Store game(db);
+        QVERIFY(game.isOpen());
+        auto env = cx.env();
+        env.store = [&game] { return &game; };
+        cx.savePath = cx.path(QStringLiteral("out.csv"));
+        if (atOpening)
+            damageMiddlePage(db);
+        Corner c(env);
+        QVERIFY(settled(c));
+        if (!atOpening) {
+            QVERIFY(c.figuresShown());
+            QCOMPARE(rowOf(table(c, "periods"), 2).value(1), QStringLiteral("20000"));
+            damageMiddlePage(db);
+            button(c, "exportCsv")->click();
+            QVERIFY(settled(c));
+            QCOMPARE(cx.messages, QStringList{QStringLiteral("答题记录暂时无法读取，没有导出。")});
+        }
+        // Nothing that looks like a shorter history: no figures, no file.
+        QVERIFY(!c.figuresShown());
+        QCOMPARE(rowOf(table(c, "periods"), 2).value(1), QStringLiteral("—"));
+        QVERIFY(!QFile::exists(cx.savePath));
+        QVERIFY(!c.status().contains(QStringLiteral("已导出")));
+        // Kept under a new name that the corner gives; the game writes to a new file.
+        const QStringList aside = QDir(cx.path(QStringLiteral("inc/data")))
+                                      .entryList({QStringLiteral("history.db.corrupt-*")},
+                                                 QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QVERIFY2(c.notice().contains(aside.first()), qPrintable(c.notice()));
+        QVERIFY(game.isOpen());
+        QVERIFY(game.record(entry(at(0), 1, {1, 1}, Outcome::Right, 900, QStringLiteral("2"))));
+        QCOMPARE(sumwick::history::Store::readEntries(db)->size(), 1);
+        // The new file's figures; where the damaged one went is still said.
+        button(c, "refresh")->click();
+        QVERIFY(settled(c));
+        QCOMPARE(rowOf(table(c, "periods"), 2).value(1), QStringLiteral("1"));
+        QVERIFY2(c.notice().contains(aside.first()), qPrintable(c.notice()));
     }
 
     // ---------------------------------------------------------------- practice switch
@@ -388,6 +523,7 @@ private slots:
                    entry(at(1), 1, {5, 5}, Outcome::Right, 3000, QStringLiteral("10")),
                    entry(at(0), 1, {3, 4}, Outcome::Wrong, 3000, QStringLiteral("8"))});
         Corner c(cx.env());
+        QVERIFY(settled(c));
         auto *box = c.findChild<QCheckBox *>(QStringLiteral("practice"));
         auto *counts = c.findChild<QLabel *>(QStringLiteral("practising"));
         QVERIFY(!box->isChecked());
@@ -411,6 +547,7 @@ private slots:
         // A folder where the file should be: the write fails.
         QVERIFY(QDir().mkpath(cx.path(QStringLiteral("inc/data/parents.ini"))));
         Corner c(cx.env());
+        QVERIFY(settled(c));
         auto *box = c.findChild<QCheckBox *>(QStringLiteral("practice"));
         box->click();
         QVERIFY(!box->isChecked());
@@ -424,9 +561,11 @@ private slots:
         cx.record({entry(at(1), 3, {7, 8}, Outcome::Wrong, 4000, QStringLiteral("54")),
                    entry(at(0), 1, {1, 2, 3}, Outcome::Right, 2500, QStringLiteral("6"))});
         Corner c(cx.env());
+        QVERIFY(settled(c));
         cx.savePath = cx.path(QStringLiteral("out/答题记录.csv"));
         QVERIFY(QDir().mkpath(cx.path(QStringLiteral("out"))));
         button(c, "exportCsv")->click();
+        QVERIFY(settled(c));
         const QByteArray written = cx.bytes(QStringLiteral("out/答题记录.csv"));
         const QByteArray expected = sumwick::history::csv(
             sumwick::history::Store(sumwick::history::historyPath(cx.dir.path())).entries());
@@ -448,13 +587,16 @@ private slots:
         CornerFixture cx;
         cx.record({entry(at(0), 1, {1, 2}, Outcome::Right, 1000, QStringLiteral("3"))});
         Corner c(cx.env());
+        QVERIFY(settled(c));
         // Cancelled: nothing written, nothing said.
         cx.savePath.clear();
         button(c, which.constData())->click();
+        QVERIFY(settled(c));
         QVERIFY(cx.messages.isEmpty());
         // A folder that does not exist.
         cx.savePath = cx.path(QStringLiteral("missing/report.out"));
         button(c, which.constData())->click();
+        QVERIFY(settled(c));
         QCOMPARE(cx.messages.size(), 1);
         QVERIFY(!QFile::exists(cx.savePath));
         QCOMPARE(c.status(), QStringLiteral("导出没有成功。"));
@@ -462,15 +604,21 @@ private slots:
 
     void exportPdfWritesAPrintableReport() {
         CornerFixture cx;
-        cx.record({entry(at(1), 3, {7, 8}, Outcome::Wrong, 4000, QStringLiteral("54")),
-                   entry(at(0), 3, {7, 8}, Outcome::Right, 2500, QStringLiteral("56"))});
+        cx.record({entry(at(1), 3, {7, 8}, Outcome::Wrong, 4000, QStringLiteral("54"))});
         Corner c(cx.env());
+        QVERIFY(settled(c));
+        QCOMPARE(c.report().all.answered, 1);
+        // Answered while the corner stood open: the report is of the history as exported.
+        cx.record({entry(at(0), 3, {7, 8}, Outcome::Right, 2500, QStringLiteral("56"))});
         cx.savePath = cx.path(QStringLiteral("report.pdf"));
         button(c, "exportPdf")->click();
+        QVERIFY(settled(c));
+        QCOMPARE(c.report().all.answered, 2);
         const QByteArray pdf = cx.bytes(QStringLiteral("report.pdf"));
         QVERIFY2(pdf.startsWith("%PDF-"), pdf.left(16).constData());
         QVERIFY(pdf.trimmed().endsWith("%%EOF"));
-        QVERIFY(pdf.contains("/Type /Page"));
+        // One A4 page, the chart at the size the page gives it.
+        QCOMPARE(pdf.count("/Type /Page") - pdf.count("/Type /Pages"), 1);
         QVERIFY(pdf.contains("/Subtype /Image")); // the chart
         QVERIFY(cx.messages.isEmpty());
 
@@ -487,14 +635,17 @@ private slots:
                    entry(at(0, 18), 1, {1, 3}, Outcome::Wrong, 1000, QStringLiteral("5"))});
         const QByteArray counter = cx.bytes(QStringLiteral("inc/data/mylevel.ini"));
         Corner c(cx.env());
+        QVERIFY(settled(c));
 
         cx.confirmAnswer = false;
         button(c, "clear")->click();
+        QVERIFY(settled(c));
         QCOMPARE(cx.asked.size(), 1);
         QCOMPARE(rowOf(table(c, "periods"), 2).value(1), QStringLiteral("2"));
 
         cx.confirmAnswer = true;
         button(c, "clear")->click();
+        QVERIFY(settled(c));
         QCOMPARE(rowOf(table(c, "periods"), 2).value(1), QStringLiteral("0"));
         QCOMPARE(rowOf(table(c, "missed"), 0).value(0), QStringLiteral("还没有答错的题目"));
         QVERIFY(sumwick::history::Store(sumwick::history::historyPath(cx.dir.path()))
@@ -502,6 +653,11 @@ private slots:
                     .isEmpty());
         QCOMPARE(cx.bytes(QStringLiteral("inc/data/mylevel.ini")), counter);
         QCOMPARE(c.status(), QStringLiteral("答题记录已清除。"));
+        // The stars are the reward page's counter, not the history's right answers: they
+        // stay beside a cleared history, and the history's column says what it counts.
+        QCOMPARE(c.findChild<QLabel *>(QStringLiteral("stars"))->text(),
+                 QStringLiteral("孩子现有星星：37 颗（奖励页上的数字，清除答题记录不会减少）"));
+        QCOMPARE(table(c, "periods")->horizontalHeaderItem(4)->text(), QStringLiteral("答对题数"));
     }
 };
 

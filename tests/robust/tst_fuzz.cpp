@@ -70,8 +70,10 @@ private slots:
         QVERIFY(QDir().mkpath(kWork));
         // The readers under test, built once with the sanitizers; libFuzzer's main comes
         // with each target.
-        for (const char *source :
-             {"engine/integer.cpp", "storage/datafiles.cpp", "storage/parentsettings.cpp"}) {
+        for (const char *source : {"engine/integer.cpp", "engine/random.cpp", "engine/operands.cpp",
+                                    "engine/practiceset.cpp", "storage/datafiles.cpp",
+                                    "storage/practicesetfile.cpp",
+                                    "storage/parentsettings.cpp"}) {
             const QString object = kWork + QLatin1Char('/') +
                                    QFileInfo(QString::fromLatin1(source)).baseName() +
                                    QStringLiteral(".o");
@@ -95,8 +97,11 @@ private slots:
         QTest::newRow("firstLine") << 2 << QByteArrayList{"0\r\n\x04", "a\nb\rc", "\r"};
         QTest::newRow("readCounter") << 3 << QByteArrayList{" 41 \r\n", QByteArray("0\r\n\x04", 4), "-5 \r\n"};
         QTest::newRow("readReportDue") << 4 << QByteArrayList{"1\r\n", QByteArray("0\x00" "5\x04", 4), "2"};
-        QTest::newRow("parentSettings") << 6 << QByteArrayList{"practice=1\r\n", "sound = 0\nvoice=1\nvoicespeed=70", "sound=0\r\nsound=1\r\nx\r\n"};
+        QTest::newRow("parentSettings") << 7 << QByteArrayList{"practice=1\r\n", "sound = 0\nvoice=1\nvoicespeed=70", "sound=0\r\nsound=1\r\nx\r\n"};
         QTest::newRow("readSettings") << 5 << QByteArrayList{QByteArray("20,20\r\n\x00", 8), " 8 , 12 ,3", "abc,15", "2.5,3.5", "20;30"};
+        QTest::newRow("practiceset") << 6 << QByteArrayList{"name=x\nkinds=+ -\noperands=0-999\nresults=0-9999\ncarry=with\nterms=3\nchain=any\n",
+                                                           "kinds=x/\ntables=7\nfactors=0-99\nblank=operand\n",
+                                                           "\xEF\xBB\xBFkinds=+\r\noperands=500-999\r\ncarry=without\r\nwhole_tens=1\r\n"};
     }
     void readersNeverBreak()
     {

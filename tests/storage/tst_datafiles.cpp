@@ -381,16 +381,17 @@ private slots:
     void leftoversOfKilledWritesGo() {
         QDir data(QFileInfo(paths().config()).absolutePath());
         const QStringList leftovers = {"config.ini.AbCdEf", "mylevel.ini.QWERTY",
-                                       "appuser.ini.xyzabc"};
+                                       "appuser.ini.xyzabc", "parents.ini.PqRsTu"};
         const QStringList others = {"config.ini",         "mylevel.ini.AbCdE",
                                     "appuser.ini.AbCdEfG", "config.ini.Ab3dEf",
                                     "other.ini.AbCdEf",    "config.ini.AbCdEf.bak",
+                                    "parents.ini",         "parents.ini.AbC1Ef",
                                     "notes.txt"};
         for (const QString &name : leftovers + others)
             QVERIFY(put(data.filePath(name), name.toLatin1()));
         QVERIFY(data.mkdir(QStringLiteral("config.ini.FoLdEr")));
 
-        QCOMPARE(sumwick::storage::removeWriteLeftovers(paths()), 3);
+        QCOMPARE(sumwick::storage::removeWriteLeftovers(paths()), 4);
         for (const QString &name : leftovers)
             QVERIFY2(!QFileInfo::exists(data.filePath(name)), qPrintable(name));
         for (const QString &name : others) {

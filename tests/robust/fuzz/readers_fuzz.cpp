@@ -1,12 +1,17 @@
 // libFuzzer targets for the text and file readers, one per FUZZ_TARGET value:
 //   1 toInteger, 2 firstLine, 3 readCounter, 4 readReportDue, 5 readSettings,
-//   6 the parents' switches (parseParentSettings and withSetting).
+//   6 practiceset.ini,
+//   7 the parents' switches (parseParentSettings and withSetting).
 // Whatever the bytes, nothing crashes and every read ends in a control text the window
-// can show: plain number text that survives the Integer conversion unchanged.
+// can show: plain number text that survives the Integer conversion unchanged. A practice
+// set read from any bytes is well formed, writes back to itself, and its questions, or
+// the reason it has none, are found without end.
 
 #include "sumwick/engine/integer.h"
+#include "sumwick/engine/practiceset.h"
 #include "sumwick/storage/datafiles.h"
 #include "sumwick/storage/parentsettings.h"
+#include "sumwick/storage/practicesetfile.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -89,6 +94,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         check(bytes.startsWith(*line), "the line starts the data");
         check(line->size() == bytes.size() || bytes.at(line->size()) == '\r', "the line ends at CR");
     }
+#elif FUZZ_TARGET == 6
+    const storage::PracticeSetParse parsed = storage::parsePracticeSet(bytes);
+    const engine::PracticeSet &set = parsed.set;
+    check(engine::isWellFormed(set), "a read set is well formed");
+    const storage::PracticeSetParse again = storage::parsePracticeSet(storage::practiceSetBytes(set));
+    check(again.invalid.isEmpty() && again.set == set, "a written set reads back to itself");
+    if (parsed.invalid.isEmpty()) {
+        // The file reader sees what the memory reader sees (only quiet inputs: the noisy ones
+        // print a line each).
+        static const QString folder = [] {
+            const QString f = QFileInfo(scratchFile()).absolutePath() +
+                              QStringLiteral("/sumwick-fuzz-set-%1").arg(getpid());
+            QDir().mkpath(f);
+            std::atexit([] { QDir(QFileInfo(scratchFile()).absolutePath() +
+                                  QStringLiteral("/sumwick-fuzz-set-%1").arg(getpid())).removeRecursively(); });
+            return f;
+        }();
+        QFile f(storage::practiceSetPath(folder));
+        check(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size(), "set file write");
+        f.close();
+        check(storage::readPracticeSet(folder) == std::optional(set), "file and memory give the same set");
+    }
+    for (int k = 1; k <= 4; ++k) {
+        const auto kind = static_cast<engine::Kind>(k);
+        const bool none = engine::whyNoQuestion(set, kind).has_value();
+        engine::SeededRandom rng(static_cast<unsigned>(size));
+        const auto q = engine::drawQuestion(set, kind, rng);
+        check(none == !q.has_value(), "a question exactly when the set allows one");
+        check(!q || engine::obeys(*q, set), "a drawn question obeys the set");
+    }
+#elif FUZZ_TARGET == 7
+    // Setting one switch changes that switch alone, and setting it again changes nothing.
+    const storage::ParentSettings s = storage::parseParentSettings(bytes);
+    check(s.voiceSpeed >= storage::ParentSettings::voiceSpeedMin &&
+              s.voiceSpeed <= storage::ParentSettings::voiceSpeedMax,
+          "the pace stays in its range");
+    const QByteArray set = storage::withSetting(bytes, "sound", s.sound ? "0" : "1");
+    const storage::ParentSettings t = storage::parseParentSettings(set);
+    check(t.sound != s.sound, "the switch changed");
+    check(t.practice == s.practice && t.voice == s.voice && t.voiceSpeed == s.voiceSpeed,
+          "the other switches kept");
+    check(storage::withSetting(set, "sound", t.sound ? "1" : "0") == set, "setting is stable");
 #else
     put(bytes);
     // The file reader works in chunks; it must see what the in-memory rule sees.
@@ -110,18 +157,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     put(withTail(bytes));
     const storage::Settings again = storage::readSettings(scratchFile(), design);
     check(again.range == s.range && again.limit == s.limit, "only the first line counts");
-#elif FUZZ_TARGET == 6
-    // Setting one switch changes that switch alone, and setting it again changes nothing.
-    const storage::ParentSettings s = storage::parseParentSettings(bytes);
-    check(s.voiceSpeed >= storage::ParentSettings::voiceSpeedMin &&
-              s.voiceSpeed <= storage::ParentSettings::voiceSpeedMax,
-          "the pace stays in its range");
-    const QByteArray set = storage::withSetting(bytes, "sound", s.sound ? "0" : "1");
-    const storage::ParentSettings t = storage::parseParentSettings(set);
-    check(t.sound != s.sound, "the switch changed");
-    check(t.practice == s.practice && t.voice == s.voice && t.voiceSpeed == s.voiceSpeed,
-          "the other switches kept");
-    check(storage::withSetting(set, "sound", t.sound ? "1" : "0") == set, "setting is stable");
 #endif
 #endif
     return 0;

@@ -24,6 +24,18 @@ private:
     std::mt19937 gen_{std::random_device{}()};
 };
 
+// A fixed stream from a seed, the same on every machine (std::mt19937 is fully specified), so
+// a printed sheet can be made again from its number. reseed() does nothing.
+class SeededRandom final : public RandomSource {
+public:
+    explicit SeededRandom(unsigned seed) : gen_(seed) {}
+    void reseed() override {}
+    float next() override;
+
+private:
+    std::mt19937 gen_;
+};
+
 // Replays a fixed list of numbers, then repeats the last one; reseed() does nothing.
 class FixedRandom final : public RandomSource {
 public:

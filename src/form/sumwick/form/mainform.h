@@ -136,6 +136,13 @@ public:
     // The pictures the start screen shows, to preload before the window is built.
     static const QStringList &firstFramePictures();
 
+public slots:
+    // A grown-up's window over the game (the parents' gate or corner): a running question's
+    // clock stands until every hold is released. The time held counts neither toward the
+    // limit nor in the history's ms.
+    void holdQuestionClock();
+    void releaseQuestionClock();
+
 signals:
     void firstFramePainted();
     void reportFinished();
@@ -178,8 +185,13 @@ private:
         int limit = 0;
         bool practice = false;
         QElapsedTimer started; // monotonic, from when the time limit starts
+        qint64 heldMs = 0;     // of that, the time a grown-up's window held the clock
     };
     std::optional<Asked> asked_;
+    void holdRunningClock();
+    int clockHolds_ = 0;
+    QElapsedTimer heldSince_;
+    std::optional<int> heldRemainingMs_; // the time limit left when the clock was held
 };
 
 } // namespace sumwick::form

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <array>
@@ -28,6 +29,8 @@ struct Entry {
     int range = 20;          // the number range the question was drawn with
     int limit = 20;          // the time limit in seconds it was timed with
     bool practice = false;   // brought back as a missed fact
+    int child = 1;           // who answered: the child's number in the family, from 1
+    int blank = 0;           // the place asked for: 0 the result, 1..3 an operand
 };
 
 // A kind with its operands in order: "7 x 8" is kind 3 with {7, 8}.
@@ -42,7 +45,6 @@ struct Totals {
     int answered = 0;
     int right = 0;
     std::optional<double> medianSeconds; // none without rows
-    int stars = 0;                       // right answers: each one is a star
 };
 
 struct DayBar {
@@ -90,9 +92,62 @@ Report makeReport(const QList<Answer> &answers, const QDate &today);
 // The practice rule. A fact whose last miss (a wrong answer or a time-out) is its last
 // outcome is due once 2 other questions of its kind have been answered since; one right
 // answer after the miss makes it due again after 5 others; two rights and it is learnt.
-// Returns the due facts of a kind whose operands all lie in 0..range, the one that has
-// waited longest (its last outcome the oldest) first.
+// Returns the due facts of a kind that the game could ask at this range (canAsk), the one
+// that has waited longest (its last outcome the oldest) first.
 QList<Fact> dueFacts(const QList<Answer> &answers, int kind, int range);
+
+// True when the game's own draw could show this fact at this number range: the operand
+// rules of engine::drawOperands (a dividend up to range + 1, factors from 1, a subtrahend
+// no larger than what it is taken from), so a missed fact comes back whenever it could
+// have been asked.
+bool canAsk(const Fact &fact, int range);
+
+// The practice rule's state, brought up to date one outcome at a time, so that finding the
+// due fact at a question costs the same however long the history is. Kept per child.
+class Practice {
+public:
+    void add(const Fact &fact, Outcome outcome, int child = 1);
+    // The due facts of a kind, longest waiting first (see dueFacts).
+    QList<Fact> due(int kind, int range, int child = 1) const;
+    // Facts missed and not yet learnt, all kinds.
+    int practising(int child = 1) const;
+
+private:
+    struct State {
+        Fact fact;
+        qint64 order = 0;     // when its last outcome came, counted over all kinds
+        qint64 kindCount = 0; // questions of its kind answered up to and including it
+        int rightsSinceMiss = 0;
+    };
+    struct Child {
+        qint64 answered = 0;
+        std::array<qint64, 4> answeredOfKind{};
+        // Only the facts being practised: a learnt fact leaves, so this stays small.
+        std::array<QHash<QList<int>, State>, 4> practising;
+    };
+    QHash<int, Child> children_;
+};
+
+// How a read of a whole file ended. NoFile is a fresh install, not a failure; Damaged is a
+// file SQLite reports as corrupt, which the window's store moves aside.
+enum class ReadState { Read, NoFile, Failed, Damaged };
+template <typename T>
+struct ReadResult {
+    ReadState state = ReadState::Failed;
+    T value{};
+    QString error; // why it failed, for a line on stderr
+    bool ok() const { return state == ReadState::Read || state == ReadState::NoFile; }
+    explicit operator bool() const { return ok(); }
+    const T &operator*() const { return value; }
+    const T *operator->() const { return &value; }
+    T value_or(const T &other) const { return ok() ? value : other; }
+};
+
+// The practice state of a whole file and the last row it holds, read on a worker.
+struct PracticeRead {
+    Practice practice;
+    qint64 lastId = 0;
+};
 
 // "7 × 8", "9 − 3 − 2": the fact as the parents' corner writes it.
 QString factText(const Fact &fact);
@@ -120,19 +175,36 @@ public:
     bool record(const Entry &entry);
     // Many rows in one transaction (imports, generated histories): all of them or none.
     bool recordAll(const QList<Entry> &entries);
-    QList<Entry> entries() const; // oldest first
+    // Every row, oldest first; nothing when a read fails part-way (a damaged file is moved
+    // aside and a new one started, as at open).
+    QList<Entry> entries() const;
     Report report(const QDate &today) const;
-    // Removes every row; the reward counter lives elsewhere and is not touched.
+    // Removes every row, so that none is left in the file's bytes or its journal; the
+    // reward counter lives elsewhere and is not touched.
     bool clear();
     // The fact the practice rule brings back at a question of this kind, if any is due.
-    std::optional<Fact> practiceFact(int kind, int range) const;
+    // The first call reads the rows unless adoptPractice came first; later calls read none.
+    std::optional<Fact> practiceFact(int kind, int range, int child = 1) const;
+    bool practiceLoaded() const;
+    // Takes over a practice state read elsewhere (readPractice on a worker) and brings it
+    // up to date with the rows written since.
+    void adoptPractice(const PracticeRead &read);
 
-    // Reads an existing file without changing it (no migration, nothing moved aside):
-    // nullopt when it cannot be read, no rows when there is no file.
-    static std::optional<QList<Entry>> readEntries(const QString &path);
+    // A read elsewhere found the file damaged: once this store finds it so too (a read of
+    // every row), it is moved aside under a new name (never deleted) and a new one started.
+    // Returns the new name of the damaged file, or nothing when none was moved.
+    QString moveAsideDamaged();
+    // The name under which this store last moved a damaged file aside; empty if never.
+    QString movedAside() const;
+
+    // Read an existing file without changing it: opened read-only, nothing migrated or
+    // moved. NoFile when there is none; Failed or Damaged when any part could not be read.
+    static ReadResult<QList<Entry>> readEntries(const QString &path);
+    static ReadResult<Report> readReport(const QString &path, const QDate &today);
+    static ReadResult<PracticeRead> readPractice(const QString &path);
 
     // The version of the rows' layout that this program writes (PRAGMA user_version).
-    static constexpr int schemaVersion = 2;
+    static constexpr int schemaVersion = 3;
 
 private:
     struct Impl;

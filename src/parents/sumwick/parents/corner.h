@@ -37,6 +37,9 @@ struct CornerEnv {
                        const QString &yes)>
         confirm;
     std::function<void(QWidget *parent, const QString &title, const QString &text)> message;
+    // The game window's own history store, the one that writes, clears and moves a damaged
+    // file aside. Unset: the corner opens one of its own when it must change the file.
+    std::function<history::Store *()> store;
 
     // The system date, the platform's file dialog and message boxes.
     static CornerEnv system(const QString &dataRoot);
@@ -62,21 +65,31 @@ private:
     QLineEdit *answer_ = nullptr;
 };
 
-// The report of the history, read on a worker thread (with a connection of its own), so
-// that the corner need not wait for it once the gate is answered.
-QFuture<history::Report> readReportAhead(const CornerEnv &env);
+// The report of the history, read on a worker thread with a read-only connection of its
+// own (it never changes the file), so that the corner need not wait for it once the gate
+// is answered. A fresh install reads as NoFile, not as a failure.
+using ReportRead = history::ReadResult<history::Report>;
+QFuture<ReportRead> readReportAhead(const CornerEnv &env);
 
+// Every read of the history runs on a worker, so no action waits for a long history: the
+// figures, the buttons and the status line change when the read is in (busy() until then).
+// A read that fails shows the cannot-read message and no figures; a damaged file is moved
+// aside by the window's store and named.
 class Corner : public QWidget {
     Q_OBJECT
 public:
     // With `ahead`, the first figures are those it reads; otherwise the corner reads them.
-    explicit Corner(CornerEnv env, QWidget *parent = nullptr, QFuture<history::Report> ahead = {});
+    explicit Corner(CornerEnv env, QWidget *parent = nullptr, QFuture<ReportRead> ahead = {});
     ~Corner() override;
 
     // Reads the history again and shows its figures.
     void refresh();
     const history::Report &report() const { return report_; }
+    // False while the figures shown are not the history's (it could not be read).
+    bool figuresShown() const { return figuresShown_; }
     QDate today() const { return today_; }
+    // A read or an export is running.
+    bool busy() const { return busy_ > 0; }
 
     void exportCsv();
     void exportPdf();
@@ -85,25 +98,41 @@ public:
 
     // The line under the buttons: what the last action did.
     QString status() const;
+    // The line under the title: a history that cannot be read, a damaged file moved aside.
+    QString notice() const;
+
+signals:
+    // busy() has turned false.
+    void settled();
 
 private:
+    void read(QFuture<ReportRead> future, std::function<void(const ReportRead &)> then);
+    void showRead(const ReportRead &r);
     void showReport(const history::Report &r);
-    // False, after telling the parent, when the history cannot be read.
-    bool readable();
+    void showUnreadable(const ReportRead &r);
+    void writePdf(const QString &path);
+    void done();
+    history::Store *store();
 
     CornerEnv env_;
-    std::unique_ptr<history::Store> store_;
+    std::unique_ptr<history::Store> ownStore_;
     history::Report report_;
+    bool figuresShown_ = false;
+    QString moved_; // the notice naming a damaged file moved aside
     QDate today_;
+    int busy_ = 0;
 
     QLabel *title_ = nullptr;
+    QLabel *notice_ = nullptr;
     QTableWidget *periods_ = nullptr;
+    QLabel *stars_ = nullptr;
     QTableWidget *kinds_ = nullptr;
     QTableWidget *missed_ = nullptr;
     QChartView *chartView_ = nullptr;
     QCheckBox *practice_ = nullptr;
     QLabel *practising_ = nullptr;
     QLabel *status_ = nullptr;
+    QList<QWidget *> actions_;
 };
 
 // The report as an HTML page, the body of the PDF: the chart stands in as the image
@@ -115,7 +144,9 @@ QString reportHtml(const history::Report &r, const QDate &today, bool practiceOn
 QChart *makeDaysChart(const QList<history::DayBar> &days);
 
 // The gate over the game window; the corner after a right answer. One corner at a time:
-// a second opening brings the open one to the front.
+// a second opening brings the open one to the front. While the gate or the corner is open
+// the game window's question clock stands (its slots holdQuestionClock() and
+// releaseQuestionClock(), where it has them).
 void openThroughGate(QWidget *gameWindow, CornerEnv env);
 
 } // namespace sumwick::parents

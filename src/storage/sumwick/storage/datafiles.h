@@ -32,8 +32,9 @@ bool replaceFile(const QString &path, const QByteArray &bytes);
 // a tick that changes nothing writes nothing. true when the file holds them afterwards.
 bool storeIfChanged(const QString &path, const QByteArray &bytes);
 
-// Removes what a killed write of config.ini, mylevel.ini or appuser.ini left in inc/data
-// (QSaveFile's "config.ini.AbCdEf"); no other file is touched. Returns how many went.
+// Removes what a killed write of config.ini, mylevel.ini, appuser.ini or parents.ini left
+// in inc/data (QSaveFile's "config.ini.AbCdEf"); no other file is touched. Returns how
+// many went.
 int removeWriteLeftovers(const DataPaths &paths);
 
 // " 12 \r\n" for 12, "-5 \r\n" for -5: the counter file's one line.

@@ -1,0 +1,129 @@
+#include "sumwick/history/mastery.h"
+
+#include <algorithm>
+
+namespace sumwick::history {
+
+namespace {
+
+constexpr int kWithin = 20;
+
+// The outcomes of one cell, in the order they came.
+struct Tally {
+    int asked = 0, right = 0, missed = 0;
+    QDate lastAsked;
+    QList<Outcome> recent;  // at most kRecent
+    QList<qint64> rightMs;  // the last kRecent right answers
+};
+
+void add(Tally &t, const Answer &a)
+{
+    ++t.asked;
+    if (a.outcome == Outcome::Right) {
+        ++t.right;
+        t.rightMs << a.ms;
+        if (t.rightMs.size() > kRecent)
+            t.rightMs.removeFirst();
+    } else {
+        ++t.missed;
+    }
+    if (!t.lastAsked.isValid() || a.date > t.lastAsked)
+        t.lastAsked = a.date;
+    t.recent << a.outcome;
+    if (t.recent.size() > kRecent)
+        t.recent.removeFirst();
+}
+
+FactRecord recordOf(const Fact &fact, const Tally &t)
+{
+    FactRecord r;
+    r.fact = fact;
+    r.asked = t.asked;
+    r.right = t.right;
+    r.missed = t.missed;
+    r.lastAsked = t.lastAsked;
+    r.recent = t.recent;
+    if (!t.rightMs.isEmpty()) {
+        QList<qint64> ms = t.rightMs;
+        std::sort(ms.begin(), ms.end());
+        const qsizetype n = ms.size();
+        const double mid = n % 2 ? double(ms[n / 2]) : (double(ms[n / 2 - 1]) + double(ms[n / 2])) / 2;
+        r.recentSeconds = mid / 1000.0;
+    }
+    if (t.asked == 0)
+        r.state = Mastery::NotAsked;
+    else if (std::any_of(t.recent.begin(), t.recent.end(), [](Outcome o) { return o != Outcome::Right; }))
+        r.state = Mastery::Missed;
+    else
+        r.state = *r.recentSeconds * 1000.0 <= double(kQuickMs) ? Mastery::Quick : Mastery::Slow;
+    return r;
+}
+
+} // namespace
+
+int staircaseIndex(int a, int b)
+{
+    if (a > b)
+        std::swap(a, b);
+    if (a < 1 || b > 9)
+        return -1;
+    return (b - 1) * b / 2 + (a - 1);
+}
+
+int additionIndex(int a, int b)
+{
+    if (a < 0 || b < 0 || a + b > kWithin)
+        return -1;
+    // Row a holds kWithin + 1 - a cells.
+    int start = 0;
+    for (int r = 0; r < a; ++r)
+        start += kWithin + 1 - r;
+    return start + b;
+}
+
+int subtractionIndex(int a, int b)
+{
+    if (b < 0 || b > a || a > kWithin)
+        return -1;
+    return a * (a + 1) / 2 + b;
+}
+
+MasteryGrid makeMastery(const QList<Answer> &answers)
+{
+    QList<Tally> stairs(45), adds(additionIndex(kWithin, 0) + 1), subs(subtractionIndex(kWithin, kWithin) + 1);
+    for (const Answer &a : answers) {
+        const QList<int> &ops = a.fact.operands;
+        if (ops.size() != 2)
+            continue;
+        int i = -1;
+        switch (a.fact.kind) {
+        case 1:
+            if ((i = additionIndex(ops[0], ops[1])) >= 0)
+                add(adds[i], a);
+            break;
+        case 2:
+            if ((i = subtractionIndex(ops[0], ops[1])) >= 0)
+                add(subs[i], a);
+            break;
+        case 3:
+            if ((i = staircaseIndex(ops[0], ops[1])) >= 0)
+                add(stairs[i], a);
+            break;
+        default:
+            break;
+        }
+    }
+    MasteryGrid g;
+    for (int b = 1; b <= 9; ++b)
+        for (int a = 1; a <= b; ++a)
+            g.staircase << recordOf(Fact{3, {a, b}}, stairs[staircaseIndex(a, b)]);
+    for (int a = 0; a <= kWithin; ++a)
+        for (int b = 0; a + b <= kWithin; ++b)
+            g.addition << recordOf(Fact{1, {a, b}}, adds[additionIndex(a, b)]);
+    for (int a = 0; a <= kWithin; ++a)
+        for (int b = 0; b <= a; ++b)
+            g.subtraction << recordOf(Fact{2, {a, b}}, subs[subtractionIndex(a, b)]);
+    return g;
+}
+
+} // namespace sumwick::history

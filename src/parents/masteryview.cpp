@@ -1,0 +1,281 @@
+#include "sumwick/parents/masteryview.h"
+
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace sumwick::parents {
+
+using history::Fact;
+using history::FactRecord;
+using history::Mastery;
+
+namespace {
+
+// The layout in pixels: the staircase on the left, the + and − grids beside it, then the
+// legend and the record of the clicked cell.
+constexpr int kMargin = 16;
+constexpr int kTitleH = 28;
+constexpr int kStairW = 40, kStairH = 26, kStairGap = 2;
+constexpr int kGridCell = 11, kGridGap = 1;
+constexpr int kGridStep = kGridCell + kGridGap;
+constexpr int kWithin = 20;
+constexpr int kGridSide = (kWithin + 1) * kGridStep;
+constexpr int kAxis = 24; // room for the row and column numbers of a grid
+constexpr int kStairLeft = kMargin;
+constexpr int kTop = kMargin + kTitleH;
+constexpr int kStairSide = 9 * (kStairH + kStairGap);
+constexpr int kAddLeft = kStairLeft + 9 * (kStairW + kStairGap) + kMargin + kAxis;
+constexpr int kSubLeft = kAddLeft + kGridSide + kMargin + kAxis;
+constexpr int kGridTop = kTop + kAxis / 2;
+constexpr int kLegendTop = kTop + std::max(kStairSide, kGridSide + kAxis / 2) + kMargin;
+constexpr int kRecordTop = kLegendTop + 22 + 12;
+constexpr int kWidth = kSubLeft + kGridSide + kMargin;
+constexpr int kHeight = kRecordTop + 48 + kMargin;
+
+QString outcomeWord(history::Outcome o)
+{
+    switch (o) {
+    case history::Outcome::Right: return QStringLiteral("对");
+    case history::Outcome::Wrong: return QStringLiteral("错");
+    case history::Outcome::Timeout: return QStringLiteral("超时");
+    }
+    return {};
+}
+
+QFont scaled(const QFont &base, qreal factor)
+{
+    QFont f = base;
+    if (f.pointSizeF() > 0)
+        f.setPointSizeF(f.pointSizeF() * factor);
+    else
+        f.setPixelSize(std::max(1, qRound(f.pixelSize() * factor)));
+    return f;
+}
+
+} // namespace
+
+MasteryView::MasteryView(history::MasteryGrid grid, QWidget *parent) : QWidget(parent), grid_(std::move(grid))
+{
+    setMinimumSize(kWidth, kHeight);
+    setMouseTracking(false);
+}
+
+void MasteryView::setReading(bool reading)
+{
+    reading_ = reading;
+    update();
+}
+
+void MasteryView::setGrid(history::MasteryGrid grid)
+{
+    grid_ = std::move(grid);
+    reading_ = false;
+    if (selected_) {
+        // Keep showing the clicked fact, with its new figures.
+        const QRect r = cellRect(*selected_);
+        if (const FactRecord *rec = recordAt(r.center()))
+            recordText_ = describe(*rec);
+    }
+    update();
+}
+
+QSize MasteryView::sizeHint() const { return {kWidth, kHeight}; }
+
+QRect MasteryView::cellRect(const Fact &fact) const
+{
+    if (fact.operands.size() != 2)
+        return {};
+    const int a = fact.operands[0], b = fact.operands[1];
+    switch (fact.kind) {
+    case 3: {
+        if (history::staircaseIndex(a, b) < 0)
+            return {};
+        const int col = std::min(a, b), row = std::max(a, b);
+        return {kStairLeft + (col - 1) * (kStairW + kStairGap), kTop + (row - 1) * (kStairH + kStairGap), kStairW, kStairH};
+    }
+    case 1:
+        if (history::additionIndex(a, b) < 0)
+            return {};
+        return {kAddLeft + b * kGridStep, kGridTop + a * kGridStep, kGridCell, kGridCell};
+    case 2:
+        if (history::subtractionIndex(a, b) < 0)
+            return {};
+        return {kSubLeft + b * kGridStep, kGridTop + a * kGridStep, kGridCell, kGridCell};
+    default:
+        return {};
+    }
+}
+
+QColor MasteryView::colour(Mastery state)
+{
+    switch (state) {
+    case Mastery::NotAsked: return QColor(0xe6, 0xe6, 0xe6);
+    case Mastery::Quick: return QColor(0x6c, 0xc0, 0x6c);
+    case Mastery::Slow: return QColor(0xf2, 0xc2, 0x5c);
+    case Mastery::Missed: return QColor(0xe2, 0x6a, 0x62);
+    }
+    return Qt::white;
+}
+
+QString MasteryView::stateName(Mastery state)
+{
+    switch (state) {
+    case Mastery::NotAsked: return QStringLiteral("还没练过");
+    case Mastery::Quick: return QStringLiteral("又对又快");
+    case Mastery::Slow: return QStringLiteral("对了但慢");
+    case Mastery::Missed: return QStringLiteral("最近错过");
+    }
+    return {};
+}
+
+QString MasteryView::describe(const FactRecord &r)
+{
+    QString name = history::factText(r.fact);
+    if (r.fact.kind == 3 && r.fact.operands.size() == 2 && r.fact.operands[0] != r.fact.operands[1])
+        name += QStringLiteral("（也算 %1）").arg(history::factText(Fact{3, {r.fact.operands[1], r.fact.operands[0]}}));
+    if (r.state == Mastery::NotAsked)
+        return name + QStringLiteral("：还没练过。");
+    QStringList parts;
+    parts << QStringLiteral("答了 %1 次，对 %2 次，错 %3 次").arg(r.asked).arg(r.right).arg(r.missed);
+    parts << QStringLiteral("最后一次在 %1").arg(r.lastAsked.toString(QStringLiteral("yyyy-MM-dd")));
+    if (r.recentSeconds)
+        parts << QStringLiteral("最近答对用时约 %1 秒").arg(*r.recentSeconds, 0, 'f', 1);
+    QStringList recent;
+    for (history::Outcome o : r.recent)
+        recent << outcomeWord(o);
+    parts << QStringLiteral("最近几次：%1").arg(recent.join(QStringLiteral("、")));
+    return QStringLiteral("%1（%2）：%3。").arg(name, stateName(r.state), parts.join(QStringLiteral("；")));
+}
+
+const FactRecord *MasteryView::recordAt(const QPoint &pos) const
+{
+    for (const auto *list : {&grid_.staircase, &grid_.addition, &grid_.subtraction})
+        for (const FactRecord &r : *list)
+            if (cellRect(r.fact).contains(pos))
+                return &r;
+    return nullptr;
+}
+
+void MasteryView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    const FactRecord *r = recordAt(event->position().toPoint());
+    if (!r)
+        return;
+    selected_ = r->fact;
+    recordText_ = describe(*r);
+    update();
+    emit factClicked(*r);
+}
+
+void MasteryView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), palette().base());
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QColor ink = palette().color(QPalette::Text);
+    const QFont title = scaled(font(), 1.05);
+    const QFont small = scaled(font(), 0.75);
+
+    p.setPen(ink);
+    p.setFont(title);
+    p.drawText(QRect(kStairLeft, kMargin, 9 * (kStairW + kStairGap), kTitleH - 6), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("乘法口诀"));
+    p.drawText(QRect(kAddLeft - kAxis, kMargin, kGridSide + kAxis, kTitleH - 6), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("20以内加法（行 + 列）"));
+    p.drawText(QRect(kSubLeft - kAxis, kMargin, kGridSide + kAxis, kTitleH - 6), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("20以内减法（行 − 列）"));
+
+    const auto fill = [&](const FactRecord &r) {
+        const QRect c = cellRect(r.fact);
+        p.fillRect(c, colour(r.state));
+        return c;
+    };
+    p.setFont(small);
+    for (const FactRecord &r : grid_.staircase) {
+        const QRect c = fill(r);
+        p.setPen(QColor(0x22, 0x22, 0x22));
+        p.drawText(c, Qt::AlignCenter, history::factText(r.fact).remove(QLatin1Char(' ')));
+    }
+    for (const FactRecord &r : grid_.addition)
+        fill(r);
+    for (const FactRecord &r : grid_.subtraction)
+        fill(r);
+
+    // The numbers along the grids, every fifth.
+    p.setPen(ink);
+    for (const int left : {kAddLeft, kSubLeft}) {
+        for (int v = 0; v <= kWithin; v += 5) {
+            p.drawText(QRect(left + v * kGridStep - 8, kGridTop - kAxis / 2 - 2, kGridCell + 16, kAxis / 2),
+                       Qt::AlignHCenter | Qt::AlignBottom, QString::number(v));
+            p.drawText(QRect(left - kAxis, kGridTop + v * kGridStep - 4, kAxis - 3, kGridCell + 8),
+                       Qt::AlignRight | Qt::AlignVCenter, QString::number(v));
+        }
+    }
+
+    if (selected_) {
+        p.setPen(QPen(ink, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(cellRect(*selected_).adjusted(-1, -1, 1, 1));
+    }
+
+    // The legend.
+    int x = kMargin;
+    p.setFont(font());
+    for (Mastery m : {Mastery::NotAsked, Mastery::Quick, Mastery::Slow, Mastery::Missed}) {
+        p.fillRect(QRect(x, kLegendTop + 4, 14, 14), colour(m));
+        const QString name = stateName(m);
+        const int w = p.fontMetrics().horizontalAdvance(name);
+        p.setPen(ink);
+        p.drawText(QRect(x + 20, kLegendTop, w + 4, 22), Qt::AlignLeft | Qt::AlignVCenter, name);
+        x += 20 + w + 24;
+    }
+    p.drawText(QRect(x, kLegendTop, kWidth - x - kMargin, 22), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("（快：%1 秒以内）").arg(history::kQuickMs / 1000));
+
+    p.drawText(QRect(kMargin, kRecordTop, width() - 2 * kMargin, 48), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+               reading_                ? QStringLiteral("正在读取答题记录……")
+               : recordText_.isEmpty() ? QStringLiteral("点一下格子，看这道题的记录。")
+                                       : recordText_);
+}
+
+QFuture<history::MasteryGrid> readMastery(const QString &dataRoot)
+{
+    const QString path = history::historyPath(dataRoot);
+    if (!QFileInfo::exists(path))
+        return QtFuture::makeReadyFuture(history::makeMastery({}));
+    return QtConcurrent::run([path] {
+        const history::Store store(path);
+        QList<history::Answer> answers;
+        if (store.isOpen()) {
+            const QList<history::Entry> entries = store.entries();
+            answers.reserve(entries.size());
+            for (const history::Entry &e : entries)
+                answers << history::answerOf(e);
+        }
+        return history::makeMastery(answers);
+    });
+}
+
+MasteryView *openMasteryWindow(const QString &dataRoot, QWidget *parent)
+{
+    auto *view = new MasteryView(history::makeMastery({}), parent);
+    view->setObjectName(QStringLiteral("masteryWindow"));
+    view->setWindowFlag(Qt::Window);
+    view->setWindowTitle(QStringLiteral("掌握情况"));
+    view->setAttribute(Qt::WA_DeleteOnClose);
+    if (parent)
+        view->setFont(parent->font()); // a window of its own does not take its parent's font
+    view->setReading(true);
+    auto *watcher = new QFutureWatcher<history::MasteryGrid>(view);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, view, [view, watcher] { view->setGrid(watcher->result()); });
+    watcher->setFuture(readMastery(dataRoot));
+    view->show();
+    return view;
+}
+
+} // namespace sumwick::parents

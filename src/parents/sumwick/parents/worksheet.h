@@ -1,0 +1,46 @@
+#pragma once
+
+// 口算题卡: sheets of sums to print, drawn from the practice set. Each sheet has a number
+// (its seed): the same number and set make the same sheet again. A sheet is a page of
+// questions in columns under a header to fill in (name, date, time taken, right answers),
+// followed by its answer page. Drawn in the carried faces, so it prints the same on a
+// machine without a Chinese font.
+
+#include "sumwick/engine/practiceset.h"
+
+#include <QByteArray>
+#include <QList>
+
+namespace sumwick::parents {
+
+inline constexpr int kMaxSheetQuestions = 200;
+inline constexpr int kMaxSheets = 100;
+inline constexpr unsigned kMaxSheetNumber = 999999;
+
+// The questions of the sheet with this number: `count` questions, each of a kind of the set
+// chosen at random, none repeated while the set has others to give. Empty when the set allows
+// no question of any kind.
+QList<engine::Question> worksheetQuestions(const engine::PracticeSet &set, unsigned number, int count);
+
+struct WorksheetRequest {
+    engine::PracticeSet set;
+    int questions = 50;      // 1..kMaxSheetQuestions
+    int sheets = 1;          // 1..kMaxSheets
+    unsigned firstNumber = 1; // the first sheet's number; the next ones count on from it
+};
+
+// The number of the i-th sheet (from 0) of a request: counting on, 999999 wraps round to 1.
+unsigned sheetNumber(unsigned first, int i);
+
+// A number for a new sheet, 100000..999999.
+unsigned freshSheetNumber();
+
+// The PDF (A4) of the request: for each sheet its question page(s), then its answer page.
+// Empty when the set allows no question or the request is out of bounds.
+QByteArray worksheetPdf(const WorksheetRequest &request);
+
+// The question as a sheet prints it: the blank of an operand as "(    )", a blank result as
+// nothing after "=".
+QString sheetText(const engine::Question &q);
+
+} // namespace sumwick::parents

@@ -1,0 +1,179 @@
+#include "sumwick/parents/practiceseteditor.h"
+#include "sumwick/parents/worksheetdialog.h"
+#include "sumwick/storage/practicesetfile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace sumwick;
+using engine::PracticeSet;
+using parents::PracticeSetEditor;
+using parents::WorksheetDialog;
+
+namespace {
+
+template <typename T>
+T *child(QWidget *w, const char *name)
+{
+    return w->findChild<T *>(QString::fromLatin1(name));
+}
+
+// A data folder and a corner environment whose save dialog answers with savePath and whose
+// messages are kept.
+struct Fixture {
+    QTemporaryDir dir;
+    QString savePath;
+    QStringList messages;
+    parents::CornerEnv env;
+
+    Fixture()
+    {
+        QDir().mkpath(dir.filePath(QStringLiteral("inc/data")));
+        env.dataRoot = dir.path();
+        env.today = [] { return QDate(2026, 12, 13); };
+        env.saveFileName = [this](QWidget *, const QString &, const QString &, const QString &) { return savePath; };
+        env.confirm = [](QWidget *, const QString &, const QString &, const QString &) { return false; };
+        env.message = [this](QWidget *, const QString &, const QString &text) { messages << text; };
+    }
+};
+
+} // namespace
+
+class TestPracticeSetEditor : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readyMadeSetsLoad()
+    {
+        PracticeSetEditor editor;
+        auto *combo = child<QComboBox>(&editor, "readyMade");
+        const QList<PracticeSet> sets = engine::readyMadeSets();
+        QCOMPARE(combo->count(), sets.size() + 1);
+        for (int i = 0; i < sets.size(); ++i) {
+            combo->setCurrentIndex(i + 1);
+            emit combo->activated(i + 1);
+            QCOMPARE(combo->currentText(), sets[i].name);
+            QVERIFY2(editor.set() == sets[i], qPrintable(sets[i].name));
+            QVERIFY(editor.problem().isEmpty());
+            QVERIFY(child<QLabel>(&editor, "problem")->isHidden());
+        }
+    }
+
+    void fieldsHoldTheSet()
+    {
+        PracticeSet s;
+        s.name = QStringLiteral("周末练习");
+        s.kinds = {false, true, true, false};
+        s.operandMin = 10;
+        s.operandMax = 90;
+        s.resultMin = 5;
+        s.resultMax = 99;
+        s.carry = engine::Carry::Without;
+        s.wholeTens = true;
+        s.terms = 3;
+        s.chain = engine::Chain::Mixed;
+        s.byRange = true;
+        s.factorMin = 2;
+        s.factorMax = 12;
+        s.blank = engine::BlankPlace::Mixed;
+        s.roundLength = 20;
+        PracticeSetEditor editor;
+        editor.setSet(s);
+        QVERIFY(editor.set() == s);
+        QVERIFY(!child<QCheckBox>(&editor, "table3")->isEnabled()); // the range stands in for the tables
+        QVERIFY(child<QComboBox>(&editor, "chain")->isEnabled());
+        QCOMPARE(child<QSpinBox>(&editor, "round")->text(), QStringLiteral("20 道"));
+    }
+
+    // A set that allows nothing says why as soon as it is typed.
+    void impossibleSetSaysWhy()
+    {
+        PracticeSetEditor editor;
+        editor.setSet(engine::readyMadeSets().at(2)); // 20以内进位加法
+        child<QSpinBox>(&editor, "operandMax")->setValue(4);
+        child<QSpinBox>(&editor, "resultMax")->setValue(4);
+        QCOMPARE(editor.problem(), QStringLiteral("没有这样的加法题：两个数都在 1 到 4 之间，得数在 0 到 4 之间，并且要进位。"));
+        QVERIFY(!child<QLabel>(&editor, "problem")->isHidden());
+        child<QComboBox>(&editor, "carry")->setCurrentIndex(0);
+        QVERIFY(editor.problem().isEmpty());
+
+        for (int t = 1; t <= 9; ++t)
+            child<QCheckBox>(&editor, qPrintable(QStringLiteral("table%1").arg(t)))->setChecked(false);
+        QCOMPARE(editor.problem(), QStringLiteral("请至少选一句口诀（1 到 9），或者改用一个范围。"));
+        child<QCheckBox>(&editor, "kindAdd")->setChecked(false);
+        child<QCheckBox>(&editor, "table7")->setChecked(true);
+        QCOMPARE(editor.problem(), QStringLiteral("练习单里至少要选一种算法（加、减、乘、除）。"));
+    }
+
+    void dialogSavesSheets()
+    {
+        Fixture f;
+        PracticeSet s = engine::readyMadeSets().at(10); // 2-5的乘法口诀
+        s.name = QStringLiteral("乘法口诀");
+        QVERIFY(storage::writePracticeSet(f.dir.filePath(QStringLiteral("inc/data")), s));
+        WorksheetDialog dialog(f.env);
+        QVERIFY(dialog.editor()->set() == s); // starts from the child's practice set
+        dialog.show();
+        QVERIFY(!child<QSpinBox>(&dialog, "round")->isVisible()); // rounds do not print
+
+        child<QSpinBox>(&dialog, "number")->setValue(4321);
+        child<QSpinBox>(&dialog, "sheets")->setValue(2);
+        child<QComboBox>(&dialog, "questions")->setCurrentIndex(1);
+        f.savePath = f.dir.filePath(QStringLiteral("sheets.pdf"));
+        QTest::mouseClick(child<QPushButton>(&dialog, "save"), Qt::LeftButton);
+        QCOMPARE(dialog.status(), QStringLiteral("已保存 2 张题卡，编号 4321 到 4322。"));
+        QFile pdf(f.savePath);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
+        pdf.close();
+        // Each sheet of 100 is a page of questions and a page of answers, from its own number.
+        for (const auto &[page, text] : {std::pair{1, "题卡编号 4321"}, std::pair{3, "题卡编号 4322"},
+                                         std::pair{4, "口算题卡答案"}}) {
+            QProcess p;
+            p.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                  QString::number(page), f.savePath, QStringLiteral("-")});
+            QVERIFY(p.waitForFinished(60000));
+            const QString out = QString::fromUtf8(p.readAllStandardOutput());
+            QVERIFY2(out.contains(QString::fromUtf8(text)), qPrintable(out.left(200)));
+            if (page == 1)
+                QVERIFY(out.contains(QStringLiteral("/ 100")) && out.contains(QStringLiteral("乘法口诀")));
+        }
+        QVERIFY(f.messages.isEmpty());
+
+        // Cancelled: nothing written, nothing said.
+        QFile::remove(f.savePath);
+        f.savePath.clear();
+        QTest::mouseClick(child<QPushButton>(&dialog, "save"), Qt::LeftButton);
+        QVERIFY(!QFile::exists(f.dir.filePath(QStringLiteral("sheets.pdf"))));
+
+        // A folder that refuses the file is said.
+        f.savePath = f.dir.filePath(QStringLiteral("missing/sheets.pdf"));
+        QTest::mouseClick(child<QPushButton>(&dialog, "save"), Qt::LeftButton);
+        QCOMPARE(f.messages, QStringList{QStringLiteral("无法写入这个文件，请换一个位置再试。")});
+        QCOMPARE(dialog.status(), QStringLiteral("题卡没有保存。"));
+    }
+
+    void dialogRefusesImpossibleSet()
+    {
+        Fixture f;
+        WorksheetDialog dialog(f.env);
+        PracticeSet s = engine::readyMadeSets().at(3); // 20以内退位减法
+        s.operandMax = 9;
+        s.resultMax = 9;
+        dialog.editor()->setSet(s);
+        f.savePath = f.dir.filePath(QStringLiteral("never.pdf"));
+        QTest::mouseClick(child<QPushButton>(&dialog, "save"), Qt::LeftButton);
+        QCOMPARE(f.messages.size(), 1);
+        QVERIFY2(f.messages.first().contains(QStringLiteral("并且要退位")), qPrintable(f.messages.first()));
+        QVERIFY(!QFile::exists(f.savePath));
+    }
+};
+
+QTEST_MAIN(TestPracticeSetEditor)
+#include "tst_practiceseteditor.moc"

@@ -1,0 +1,248 @@
+#include "sumwick/parents/worksheet.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace sumwick;
+using engine::BlankPlace;
+using engine::PracticeSet;
+using engine::Question;
+
+Q_DECLARE_METATYPE(PracticeSet)
+
+namespace {
+
+// One numbered item of a page as pdftotext gives it: "12. 7 + (    ) = 12" or "3. 8 × 7 =".
+struct Item {
+    int number = 0;
+    QList<std::optional<int>> operands; // none for a blank
+    QList<QChar> signs;
+    std::optional<int> result;
+};
+
+QList<Item> items(const QString &page)
+{
+    static const QRegularExpression re(QStringLiteral(
+        R"((\d+)\.\s+((?:\d+|\(\s*\))(?:\s*[+\x{2212}\x{00D7}\x{00F7}]\s*(?:\d+|\(\s*\)))+)\s*=(?:[ \t]*(\d+)(?![\d.]))?)"));
+    static const QRegularExpression term(QStringLiteral(R"(\d+|\(\s*\)|[+\x{2212}\x{00D7}\x{00F7}])"));
+    QList<Item> out;
+    for (auto m = re.globalMatch(page); m.hasNext();) {
+        const auto match = m.next();
+        Item it;
+        it.number = match.captured(1).toInt();
+        for (auto t = term.globalMatch(match.captured(2)); t.hasNext();) {
+            const QString s = t.next().captured(0);
+            if (s.at(0).isDigit())
+                it.operands << s.toInt();
+            else if (s.startsWith(QLatin1Char('(')))
+                it.operands << std::nullopt;
+            else
+                it.signs << s.at(0);
+        }
+        if (!match.captured(3).isEmpty())
+            it.result = match.captured(3).toInt();
+        out << it;
+    }
+    return out;
+}
+
+QString pdfText(const QString &pdf, int page)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                                          QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString tool(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The value of a fully shown item, worked out by the test itself.
+std::optional<int> value(const Item &it)
+{
+    if (it.operands.isEmpty() || !it.operands.first())
+        return std::nullopt;
+    int v = *it.operands.first();
+    for (int i = 1; i < it.operands.size(); ++i) {
+        if (!it.operands[i])
+            return std::nullopt;
+        const int x = *it.operands[i];
+        switch (it.signs.value(i - 1).unicode()) {
+        case '+': v += x; break;
+        case 0x2212: v -= x; break;
+        case 0x00D7: v *= x; break;
+        case 0x00F7:
+            if (x == 0 || v % x != 0)
+                return std::nullopt;
+            v /= x;
+            break;
+        default: return std::nullopt;
+        }
+    }
+    return v;
+}
+
+PracticeSet everyKindMixedBlank()
+{
+    PracticeSet s;
+    s.name = QStringLiteral("100以内加减乘除"); // characters the carried face has
+    s.terms = 3;
+    s.chain = engine::Chain::Any;
+    s.operandMax = 100;
+    s.resultMax = 100;
+    s.blank = BlankPlace::Mixed;
+    return s;
+}
+
+} // namespace
+
+class TestWorksheet : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+
+    QString save(const QByteArray &bytes, const QString &name)
+    {
+        QFile f(dir_.filePath(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return {};
+        return f.fileName();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext is not installed (tools/install-deps.sh installs poppler-utils)");
+    }
+
+    void sheetQuestions()
+    {
+        const PracticeSet s = everyKindMixedBlank();
+        const QList<Question> a = parents::worksheetQuestions(s, 123456, 100);
+        QCOMPARE(a.size(), 100);
+        QCOMPARE(parents::worksheetQuestions(s, 123456, 100), a); // the number makes the sheet
+        QVERIFY(parents::worksheetQuestions(s, 123457, 100) != a);
+        QSet<QString> texts;
+        QSet<int> kinds;
+        for (const Question &q : a) {
+            QVERIFY2(engine::obeys(q, s), qPrintable(engine::questionText(q)));
+            texts << engine::questionText(q);
+            kinds << int(q.kind);
+        }
+        QCOMPARE(texts.size(), 100); // no repeats while the set has more to give
+        QCOMPARE(kinds, (QSet<int>{1, 2, 3, 4}));
+
+        // A set of four facts still fills the sheet.
+        PracticeSet small;
+        small.kinds = {true, false, false, false};
+        small.operandMax = 1;
+        small.resultMax = 2;
+        QCOMPARE(parents::worksheetQuestions(small, 5, 50).size(), 50);
+
+        PracticeSet impossible = small;
+        impossible.carry = engine::Carry::With;
+        QVERIFY(parents::worksheetQuestions(impossible, 5, 50).isEmpty());
+        QVERIFY(parents::worksheetPdf({impossible, 50, 1, 5}).isEmpty());
+    }
+
+    // What the printed pages say: the header to fill in, the sheet's number, every question in
+    // order, and an answer page whose items are the questions with the blank filled in right.
+    void printedSheets_data()
+    {
+        QTest::addColumn<PracticeSet>("set");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<int>("sheets");
+        QTest::addColumn<int>("pagesPerSheet");
+        QTest::newRow("50, every kind, mixed blank") << everyKindMixedBlank() << 50 << 3 << 2;
+        QTest::newRow("100 tables with operand blank") << [] {
+            PracticeSet s = engine::readyMadeSets().at(14);
+            s.blank = BlankPlace::Operand;
+            return s;
+        }() << 100 << 1 << 2;
+        QTest::newRow("150 over two pages") << engine::readyMadeSets().at(7) << 150 << 1 << 4;
+    }
+    void printedSheets()
+    {
+        QFETCH(PracticeSet, set);
+        QFETCH(int, questions);
+        QFETCH(int, sheets);
+        QFETCH(int, pagesPerSheet);
+        const unsigned first = 999998; // the third sheet wraps round to 1
+        const QString pdf = save(parents::worksheetPdf({set, questions, sheets, first}),
+                                 QStringLiteral("%1.pdf").arg(QTest::currentDataTag()));
+        QVERIFY(!pdf.isEmpty());
+        QVERIFY(tool(QStringLiteral("pdfinfo"), {pdf}).contains(
+            QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(sheets * pagesPerSheet))));
+        // Only the carried faces, embedded: the sheet prints the same without a Chinese font.
+        const QString fonts = tool(QStringLiteral("pdffonts"), {pdf});
+        QVERIFY2(fonts.contains(QStringLiteral("SumwickCJK")) && fonts.contains(QStringLiteral("SumwickDigits")),
+                 qPrintable(fonts));
+        for (const QString &line : fonts.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2))
+            QVERIFY2(line.contains(QStringLiteral("Sumwick")) && line.contains(QStringLiteral(" yes ")), qPrintable(fonts));
+
+        const int half = pagesPerSheet / 2;
+        for (int s = 0; s < sheets; ++s) {
+            const unsigned number = parents::sheetNumber(first, s);
+            const QList<Question> expected = parents::worksheetQuestions(set, number, questions);
+            QList<Item> asked, answered;
+            for (int p = 0; p < half; ++p) {
+                const QString page = pdfText(pdf, s * pagesPerSheet + p + 1);
+                QVERIFY(page.contains(QStringLiteral("题卡编号 %1").arg(number)));
+                if (p == 0) {
+                    for (const char *field : {"姓名", "日期", "用时", "答对"})
+                        QVERIFY2(page.contains(QString::fromUtf8(field)), field);
+                    QVERIFY(page.contains(QStringLiteral("/ %1").arg(questions)));
+                    if (!set.name.isEmpty())
+                        QVERIFY(page.contains(set.name));
+                }
+                asked << items(page);
+                const QString answers = pdfText(pdf, s * pagesPerSheet + half + p + 1);
+                QVERIFY(answers.contains(QStringLiteral("口算题卡答案")));
+                QVERIFY(answers.contains(QStringLiteral("题卡编号 %1").arg(number)));
+                answered << items(answers);
+            }
+            QCOMPARE(asked.size(), questions);
+            QCOMPARE(answered.size(), questions);
+            std::sort(asked.begin(), asked.end(), [](const Item &a, const Item &b) { return a.number < b.number; });
+            std::sort(answered.begin(), answered.end(), [](const Item &a, const Item &b) { return a.number < b.number; });
+            for (int i = 0; i < questions; ++i) {
+                const Item &q = asked[i];
+                const Item &a = answered[i];
+                QCOMPARE(q.number, i + 1);
+                QCOMPARE(a.number, i + 1);
+                QCOMPARE(parents::sheetText(expected[i]).remove(QLatin1Char(' ')),
+                         [&] {
+                             QString t;
+                             for (int k = 0; k < q.operands.size(); ++k) {
+                                 if (k)
+                                     t += q.signs[k - 1];
+                                 t += q.operands[k] ? QString::number(*q.operands[k]) : QStringLiteral("()");
+                             }
+                             return t + QLatin1Char('=') + (q.result ? QString::number(*q.result) : QString());
+                         }());
+                // The answer page fills every blank, and its sums are right.
+                QVERIFY(a.result);
+                QCOMPARE(value(a), a.result);
+                QCOMPARE(a.signs, q.signs);
+                for (int k = 0; k < q.operands.size(); ++k)
+                    if (q.operands[k])
+                        QCOMPARE(a.operands[k], q.operands[k]);
+                if (q.result)
+                    QCOMPARE(a.result, q.result);
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestWorksheet)
+#include "tst_worksheet.moc"
