@@ -1,6 +1,7 @@
 #include "commandline.h"
 #include "family.h"
 #include "historyhooks.h"
+#include "soundhooks.h"
 #include "sumwick/app/paths.h"
 #include "sumwick/form/mainform.h"
 #include "sumwick/form/pictures.h"
@@ -16,6 +17,7 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -132,7 +134,13 @@ int main(int argc, char *argv[])
                         [&history] { return history.store(); });
         };
     };
-    const auto makeEnv = [&history, &openCorner, &layout] {
+    // The current child's parents.ini decides, at every cue, what is heard.
+    sumwick::app::SoundHooks sound([&history] {
+        return history.dataRoot().isEmpty()
+                   ? QString()
+                   : sumwick::history::parentsPath(history.dataRoot(), history.child());
+    });
+    const auto makeEnv = [&history, &sound, &openCorner, &layout] {
         sumwick::form::FormEnv env = sumwick::form::FormEnv::system();
         env.locateData = [&history] {
             const QString root = sumwick::app::dataRoot();
@@ -140,12 +148,23 @@ int main(int argc, char *argv[])
             return root;
         };
         history.install(env);
+        sound.install(env);
         env.loadDataAfterFirstFrame = true;
         env.homeUrl = QUrl(QStringLiteral(SUMWICK_HOME_URL));
         env.reportUrl = QUrl(QStringLiteral(SUMWICK_REPORT_URL));
         env.browserModule = layout.browserModule;
         env.openParents = openCorner(1);
         return env;
+    };
+
+    // Sound comes last after the first frame: after the data files and the web engine, which
+    // the window loads in the two turns of the event loop that follow it.
+    const auto loadSoundAfterFirstFrame = [&sound, &layout](QObject *window) {
+        QTimer::singleShot(0, window, [&sound, &layout, window] {
+            QTimer::singleShot(0, window, [&sound, &layout, window] {
+                QTimer::singleShot(0, window, [&sound, &layout] { sound.load(layout.soundModule); });
+            });
+        });
     };
 
     // Siblings: every start asks who plays.
@@ -161,6 +180,9 @@ int main(int argc, char *argv[])
         void benchPickerFirstFrame(sumwick::form::Picker &); // bench/sumwickhook.cpp
         benchPickerFirstFrame(start.picker());
 #endif
+        QObject::connect(&start.picker(), &sumwick::form::Picker::firstFramePainted,
+                         &start.picker(), [&] { loadSoundAfterFirstFrame(&start.picker()); },
+                         Qt::SingleShotConnection);
         start.start();
         return app.exec();
     }
@@ -170,6 +192,8 @@ int main(int argc, char *argv[])
     void benchFirstFrame(sumwick::form::MainForm &); // bench/sumwickhook.cpp
     benchFirstFrame(form);
 #endif
+    QObject::connect(&form, &sumwick::form::MainForm::firstFramePainted, &form,
+                     [&] { loadSoundAfterFirstFrame(&form); });
     form.Form_Load();
     return app.exec();
 }

@@ -413,6 +413,8 @@ void MainForm::startQuestion(int kind)
     asked_->started = started;
     if (clockHolds_ > 0)
         holdRunningClock();
+    if (env_.sound)
+        env_.sound(voice::SoundCue::question(kind, asked_->operands));
 }
 
 // ------------------------------------------------------------------ answers
@@ -441,9 +443,14 @@ void MainForm::ShowRight()
     const storage::DataPaths paths{env_.dataRoot, env_.child};
     // The file gets the new counter before the box shows it. Should the disk refuse it,
     // the star still counts on screen and the next right answer stores it with the rest.
+    bool counted = false;
+    const int before = MyLevel.Text().toInt(&counted);
     const storage::CounterWrite w = storage::writeCounter(paths.mylevel(), MyLevel.Text());
     MyLevel.setText(engine::numberText(w.value));
     showOutcome(QStringLiteral("105"), AnswerSeen::Right);
+    if (const auto gained = voice::rewardGained(counted ? before : w.value - 1, w.value);
+        gained && env_.sound)
+        env_.sound(voice::SoundCue::of(*gained));
 }
 
 void MainForm::ShowWrong()
@@ -477,6 +484,10 @@ void MainForm::showOutcome(const QString &bitmap, AnswerSeen::Result result)
     }
     asked_.reset();
     ResultTip.setPicture(loadPicture(bitmap), bitmap);
+    if (env_.sound)
+        env_.sound(voice::SoundCue::of(result == AnswerSeen::Right   ? voice::SoundCue::Right
+                                       : result == AnswerSeen::Wrong ? voice::SoundCue::Wrong
+                                                                     : voice::SoundCue::Timeout));
     ResultTip.setLeft(3500);
     ResultTip.setTop(380);
     NextBtn.setLeft(4500);

@@ -12,6 +12,7 @@
 
 #include "sumwick/engine/random.h"
 #include "sumwick/form/controls.h"
+#include "sumwick/voice/soundcue.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -72,6 +73,9 @@ struct FormEnv {
     // Runs at a question click with the kind and the number range: the operands (two or
     // three) of a fact to show instead of a drawn question, or none.
     std::function<std::optional<QList<int>>(int kind, int range)> practiceFact;
+    // Runs when a question appears, an outcome shows (with it, never before) and the counter
+    // gains a sun, medal or cup: what the sound module plays. Must return at once.
+    std::function<void(const voice::SoundCue &)> sound;
 
     // The real clock, random source, message box and opener.
     static FormEnv system();
