@@ -405,11 +405,12 @@ QChart *makeDaysChart(const QList<history::DayBar> &days) {
 // ---------------------------------------------------------------------------- report page
 
 QString reportHtml(const history::Report &r, const QDate &today, bool practiceOn,
-                   const QString &chartImage) {
+                   const QString &chartImage, const QString &childName) {
     // One A4 page whatever the history holds: the two small tables side by side.
     QString h = QStringLiteral("<html><body>");
-    h += QStringLiteral("<h1>Sumwick 学习报告</h1><p>") + fullDayText(today) +
-         QStringLiteral("</p>");
+    h += QStringLiteral("<h1>Sumwick 学习报告</h1><p>") +
+         (childName.isEmpty() ? QString() : childName.toHtmlEscaped() + QStringLiteral("　")) +
+         fullDayText(today) + QStringLiteral("</p>");
     h += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>"
                         "<td width=\"56%\" valign=\"top\"><h2>概况</h2>") +
          htmlTable(QStringLiteral("时间"), periodHeader, periodRows(r)) +
@@ -468,17 +469,9 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
     big.setPointSizeF(big.pointSizeF() * 1.5);
     big.setBold(true);
     title_->setFont(big);
-    grid->addWidget(title_, row, 0, 1, isFamily() ? 1 : 2);
-    if (isFamily()) {
-        childBox_ = new QComboBox(page);
-        childBox_->setObjectName(QStringLiteral("child"));
-        for (const storage::Child &c : family_)
-            childBox_->addItem(c.name, c.number);
-        childBox_->setCurrentIndex(std::max(0, childBox_->findData(shown_)));
-        connect(childBox_, &QComboBox::activated, this,
-                [this](int index) { showChild(childBox_->itemData(index).toInt()); });
-        grid->addWidget(childBox_, row, 1, Qt::AlignRight);
-    }
+    grid->addWidget(title_, row, 0, 1, 2);
+    grid_ = grid;
+    fillChildBox();
     ++row;
     notice_ = new QLabel(page);
     notice_->setObjectName(QStringLiteral("notice"));
@@ -573,8 +566,8 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
     connect(button(QStringLiteral("孩子们…"), QStringLiteral("family"), 6), &QPushButton::clicked,
             this, [this] {
                 auto *page = new FamilyPage(FamilyEnv::system(env_, env_.child), this);
-                // A child removed there takes its rows from the figures here.
-                connect(page, &FamilyPage::changed, this, &Corner::refresh);
+                // A child added, renamed or removed there shows in the choice and figures here.
+                connect(page, &FamilyPage::changed, this, &Corner::familyChanged);
                 page->setAttribute(Qt::WA_DeleteOnClose);
                 page->show();
             });
@@ -648,6 +641,44 @@ void Corner::done() {
     emit settled();
 }
 
+void Corner::fillChildBox() {
+    if (!isFamily()) {
+        if (childBox_)
+            childBox_->hide();
+        return;
+    }
+    if (!childBox_) {
+        childBox_ = new QComboBox(title_->parentWidget());
+        childBox_->setObjectName(QStringLiteral("child"));
+        connect(childBox_, &QComboBox::activated, this,
+                [this](int index) { showChild(childBox_->itemData(index).toInt()); });
+        // The title keeps the first row's left part; the choice stands at its right.
+        grid_->removeWidget(title_);
+        grid_->addWidget(title_, 0, 0);
+        grid_->addWidget(childBox_, 0, 1, Qt::AlignRight);
+    }
+    childBox_->clear();
+    for (const storage::Child &c : family_)
+        childBox_->addItem(c.name, c.number);
+    childBox_->setCurrentIndex(std::max(0, childBox_->findData(shown_)));
+    childBox_->show();
+}
+
+void Corner::familyChanged() {
+    family_ = storage::readChildren(env_.dataRoot);
+    bool kept = false;
+    for (const storage::Child &c : family_)
+        kept = kept || c.number == shown_;
+    fillChildBox();
+    if (kept) {
+        refresh();
+    } else {
+        // The child shown has left the family: the first child's figures take its place.
+        shown_ = -1;
+        showChild(1);
+    }
+}
+
 QString Corner::shownName() const {
     for (const storage::Child &c : family_)
         if (c.number == shown_)
@@ -656,7 +687,7 @@ QString Corner::shownName() const {
 }
 
 void Corner::showChild(int number) {
-    if (!isFamily() || number == shown_)
+    if (number == shown_ || (!isFamily() && number != 1))
         return;
     shown_ = number;
     if (childBox_)
@@ -841,7 +872,8 @@ void Corner::writePdf(const QString &path) {
     // The page is laid out, made and stored on a worker: only the chart, a scene of
     // widgets' kin, is drawn here.
     const QString html = reportHtml(report_, today_, practice_->isChecked(),
-                                    QStringLiteral("sumwick-days.png"));
+                                    QStringLiteral("sumwick-days.png"),
+                                    isFamily() ? shownName() : QString());
     const QFont font = readingFont();
     ++busy_;
     for (QWidget *w : std::as_const(actions_))

@@ -21,6 +21,7 @@ class QChart;
 class QChartView;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
@@ -130,6 +131,10 @@ private:
 
     bool isFamily() const { return family_.size() >= 2; }
     QString shownName() const;
+    // The choice of child at the top, made when the family has two or more children.
+    void fillChildBox();
+    // Reads the family again after the family page changed it.
+    void familyChanged();
 
     CornerEnv env_;
     std::unique_ptr<history::Store> ownStore_;
@@ -137,6 +142,7 @@ private:
     int shown_ = 1;
     QComboBox *childBox_ = nullptr;
     SoundSwitches *sound_ = nullptr;
+    QGridLayout *grid_ = nullptr;
     history::Report report_;
     bool figuresShown_ = false;
     QString moved_; // the notice naming a damaged file moved aside
@@ -157,9 +163,9 @@ private:
 };
 
 // The report as an HTML page, the body of the PDF: the chart stands in as the image
-// resource named by chartImage.
+// resource named by chartImage. With a family, the page names the child it is about.
 QString reportHtml(const history::Report &r, const QDate &today, bool practiceOn,
-                   const QString &chartImage);
+                   const QString &chartImage, const QString &childName = {});
 
 // The chart of the last 30 days: one stacked bar per day, right, wrong and time-out.
 QChart *makeDaysChart(const QList<history::DayBar> &days);
