@@ -295,7 +295,7 @@ QString factText(const Fact &fact) {
 QByteArray csv(const QList<Entry> &entries) {
     QByteArray out(
         "\xEF\xBB\xBF"
-        "time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice\r\n");
+        "time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice,blank\r\n");
     for (const Entry &e : entries) {
         const char *outcome = e.outcome == Outcome::Right   ? "right"
                               : e.outcome == Outcome::Wrong ? "wrong"
@@ -306,7 +306,8 @@ QByteArray csv(const QList<Entry> &entries) {
                (e.operands.size() > 2 ? QByteArray::number(e.operands.at(2)) : QByteArray()) + ',' +
                (e.answer ? field(*e.answer) : QByteArray()) + ',' + outcome + ',' +
                QByteArray::number(e.ms) + ',' + QByteArray::number(e.range) + ',' +
-               QByteArray::number(e.limit) + ',' + (e.practice ? '1' : '0') + "\r\n";
+               QByteArray::number(e.limit) + ',' + (e.practice ? '1' : '0') + ',' +
+               QByteArray::number(e.blank) + "\r\n";
     }
     return out;
 }

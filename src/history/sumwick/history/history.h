@@ -212,7 +212,7 @@ private:
 };
 
 // The CSV of the entries, oldest first: UTF-8 with a byte-order mark, CR LF line ends, the
-// header "time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice"
+// header "time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice,blank"
 // (later columns are only ever added at the end).
 QByteArray csv(const QList<Entry> &entries);
 
