@@ -93,6 +93,7 @@ void HistoryHooks::install(form::FormEnv &env) {
         e.range = seen.range;
         e.limit = seen.limit;
         e.practice = seen.practice;
+        e.blank = seen.blank;
         s->record(e);
     };
     env.practiceFact = [this](int kind, int range) -> std::optional<QList<int>> {

@@ -1,5 +1,6 @@
 #include "commandline.h"
 #include "historyhooks.h"
+#include "practicesethooks.h"
 #include "sumwick/app/paths.h"
 #include "sumwick/form/mainform.h"
 #include "sumwick/form/pictures.h"
@@ -82,6 +83,13 @@ int main(int argc, char *argv[])
         return root;
     };
     history.install(env);
+    // After the history's hooks: missed facts come back inside the set.
+    sumwick::app::PracticeSetHooks practiceSet(
+        [&history] {
+            return history.dataRoot().isEmpty() ? QString()
+                                                : history.dataRoot() + QStringLiteral("/inc/data");
+        });
+    practiceSet.install(env);
     env.loadDataAfterFirstFrame = true;
     env.homeUrl = QUrl(QStringLiteral(SUMWICK_HOME_URL));
     env.reportUrl = QUrl(QStringLiteral(SUMWICK_REPORT_URL));
