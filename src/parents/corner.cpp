@@ -1,6 +1,7 @@
 #include "sumwick/parents/corner.h"
 
 #include "sumwick/parents/masteryview.h"
+#include "sumwick/parents/practicesetdialog.h"
 #include "sumwick/parents/worksheetdialog.h"
 
 #include "sumwick/storage/datafiles.h"
@@ -544,10 +545,12 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
             [this] { openMasteryWindow(env_.dataRoot, this); });
     connect(button(QStringLiteral("口算题卡…"), QStringLiteral("worksheets"), 5), &QPushButton::clicked, this,
             [this] { openWorksheetDialog(env_, this); });
+    connect(button(QStringLiteral("练习单…"), QStringLiteral("practiceSet"), 6), &QPushButton::clicked, this,
+            [this] { openPracticeSetDialog(env_, this); });
     status_ = new QLabel(actions);
     status_->setWordWrap(true);
-    al->addWidget(status_, 3, 0, 1, 2);
-    al->setRowStretch(4, 1);
+    al->addWidget(status_, 4, 0, 1, 2);
+    al->setRowStretch(5, 1);
     grid->addWidget(actions, row++, 1);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
