@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QTime>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace sumwick::form {
@@ -86,21 +87,22 @@ QString windowSign(QChar sign)
     return QString(sign);
 }
 
-// A button of a kind the practice set leaves out: pale and grey.
+// A button of a kind the practice set leaves out: pale and grey. Opaque wherever the button
+// is, since the start picture has the coloured buttons under it.
 QPixmap dimmed(const QPixmap &picture)
 {
     if (picture.isNull())
         return picture;
-    const QImage grey = picture.toImage().convertToFormat(QImage::Format_Grayscale8);
-    QPixmap out(picture.size());
+    const QImage source = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage grey = source.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_ARGB32);
+    grey.setAlphaChannel(source.convertToFormat(QImage::Format_Alpha8));
+    {
+        QPainter p(&grey);
+        p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        p.fillRect(grey.rect(), QColor(255, 255, 255, 150));
+    }
+    QPixmap out = QPixmap::fromImage(grey);
     out.setDevicePixelRatio(picture.devicePixelRatio());
-    out.fill(Qt::transparent);
-    QPainter p(&out);
-    p.setOpacity(0.4);
-    QImage shaped = grey.convertToFormat(QImage::Format_ARGB32);
-    shaped.setAlphaChannel(picture.toImage().convertToFormat(QImage::Format_Alpha8));
-    shaped.setDevicePixelRatio(picture.devicePixelRatio());
-    p.drawImage(0, 0, shaped);
     return out;
 }
 
@@ -268,13 +270,13 @@ MainForm::MainForm(FormEnv env, QWidget *parent) : QWidget(parent), env_(std::mo
         {&WebLink, "weblink"}, {&NextBtn, "nextbtn"}, {&ViewBtn, "viewbtn"}};
     for (const auto &[image, name] : buttons)
         image->setPicture(loadPicture(QLatin1String(name)));
+    for (int i = 0; i < 4; ++i)
+        kindPictures_[i] = buttons[i].first->picture()->pixmap();
     QIcon icon(loadPicture(QStringLiteral("icon")));
     icon.addFile(QStringLiteral(":/pictures/icon@2x.png"));
     setWindowIcon(icon);
     setPicture(QStringLiteral("start"));
 
-    for (int i = 0; i < 4; ++i)
-        kindPictures_[i] = loadPicture(QLatin1String(buttons[i].second));
 
     AutoSave.create(this, true, 3500, [this] { AutoSave_Timer(); });
     CheckTime.create(this, false, 0, [this] { CheckTime_Timer(); });
@@ -381,8 +383,11 @@ void MainForm::startQuestion(int kind)
         setDraw = env_.drawQuestion(kind, static_cast<int>(engine::questionRange(JSFW.Text())));
     if (setDraw && setDraw->leftOut) {
         // Nothing starts: the question on screen, if any, keeps running.
-        Tip.setCaption(leftOutTip);
         refreshKinds();
+        Image *buttons[4] = {&JS1, &JS2, &JS3, &JS4};
+        QWidget *button = buttons[kind - 1]->widget();
+        QToolTip::showText(button->mapToGlobal(QPoint(button->width() / 2, button->height())),
+                           leftOutTip, button);
         return;
     }
     if (summary_)

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolTip>
 
 using sumwick::engine::Kind;
 using sumwick::engine::Question;
@@ -199,13 +200,13 @@ private slots:
             const bool out = leftOut.contains(kind);
             QCOMPARE(b.pictureName(), out ? QStringLiteral("dimmed") : QString());
             QCOMPARE(b.widget()->toolTip().isEmpty(), !out);
-            f.Tip.setCaption(QString());
             const QString picture = f.pictureName();
             click(b);
             if (out) {
                 // Nothing starts and the child is told why.
                 QCOMPARE(f.pictureName(), picture);
-                QCOMPARE(f.Tip.Caption(), QStringLiteral("练习单里没有这种题"));
+                QTRY_COMPARE(QToolTip::text(), QStringLiteral("练习单里没有这种题"));
+                QToolTip::hideText();
                 continue;
             }
             QCOMPARE(f.JSClass.Text(), QString::number(kind));
