@@ -393,6 +393,8 @@ void MainForm::startQuestion(int kind)
     if (summary_)
         summary_->hide();
     SetResult.setVisible(false);
+    JSResult.setSize(2535, 855);
+    JSResult.widget()->setStyleSheet(QString());
     CheckTime.setEnabled(false);
     HideResult();
     HideFrame();
@@ -511,11 +513,15 @@ void MainForm::showSetQuestion(const engine::Question &q)
     if (q.blank >= 1 && q.blank <= q.operands.size()) {
         // The box takes the missing number's place; the result stands where the box was.
         const Label &gap = JSText[q.blank - 1];
-        JSResult.setLeft(gap.Left() + (gap.Width() - JSResult.Width()) / 2);
+        JSResult.setSize(gap.Width(), 855);
+        JSResult.setLeft(gap.Left());
         JSResult.setTop(gap.Top() + (gap.Height() - JSResult.Height()) / 2);
+        // Marked as the place to write in, unlike the numbers given around it.
+        JSResult.widget()->setStyleSheet(QStringLiteral(
+            "QLineEdit { border: 3px dashed #f08c00; border-radius: 10px; background: #fffbe6; }"));
         SetResult.setTop(5000);
         SetResult.setLeft(6300);
-        SetResult.setCaption(engine::numberText(q.result));
+        SetResult.setCaption(QStringLiteral("= ") + engine::numberText(q.result));
         SetResult.setVisible(true);
     }
 }

@@ -110,7 +110,7 @@ private slots:
             const QRect gap = twips(f.JSText[q.blank - 1]);
             QVERIFY(twips(f.JSResult).contains(gap.center()));
             QVERIFY(f.SetResult.Visible());
-            QCOMPARE(f.SetResult.Caption(), shown.last());
+            QCOMPARE(f.SetResult.Caption(), QStringLiteral("= ") + shown.last());
             QCOMPARE(f.SetResult.Top(), 5000);
         }
         typeAnswer(f, typed);
