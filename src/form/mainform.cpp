@@ -393,8 +393,10 @@ void MainForm::startQuestion(int kind)
     if (summary_)
         summary_->hide();
     SetResult.setVisible(false);
-    JSResult.setSize(2535, 855);
-    JSResult.widget()->setStyleSheet(QString());
+    if (!JSResult.widget()->styleSheet().isEmpty()) {
+        JSResult.setSize(2535, 855);
+        JSResult.widget()->setStyleSheet(QString());
+    }
     CheckTime.setEnabled(false);
     HideResult();
     HideFrame();
