@@ -392,6 +392,8 @@ void MainForm::startQuestion(int kind)
     }
     if (summary_)
         summary_->hide();
+    // The grown-up may have changed the set with the corner still open.
+    refreshKinds();
     SetResult.setVisible(false);
     if (!JSResult.widget()->styleSheet().isEmpty()) {
         JSResult.setSize(2535, 855);
@@ -531,6 +533,9 @@ void MainForm::showSetQuestion(const engine::Question &q)
 void MainForm::refreshKinds()
 {
     const QList<int> out = env_.kindsLeftOut ? env_.kindsLeftOut() : QList<int>();
+    if (out == kindsLeftOut_)
+        return;
+    kindsLeftOut_ = out;
     Image *buttons[4] = {&JS1, &JS2, &JS3, &JS4};
     for (int i = 0; i < 4; ++i) {
         const bool left = out.contains(i + 1);

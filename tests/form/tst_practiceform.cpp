@@ -231,6 +231,24 @@ private slots:
         }
     }
 
+    void buttonsFollowTheFile()
+    {
+        FormFixture fx;
+        QVERIFY(QDir().mkpath(fx.path(QStringLiteral("inc/data"))));
+        sumwick::app::PracticeSetHooks hooks([&] { return fx.path(QStringLiteral("inc/data")); });
+        fx.adjust = [&](sumwick::form::FormEnv &e) { hooks.install(e); };
+        MainForm &f = fx.create();
+        QCOMPARE(f.JS3.pictureName(), QString());
+        fx.write(QStringLiteral("inc/data/practiceset.ini"), "kinds=+\r\n");
+        click(f.JS1);
+        QCOMPARE(f.JS3.pictureName(), QStringLiteral("dimmed"));
+        QVERIFY(QFile::remove(fx.path(QStringLiteral("inc/data/practiceset.ini"))));
+        click(f.JS1);
+        QCOMPARE(f.JS3.pictureName(), QString());
+        click(f.JS3);
+        QCOMPARE(f.JSClass.Text(), QStringLiteral("3"));
+    }
+
     // A missed fact comes back only when the set allows it; an impossible set draws as always.
     void missedFactsAndImpossibleSets_data()
     {

@@ -217,6 +217,7 @@ private:
     QFrame *summary_ = nullptr;
     QLabel *summaryLines_ = nullptr;
     QPixmap kindPictures_[4]; // the buttons as drawn, before any greying
+    QList<int> kindsLeftOut_;  // the kinds greyed now
     void holdRunningClock();
     int clockHolds_ = 0;
     QElapsedTimer heldSince_;
