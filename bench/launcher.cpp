@@ -4,6 +4,8 @@
 //                                                   empty folder, and a later start that finds
 //                                                   its files) and of the bare window
 //   launcher tree RUNS PROGRAM MODULE               launch to all nine default files on disk
+//   launcher picker RUNS PROGRAM MODULE BARE        first frame of the picker (three children)
+//                                                   and of the bare window
 //
 // The launch time is taken on CLOCK_MONOTONIC right before fork() and handed to the child
 // in SUMWICK_BENCH_T0_NS; the benchmark builds read it and print their first frame.
@@ -176,7 +178,7 @@ void print(const char *name, const std::vector<double> &v, const char *unit)
 int main(int argc, char **argv)
 {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: %s first-frame|tree RUNS PROGRAM MODULE [BARE]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s first-frame|tree|picker RUNS PROGRAM MODULE [BARE]\n", argv[0]);
         return 2;
     }
     const std::string mode = argv[1];
@@ -209,6 +211,37 @@ int main(int argc, char **argv)
             std::printf("startup_first_frame_ratio: %.2f (goal <= 1.3)\n",
                         median(real) / median(ref));
         return real.size() == static_cast<size_t>(runs) ? 0 : 1;
+    }
+    if (mode == "picker" && argc >= 6) {
+        const fs::path bare = fs::absolute(argv[5]);
+        char tmpl[] = "/tmp/sumwick-bench-family-XXXXXX";
+        const fs::path tree = fs::path(mkdtemp(tmpl)) / "inc";
+        fs::create_directories(tree / "data");
+        {
+            std::FILE *f = std::fopen((tree / "data" / "children.ini").c_str(), "wb");
+            if (!f)
+                return 1;
+            std::fputs("[1]\r\nname=\xE5\xB0\x8F\xE6\x98\x8E\r\npicture=4\r\n\r\n"
+                       "[2]\r\nname=Mia\r\npicture=1\r\n\r\n[3]\r\nname=\xE4\xB9\x90"
+                       "\xE4\xB9\x90\r\npicture=8\r\n",
+                       f);
+            std::fclose(f);
+        }
+        firstFrame(program, module, tree);
+        firstFrame(bare, {});
+        std::vector<double> picker, ref;
+        for (int i = 0; i < runs; ++i) {
+            if (auto ms = firstFrame(program, module, tree))
+                picker.push_back(*ms);
+            if (auto ms = firstFrame(bare, {}))
+                ref.push_back(*ms);
+        }
+        fs::remove_all(tree.parent_path());
+        print("picker_first_frame_ms", picker, "ms");
+        print("picker_first_frame_ms_bare", ref, "ms");
+        if (!picker.empty() && !ref.empty())
+            std::printf("picker_first_frame_ratio: %.2f\n", median(picker) / median(ref));
+        return picker.size() == static_cast<size_t>(runs) ? 0 : 1;
     }
     if (mode == "tree") {
         treeWritten(program, module);

@@ -18,6 +18,7 @@ fi
 cmake --build "$build" --target bench >/dev/null
 bin=$build/bin
 module=$bin/sumwick_browser.so
+parents=$bin/sumwick_parents.so
 
 export QT_QPA_PLATFORM=xcb
 # Chromium refuses its sandbox to root; there is no GPU on a virtual display.
@@ -37,6 +38,18 @@ trap cleanup EXIT
 # ------------------------------------------------------------------ start-up
 "$bin/bench_launcher" first-frame 11 "$bin/sumwick_firstframe" "$module" "$bin/bench_barewindow" 2>>"$log"
 "$bin/bench_launcher" tree 10 "$bin/sumwick" "$module" 2>>"$log"
+"$bin/bench_launcher" picker 11 "$bin/sumwick_firstframe" "$module" "$bin/bench_barewindow" 2>>"$log"
+# Qt's Chinese translation, loaded before the first frame: once in each of 11 fresh processes.
+qm=()
+for _ in $(seq 11); do
+  v=$("$bin/bench_qttranslation" 2>>"$log") && qm+=("$v")
+done
+if [ ${#qm[@]} -gt 0 ]; then
+  printf '%s\n' "${qm[@]}" | sort -n | awk '{v[NR]=$1} END {
+    printf "qt_translation_load_ms: %.3f ms (median of %d, max %.3f)\n", v[int((NR+1)/2)], NR, v[NR] }'
+else
+  echo "qt_translation_load_ms: failed"
+fi
 
 # ------------------------------------------------------------------ questions
 "$bin/bench_question" 2>>"$log"
@@ -97,7 +110,7 @@ stop "$pid"
 
 prog=$work/program
 mkdir -p "$prog/inc/data"
-cp "$bin/sumwick" "$module" "$prog/"
+cp "$bin/sumwick" "$module" "$parents" "$prog/"
 printf '1\r\n' >"$prog/inc/data/appuser.ini" # no usage report from a benchmark
 printf ' 1234 \r\n' >"$prog/inc/data/mylevel.ini"
 TMPDIR=$work "$prog/sumwick" 2>>"$log" &
@@ -136,7 +149,7 @@ written_bytes() {
 }
 rest=$work/resting
 mkdir -p "$rest/inc/data"
-cp "$bin/sumwick" "$module" "$rest/"
+cp "$bin/sumwick" "$module" "$parents" "$rest/"
 printf '1\r\n' >"$rest/inc/data/appuser.ini" # no usage report from a benchmark
 TMPDIR=$work "$rest/sumwick" 2>>"$log" &
 pid=$!; pids+=("$pid")

@@ -4,9 +4,17 @@
 #include "firstframe.h"
 
 #include "sumwick/form/mainform.h"
+#include "sumwick/form/picker.h"
 
 void benchFirstFrame(sumwick::form::MainForm &form)
 {
     QObject::connect(&form, &sumwick::form::MainForm::firstFramePainted, &form,
+                     [] { firstFrameReached(); });
+}
+
+// With a family the picker is the first window.
+void benchPickerFirstFrame(sumwick::form::Picker &picker)
+{
+    QObject::connect(&picker, &sumwick::form::Picker::firstFramePainted, &picker,
                      [] { firstFrameReached(); });
 }

@@ -23,7 +23,7 @@ void HistoryHooks::setDataRoot(const QString &root) {
             return;
         }
         if (history::Store *s = store(); s && s->isOpen() &&
-                                         history::readPracticeSwitch(history::parentsPath(root_)))
+                                         history::readPracticeSwitch(history::parentsPath(root_, child_)))
             readPracticeAhead();
     });
 }
@@ -68,6 +68,11 @@ bool HistoryHooks::practiceReady() const {
     return practice_ == Practice::Ready;
 }
 
+void HistoryHooks::setChild(int child, bool family) {
+    child_ = child;
+    family_ = family;
+}
+
 history::Store *HistoryHooks::store() {
     if (root_.isEmpty())
         return nullptr;
@@ -94,11 +99,13 @@ void HistoryHooks::install(form::FormEnv &env) {
         e.limit = seen.limit;
         e.practice = seen.practice;
         e.blank = seen.blank;
+        e.child = child_;
         s->record(e);
     };
     env.practiceFact = [this](int kind, int range) -> std::optional<QList<int>> {
         // Read at every question, so the parents' switch takes effect at once.
-        if (root_.isEmpty() || !history::readPracticeSwitch(history::parentsPath(root_)))
+        if (root_.isEmpty() ||
+            !history::readPracticeSwitch(history::parentsPath(root_, child_)))
             return std::nullopt;
         history::Store *s = store();
         if (!s)
@@ -108,7 +115,7 @@ void HistoryHooks::install(form::FormEnv &env) {
             readPracticeAhead();
             return std::nullopt;
         }
-        if (const auto fact = s->practiceFact(kind, range))
+        if (const auto fact = s->practiceFact(kind, range, child_))
             return fact->operands;
         return std::nullopt;
     };

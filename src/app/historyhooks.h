@@ -26,6 +26,9 @@ public:
     // for it.
     void setDataRoot(const QString &root);
     QString dataRoot() const { return root_; }
+    // Who plays, and whether others share the history; rows and the practice switch are
+    // that child's.
+    void setChild(int child, bool family);
     // nullptr until the data root is known.
     history::Store *store();
 
@@ -47,6 +50,8 @@ private:
     int generation_ = 0;
     QObject guard_; // ends a pending open with this object
     QString root_;
+    int child_ = 1;
+    bool family_ = false;
     std::unique_ptr<history::Store> store_;
 };
 

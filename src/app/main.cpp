@@ -1,16 +1,23 @@
 #include "commandline.h"
+#include "family.h"
 #include "historyhooks.h"
 #include "practicesethooks.h"
 #include "sumwick/app/paths.h"
 #include "sumwick/form/mainform.h"
 #include "sumwick/form/pictures.h"
-#include "sumwick/parents/corner.h"
+#include "sumwick/form/qttranslation.h"
+#include "sumwick/parents/module.h"
+#include "sumwick/storage/children.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
 #include <QLockFile>
 #include <QLoggingCategory>
+#include <QMessageBox>
+#include <QStandardPaths>
 
 namespace {
 
@@ -27,6 +34,20 @@ QString lockPath(const QString &programFolder)
                                  QStringLiteral(".lock"));
 }
 
+// The family of this data tree, read before the first frame only when a family file is
+// there: one child (the usual case) costs a file test and starts as it always did.
+QList<sumwick::storage::Child> familyBeforeFirstFrame() {
+    const sumwick::app::ProgramLayout layout = sumwick::app::currentLayout();
+    QStringList roots{QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)};
+    if (!layout.installed)
+        roots.prepend(layout.programFolder);
+    for (const QString &root : roots) {
+        if (QFileInfo::exists(sumwick::storage::childrenPath(root)))
+            return sumwick::storage::readChildren(sumwick::app::dataRoot());
+    }
+    return {};
+}
+
 QtMessageHandler passOn = nullptr;
 
 // Every start would print the same notices about graphics: the program switches GL off
@@ -41,6 +62,31 @@ void quietGraphicsNotices(QtMsgType type, const QMessageLogContext &context,
          message.trimmed() == QLatin1String("No suitable graphics backend found")))
         return;
     passOn(type, context, message);
+}
+
+// The parents' corner and Qt Charts with it are loaded when a parent first opens the door:
+// a child's start never pays for them.
+void openParents(const QString &modulePath, QWidget *window, const QString &dataRoot, int child,
+                 const sumwick::parents::WindowStore &store)
+{
+    static sumwick::parents::OpenParents open = nullptr;
+    if (!open) {
+        QLibrary lib(modulePath);
+        open = reinterpret_cast<sumwick::parents::OpenParents>(
+            lib.resolve(sumwick::parents::openParentsSymbol));
+        if (!open) {
+            const QString why = QFileInfo::exists(modulePath)
+                                    ? lib.errorString()
+                                    : QDir::toNativeSeparators(modulePath) +
+                                          QStringLiteral(" is missing");
+            qWarning("sumwick: the parents' corner is not available: %s", qUtf8Printable(why));
+            QMessageBox::warning(window, QStringLiteral("家长园地"),
+                                 QStringLiteral("家长园地现在打不开：程序缺少它的组件。"
+                                                "请重新安装本程序。"));
+            return;
+        }
+    }
+    open(window, dataRoot, child, store);
 }
 
 } // namespace
@@ -72,36 +118,66 @@ int main(int argc, char *argv[])
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0))
         return 0;
+    // Qt's own menus, dialogs and buttons in Chinese too. Without the file they stay English.
+    sumwick::form::installQtTranslation();
 
     sumwick::form::preloadPictures(sumwick::form::MainForm::firstFramePictures(),
                                    app.devicePixelRatio());
-    sumwick::form::FormEnv env = sumwick::form::FormEnv::system();
     sumwick::app::HistoryHooks history;
-    env.locateData = [&history] {
-        const QString root = sumwick::app::dataRoot();
-        history.setDataRoot(root);
-        return root;
+    // The corner over a child's game; the window's own store is the one that clears or moves
+    // a damaged file aside.
+    const sumwick::app::ProgramLayout layout = sumwick::app::currentLayout();
+    const QString parentsModule = layout.parentsModule;
+    const auto openCorner = [&history, parentsModule](int child) {
+        return [&history, parentsModule, child](QWidget *window, const QString &dataRoot) {
+            openParents(parentsModule, window, dataRoot, child,
+                        [&history] { return history.store(); });
+        };
     };
-    history.install(env);
-    // After the history's hooks: missed facts come back inside the set.
-    sumwick::app::PracticeSetHooks practiceSet(
-        [&history] {
-            return history.dataRoot().isEmpty() ? QString()
-                                                : history.dataRoot() + QStringLiteral("/inc/data");
-        });
-    practiceSet.install(env);
-    env.loadDataAfterFirstFrame = true;
-    env.homeUrl = QUrl(QStringLiteral(SUMWICK_HOME_URL));
-    env.reportUrl = QUrl(QStringLiteral(SUMWICK_REPORT_URL));
-    env.browserModule = sumwick::app::currentLayout().browserModule;
-    env.openParents = [&history](QWidget *window, const QString &dataRoot) {
-        sumwick::parents::CornerEnv corner = sumwick::parents::CornerEnv::system(dataRoot);
-        // The window's own store is the one that clears or moves a damaged file aside.
-        corner.store = [&history] { return history.store(); };
-        sumwick::parents::openThroughGate(window, std::move(corner));
+    // The practice set of the child playing, in that child's folder.
+    int playing = 1;
+    sumwick::app::PracticeSetHooks practiceSet([&history, &playing] {
+        return history.dataRoot().isEmpty()
+                   ? QString()
+                   : sumwick::storage::childFolder(history.dataRoot(), playing);
+    });
+    const auto makeEnv = [&history, &openCorner, &layout, &practiceSet] {
+        sumwick::form::FormEnv env = sumwick::form::FormEnv::system();
+        env.locateData = [&history] {
+            const QString root = sumwick::app::dataRoot();
+            history.setDataRoot(root);
+            return root;
+        };
+        history.install(env);
+        // After the history's hooks: missed facts come back inside the set.
+        practiceSet.install(env);
+        env.loadDataAfterFirstFrame = true;
+        env.homeUrl = QUrl(QStringLiteral(SUMWICK_HOME_URL));
+        env.reportUrl = QUrl(QStringLiteral(SUMWICK_REPORT_URL));
+        env.browserModule = layout.browserModule;
+        env.openParents = openCorner(1);
+        return env;
     };
 
-    sumwick::form::MainForm form(std::move(env));
+    // Siblings: every start asks who plays.
+    if (const auto family = familyBeforeFirstFrame(); family.size() >= 2) {
+        sumwick::app::FamilyStart start(family, [&](int child) {
+            history.setChild(child, true);
+            playing = child;
+            sumwick::form::FormEnv env = makeEnv();
+            env.child = child;
+            env.openParents = openCorner(child);
+            return std::make_unique<sumwick::form::MainForm>(std::move(env));
+        });
+#ifdef SUMWICK_BENCH_FIRST_FRAME
+        void benchPickerFirstFrame(sumwick::form::Picker &); // bench/sumwickhook.cpp
+        benchPickerFirstFrame(start.picker());
+#endif
+        start.start();
+        return app.exec();
+    }
+
+    sumwick::form::MainForm form(makeEnv());
 #ifdef SUMWICK_BENCH_FIRST_FRAME
     void benchFirstFrame(sumwick::form::MainForm &); // bench/sumwickhook.cpp
     benchFirstFrame(form);

@@ -11,11 +11,11 @@ namespace sumwick::app {
 
 namespace {
 
-QString moduleFileName() {
+QString moduleFileName(const char *name) {
 #if defined(Q_OS_WIN)
-    return QStringLiteral("sumwick_browser.dll");
+    return QLatin1String(name) + QStringLiteral(".dll");
 #else
-    return QStringLiteral("sumwick_browser.so");
+    return QLatin1String(name) + QStringLiteral(".so");
 #endif
 }
 
@@ -24,15 +24,18 @@ QString moduleFileName() {
 ProgramLayout findLayout(const QString &programFolder, const QString &privateLibDir) {
     ProgramLayout layout;
     layout.programFolder = programFolder;
-    layout.browserModule = programFolder + QLatin1Char('/') + moduleFileName();
-    if (QFileInfo::exists(layout.browserModule) || privateLibDir.isEmpty())
-        return layout;
-    const QString installed = QDir::cleanPath(programFolder + QLatin1Char('/') + privateLibDir +
-                                              QLatin1Char('/') + moduleFileName());
-    if (QFileInfo::exists(installed)) {
-        layout.browserModule = installed;
+    // Both modules come from the same folder: the one that holds the browser module.
+    QString folder = programFolder;
+    const QString privateFolder =
+        QDir::cleanPath(programFolder + QLatin1Char('/') + privateLibDir);
+    if (!QFileInfo::exists(folder + QLatin1Char('/') + moduleFileName("sumwick_browser")) &&
+        !privateLibDir.isEmpty() &&
+        QFileInfo::exists(privateFolder + QLatin1Char('/') + moduleFileName("sumwick_browser"))) {
+        folder = privateFolder;
         layout.installed = true;
     }
+    layout.browserModule = folder + QLatin1Char('/') + moduleFileName("sumwick_browser");
+    layout.parentsModule = folder + QLatin1Char('/') + moduleFileName("sumwick_parents");
     return layout;
 }
 

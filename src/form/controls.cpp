@@ -2,14 +2,20 @@
 
 #include "sumwick/form/browserengine.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLibrary>
+#include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QUrlQuery>
 #include <QValidator>
@@ -171,8 +177,63 @@ void KeyFilterEdit::keyPressEvent(QKeyEvent *event)
                 return;
             }
         }
+        // Shift+Insert types nothing but pastes (Ctrl+V has been dropped above as code 22).
+        if (event->matches(QKeySequence::Paste)) {
+            pasteAdmitted(QClipboard::Clipboard);
+            event->accept();
+            return;
+        }
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void KeyFilterEdit::pasteAdmitted(QClipboard::Mode mode)
+{
+    if (isReadOnly())
+        return;
+    const QString text = admitted(QGuiApplication::clipboard()->text(mode));
+    // Nothing to paste leaves a selection as it is, as a dropped key does.
+    if (!text.isEmpty())
+        insert(text);
+}
+
+QAction *KeyFilterEdit::pasteAction(const QMenu *menu)
+{
+    // Qt names the menu's actions by their (translated) texts only, the shortcut after a tab.
+    const QString paste = QCoreApplication::translate("QLineEdit", "&Paste");
+    for (QAction *a : menu->actions())
+        if (a->text().section(QLatin1Char('\t'), 0, 0) == paste)
+            return a;
+    return nullptr;
+}
+
+void KeyFilterEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu();
+    if (!menu)
+        return;
+    if (keyPress) {
+        if (QAction *paste = pasteAction(menu)) {
+            QObject::disconnect(paste, &QAction::triggered, nullptr, nullptr);
+            connect(paste, &QAction::triggered, this,
+                    [this] { pasteAdmitted(QClipboard::Clipboard); });
+        }
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void KeyFilterEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    // X11's middle-button paste of the selection.
+    if (keyPress && event->button() == Qt::MiddleButton &&
+        QGuiApplication::clipboard()->supportsSelection()) {
+        deselect();
+        pasteAdmitted(QClipboard::Selection);
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
 }
 
 QString KeyFilterEdit::admitted(const QString &text)

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QFrame>
@@ -613,7 +614,7 @@ void MainForm::JSBtn_Click()
 
 void MainForm::ShowRight()
 {
-    const storage::DataPaths paths{env_.dataRoot};
+    const storage::DataPaths paths{env_.dataRoot, env_.child};
     // The file gets the new counter before the box shows it. Should the disk refuse it,
     // the star still counts on screen and the next right answer stores it with the rest.
     const storage::CounterWrite w = storage::writeCounter(paths.mylevel(), MyLevel.Text());
@@ -731,7 +732,7 @@ void MainForm::LevelBtn_Click()
     WebFrame.setTop(1320);
     WebFrame.setLeft(3800);
     setPicture(QStringLiteral("104"));
-    WebFrame.Navigate(storage::DataPaths{env_.dataRoot}.rewardPage() +
+    WebFrame.Navigate(storage::DataPaths{env_.dataRoot, env_.child}.rewardPage() +
                       QStringLiteral("?mylevel=") + MyLevel.Text());
 }
 
@@ -749,7 +750,7 @@ void MainForm::AutoSave_Timer()
     // must never overwrite what the parents set.
     if (!settingsRead_)
         return;
-    storage::autoSave(storage::DataPaths{env_.dataRoot}, JSFW.Text(), JSSJ.Text(),
+    storage::autoSave(storage::DataPaths{env_.dataRoot, env_.child}, JSFW.Text(), JSSJ.Text(),
                       RamJS[1].Text());
 }
 
@@ -776,8 +777,10 @@ void MainForm::loadData()
     ensureChineseFont();
     if (env_.locateData)
         env_.dataRoot = env_.locateData();
-    const storage::DataPaths paths{env_.dataRoot};
+    const storage::DataPaths paths{env_.dataRoot, env_.child};
     storage::writeMissingDefaults(env_.dataRoot, env_.homeUrl.toString());
+    if (env_.child > 1) // a folder lost by hand comes back, so the settings can be saved
+        QDir().mkpath(storage::childFolder(env_.dataRoot, env_.child));
     storage::removeWriteLeftovers(paths);
     MyLevel.setText(storage::readCounter(paths.mylevel()));
     if (storage::readReportDue(paths.appuser())) {

@@ -127,7 +127,37 @@ QByteArray field(const QString &text) {
 } // namespace
 
 Answer answerOf(const Entry &entry) {
-    return Answer{entry.time.date(), Fact{entry.kind, entry.operands}, entry.outcome, entry.ms};
+    return Answer{entry.time.date(), Fact{entry.kind, entry.operands}, entry.outcome, entry.ms,
+                  entry.child};
+}
+
+QMap<int, Totals> weekByChild(const QList<Answer> &answers, const QDate &today) {
+    const QDate weekStart = today.addDays(-(weekDays - 1));
+    QMap<int, Totals> byChild;
+    QMap<int, QList<qint64>> ms;
+    for (const Answer &a : answers) {
+        if (a.date >= weekStart && a.date <= today)
+            add(byChild[a.child], a, ms[a.child]);
+    }
+    for (auto it = byChild.begin(); it != byChild.end(); ++it)
+        it->medianSeconds = medianSeconds(ms[it.key()]);
+    return byChild;
+}
+
+QList<Answer> answersOfChild(const QList<Answer> &answers, int child) {
+    QList<Answer> kept;
+    for (const Answer &a : answers)
+        if (a.child == child)
+            kept << a;
+    return kept;
+}
+
+QList<Entry> entriesOfChild(const QList<Entry> &entries, int child) {
+    QList<Entry> kept;
+    for (const Entry &e : entries)
+        if (e.child == child)
+            kept << e;
+    return kept;
 }
 
 Report makeReport(const QList<Answer> &answers, const QDate &today) {
@@ -292,10 +322,13 @@ QString factText(const Fact &fact) {
     return parts.join(QLatin1Char(' ') + sign + QLatin1Char(' '));
 }
 
-QByteArray csv(const QList<Entry> &entries) {
+namespace {
+
+QByteArray csvOf(const QList<Entry> &entries, const QMap<int, QString> *childNames) {
     QByteArray out(
         "\xEF\xBB\xBF"
-        "time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice,blank\r\n");
+        "time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice");
+    out += childNames ? ",child,blank\r\n" : ",blank\r\n";
     for (const Entry &e : entries) {
         const char *outcome = e.outcome == Outcome::Right   ? "right"
                               : e.outcome == Outcome::Wrong ? "wrong"
@@ -306,14 +339,26 @@ QByteArray csv(const QList<Entry> &entries) {
                (e.operands.size() > 2 ? QByteArray::number(e.operands.at(2)) : QByteArray()) + ',' +
                (e.answer ? field(*e.answer) : QByteArray()) + ',' + outcome + ',' +
                QByteArray::number(e.ms) + ',' + QByteArray::number(e.range) + ',' +
-               QByteArray::number(e.limit) + ',' + (e.practice ? '1' : '0') + ',' +
-               QByteArray::number(e.blank) + "\r\n";
+               QByteArray::number(e.limit) + ',' + (e.practice ? '1' : '0');
+        if (childNames)
+            out += ',' + field(childNames->value(e.child, storage::defaultChildName(e.child)));
+        out += ',' + QByteArray::number(e.blank) + "\r\n";
     }
     return out;
 }
 
-QString parentsPath(const QString &dataRoot) {
-    return dataRoot + QStringLiteral("/inc/data/parents.ini");
+} // namespace
+
+QByteArray csv(const QList<Entry> &entries) {
+    return csvOf(entries, nullptr);
+}
+
+QByteArray csv(const QList<Entry> &entries, const QMap<int, QString> &childNames) {
+    return csvOf(entries, &childNames);
+}
+
+QString parentsPath(const QString &dataRoot, int child) {
+    return storage::childFolder(dataRoot, child) + QStringLiteral("/parents.ini");
 }
 
 bool readPracticeSwitch(const QString &path) {

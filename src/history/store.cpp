@@ -108,7 +108,11 @@ void warn(const QString &line) {
 
 QString newConnectionName() {
     static QAtomicInt next;
-    return QStringLiteral("sumwick-history-%1").arg(next.fetchAndAddRelaxed(1));
+    // The parents' module carries a copy of this library with a counter of its own: the
+    // counter's address keeps the names of the two copies apart in Qt's one list.
+    return QStringLiteral("sumwick-history-%1-%2")
+        .arg(quintptr(&next), 0, 16)
+        .arg(next.fetchAndAddRelaxed(1));
 }
 
 // A free name beside the file for a corrupt copy: history.db.corrupt-20261213-080509.
@@ -400,8 +404,10 @@ struct Store::Impl {
         q.setForwardOnly(true);
         // The outcome comes as a number, cheaper than text for each of 100,000 rows.
         if (!q.exec(QStringLiteral(
-                "SELECT time, kind, operand1, operand2, operand3, CASE outcome WHEN 'right' "
-                "THEN 0 WHEN 'timeout' THEN 2 ELSE 1 END, ms FROM answers ORDER BY id"))) {
+                        "SELECT time, kind, operand1, operand2, operand3, CASE outcome WHEN "
+                        "'right' THEN 0 WHEN 'timeout' THEN 2 ELSE 1 END, ms, %1 FROM answers "
+                        "ORDER BY id")
+                        .arg(version >= 3 ? QStringLiteral("child") : QStringLiteral("1")))) {
             *error = q.lastError();
             return false;
         }
@@ -412,9 +418,37 @@ struct Store::Impl {
             a.fact.operands = operandsOf(q, 2);
             a.outcome = outcomeFromNumber(q.value(5).toInt());
             a.ms = q.value(6).toLongLong();
+            a.child = q.value(7).toInt();
             *rows << a;
         }
         return scanEnded(q, error);
+    }
+
+    // Deleted rows are zeroed in the pages (secure_delete), but the journal still holds the
+    // pages as they were until a checkpoint: copied back and emptied, then the file rebuilt
+    // without its free pages and the journal emptied again.
+    void wipeDeleted() {
+        QSqlQuery q(db());
+        const auto checkpoint = [&q] {
+            return q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && q.next() &&
+                   q.value(0).toInt() == 0;
+        };
+        const bool wiped = checkpoint() && q.exec(QStringLiteral("VACUUM")) && checkpoint();
+        if (!wiped)
+            warn(QStringLiteral("the removed answers of %1 may still be in its journal until "
+                                "the game closes (%2)")
+                     .arg(QDir::toNativeSeparators(path), q.lastError().text()));
+    }
+
+    // Every row as the figures read it; none, after saying so, when the read fails.
+    QList<Answer> allAnswers() {
+        QList<Answer> rows;
+        QSqlError error;
+        if (open && !answers(&rows, &error)) {
+            readFailed(error);
+            rows.clear();
+        }
+        return rows;
     }
 
     static Outcome outcomeFromNumber(int n) {
@@ -555,13 +589,28 @@ QList<Entry> Store::entries() const {
 }
 
 Report Store::report(const QDate &today) const {
-    QList<Answer> rows;
-    QSqlError error;
-    if (d->open && !d->answers(&rows, &error)) {
-        d->readFailed(error);
-        rows.clear();
-    }
-    return makeReport(rows, today);
+    return makeReport(d->allAnswers(), today);
+}
+
+Report Store::report(const QDate &today, int child) const {
+    return makeReport(answersOfChild(d->allAnswers(), child), today);
+}
+
+QMap<int, Totals> Store::weekByChild(const QDate &today) const {
+    return history::weekByChild(d->allAnswers(), today);
+}
+
+bool Store::removeChild(int child) {
+    if (!d->open)
+        return false;
+    QSqlQuery q(d->db());
+    q.prepare(QStringLiteral("DELETE FROM answers WHERE child = ?"));
+    q.addBindValue(child);
+    if (!q.exec())
+        return false;
+    d->practice.reset(); // read again at the next question
+    d->wipeDeleted();
+    return true;
 }
 
 bool Store::clear() {
@@ -573,18 +622,7 @@ bool Store::clear() {
     d->practice = Practice();
     d->practiceLastId = 0;
     d->practiceVersion = d->dataVersion();
-    // The deleted rows are zeroed in the pages (secure_delete), but the journal still
-    // holds the pages as they were until a checkpoint: copied back and emptied, then the
-    // file rebuilt without its free pages and the journal emptied again.
-    const auto checkpoint = [&q] {
-        return q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) && q.next() &&
-               q.value(0).toInt() == 0;
-    };
-    const bool wiped = checkpoint() && q.exec(QStringLiteral("VACUUM")) && checkpoint();
-    if (!wiped)
-        warn(QStringLiteral("the cleared answers of %1 may still be in its journal until the "
-                            "game closes (%2)")
-                 .arg(QDir::toNativeSeparators(d->path), q.lastError().text()));
+    d->wipeDeleted();
     return true;
 }
 
@@ -649,7 +687,8 @@ ReadResult<QList<Entry>> Store::readEntries(const QString &path) {
     return result;
 }
 
-ReadResult<Report> Store::readReport(const QString &path, const QDate &today) {
+ReadResult<Report> Store::readReport(const QString &path, const QDate &today,
+                                     std::optional<int> child) {
     ReadResult<Report> result;
     Impl impl;
     QList<Answer> rows;
@@ -662,7 +701,7 @@ ReadResult<Report> Store::readReport(const QString &path, const QDate &today) {
         result.state = ReadState::Read;
     }
     if (result.ok())
-        result.value = makeReport(rows, today);
+        result.value = makeReport(child ? answersOfChild(rows, *child) : rows, today);
     return result;
 }
 

@@ -1,4 +1,6 @@
 #include "sumwick/parents/corner.h"
+#include "sumwick/parents/family.h"
+#include "sumwick/parents/filetypes.h"
 
 #include "sumwick/parents/masteryview.h"
 #include "sumwick/parents/practicesetdialog.h"
@@ -13,6 +15,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -138,8 +141,8 @@ QList<Row> dashRows(const QStringList &names, int cells) {
     return rows;
 }
 
-QString starsText(const QString &dataRoot) {
-    const QString counter = storage::readCounter(storage::DataPaths{dataRoot}.mylevel());
+QString starsText(const QString &dataRoot, int child) {
+    const QString counter = storage::readCounter(storage::DataPaths{dataRoot, child}.mylevel());
     return QStringLiteral("孩子现有星星：%1 颗（奖励页上的数字，清除答题记录不会减少）").arg(counter);
 }
 
@@ -249,6 +252,7 @@ CornerEnv CornerEnv::system(const QString &dataRoot) {
                                .filePath(suggested),
                            filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setIconProvider(chineseFileTypes());
         dialog.setFont(readingFont());
         dialog.setDefaultSuffix(QFileInfo(suggested).suffix());
         // Qt's own dialog speaks English without a translation installed; the platform's
@@ -424,10 +428,14 @@ QString reportHtml(const history::Report &r, const QDate &today, bool practiceOn
 
 // ---------------------------------------------------------------------------- corner
 
-QFuture<ReportRead> readReportAhead(const CornerEnv &env) {
+QFuture<ReportRead> readReportAhead(const CornerEnv &env, std::optional<int> child) {
     const QString path = history::historyPath(env.dataRoot);
     const QDate today = env.today ? env.today() : QDate::currentDate();
-    return QtConcurrent::run([path, today] { return history::Store::readReport(path, today); });
+    // With a family, the figures are one child's: the one chosen, or the one at the game.
+    if (!child && storage::readChildren(env.dataRoot).size() >= 2)
+        child = env.child;
+    return QtConcurrent::run(
+        [path, today, child] { return history::Store::readReport(path, today, child); });
 }
 
 Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
@@ -437,6 +445,9 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
     setWindowFlag(Qt::Window);
     setWindowTitle(QStringLiteral("Sumwick 家长园地"));
     setFont(readingFont());
+    family_ = storage::readChildren(env_.dataRoot);
+    shown_ = isFamily() ? env_.child : 1;
+
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto *scroll = new QScrollArea(this);
@@ -457,7 +468,18 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
     big.setPointSizeF(big.pointSizeF() * 1.5);
     big.setBold(true);
     title_->setFont(big);
-    grid->addWidget(title_, row++, 0, 1, 2);
+    grid->addWidget(title_, row, 0, 1, isFamily() ? 1 : 2);
+    if (isFamily()) {
+        childBox_ = new QComboBox(page);
+        childBox_->setObjectName(QStringLiteral("child"));
+        for (const storage::Child &c : family_)
+            childBox_->addItem(c.name, c.number);
+        childBox_->setCurrentIndex(std::max(0, childBox_->findData(shown_)));
+        connect(childBox_, &QComboBox::activated, this,
+                [this](int index) { showChild(childBox_->itemData(index).toInt()); });
+        grid->addWidget(childBox_, row, 1, Qt::AlignRight);
+    }
+    ++row;
     notice_ = new QLabel(page);
     notice_->setObjectName(QStringLiteral("notice"));
     notice_->setWordWrap(true);
@@ -544,9 +566,26 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
     connect(button(QStringLiteral("掌握情况…"), QStringLiteral("mastery"), 4), &QPushButton::clicked, this,
             [this] { openMasteryWindow(env_.dataRoot, this); });
     connect(button(QStringLiteral("口算题卡…"), QStringLiteral("worksheets"), 5), &QPushButton::clicked, this,
-            [this] { openWorksheetDialog(env_, this); });
-    connect(button(QStringLiteral("练习单…"), QStringLiteral("practiceSet"), 6), &QPushButton::clicked, this,
-            [this] { openPracticeSetDialog(env_, this); });
+            [this] {
+                CornerEnv env = env_;
+                env.child = shown_;
+                openWorksheetDialog(env, this);
+            });
+    connect(button(QStringLiteral("练习单…"), QStringLiteral("practiceSet"), 7), &QPushButton::clicked, this,
+            [this] {
+                // The set of the child whose figures are shown.
+                CornerEnv env = env_;
+                env.child = shown_;
+                openPracticeSetDialog(env, this);
+            });
+    connect(button(QStringLiteral("孩子们…"), QStringLiteral("family"), 6), &QPushButton::clicked,
+            this, [this] {
+                auto *page = new FamilyPage(FamilyEnv::system(env_, env_.child), this);
+                // A child removed there takes its rows from the figures here.
+                connect(page, &FamilyPage::changed, this, &Corner::refresh);
+                page->setAttribute(Qt::WA_DeleteOnClose);
+                page->show();
+            });
     status_ = new QLabel(actions);
     status_->setWordWrap(true);
     al->addWidget(status_, 4, 0, 1, 2);
@@ -555,7 +594,8 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
 
-    practice_->setChecked(history::readPracticeSwitch(history::parentsPath(env_.dataRoot)));
+    practice_->setChecked(
+        history::readPracticeSwitch(history::parentsPath(env_.dataRoot, shown_)));
     connect(practice_, &QCheckBox::toggled, this, &Corner::setPractice);
 
     // All of it without scrolling where the screen is large enough.
@@ -568,7 +608,7 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
     showReport(history::Report{}); // the empty page until the figures are in
     figuresShown_ = false;
     status_->setText(QStringLiteral("正在读取答题记录…"));
-    read(ahead.isValid() ? ahead : readReportAhead(env_), [this](const ReportRead &r) {
+    read(ahead.isValid() ? ahead : readReportAhead(env_, isFamily() ? std::optional(shown_) : std::nullopt), [this](const ReportRead &r) {
         showRead(r);
         if (r.ok())
             status_->clear();
@@ -612,10 +652,32 @@ void Corner::done() {
     emit settled();
 }
 
+QString Corner::shownName() const {
+    for (const storage::Child &c : family_)
+        if (c.number == shown_)
+            return c.name;
+    return storage::defaultChildName(shown_);
+}
+
+void Corner::showChild(int number) {
+    if (!isFamily() || number == shown_)
+        return;
+    shown_ = number;
+    if (childBox_)
+        childBox_->setCurrentIndex(std::max(0, childBox_->findData(number)));
+    {
+        const QSignalBlocker block(practice_);
+        practice_->setChecked(
+            history::readPracticeSwitch(history::parentsPath(env_.dataRoot, shown_)));
+    }
+    status_->clear();
+    refresh();
+}
+
 void Corner::refresh() {
     today_ = env_.today();
     status_->setText(QStringLiteral("正在读取答题记录…"));
-    read(readReportAhead(env_), [this](const ReportRead &r) {
+    read(readReportAhead(env_, isFamily() ? std::optional(shown_) : std::nullopt), [this](const ReportRead &r) {
         showRead(r);
         if (r.ok())
             status_->clear();
@@ -637,7 +699,7 @@ void Corner::showRead(const ReportRead &r) {
 void Corner::showUnreadable(const ReportRead &r) {
     report_ = {};
     figuresShown_ = false;
-    stars_->setText(starsText(env_.dataRoot));
+    stars_->setText(starsText(env_.dataRoot, shown_));
     fill(periods_, dashRows({QStringLiteral("今天"), QStringLiteral("最近 7 天"),
                              QStringLiteral("全部记录")},
                             int(periodHeader.size())));
@@ -677,8 +739,9 @@ void Corner::showUnreadable(const ReportRead &r) {
 void Corner::showReport(const history::Report &r) {
     report_ = r;
     figuresShown_ = true;
-    title_->setText(QStringLiteral("家长园地　") + fullDayText(today_));
-    stars_->setText(starsText(env_.dataRoot));
+    title_->setText(QStringLiteral("家长园地　") + fullDayText(today_) +
+                    (isFamily() ? QStringLiteral("　") + shownName() : QString()));
+    stars_->setText(starsText(env_.dataRoot, shown_));
     fill(periods_, periodRows(r));
     fill(kinds_, kindRows(r));
     fill(missed_, missedRows(r, today_), noMisses);
@@ -702,18 +765,29 @@ void Corner::exportCsv() {
     };
     // Read, made and stored on a worker: a long history never holds the window.
     const QString db = history::historyPath(env_.dataRoot);
+    // A family's CSV is the chosen child's rows, each named.
+    std::optional<QMap<int, QString>> names;
+    if (isFamily()) {
+        names.emplace();
+        for (const storage::Child &c : family_)
+            names->insert(c.number, c.name);
+    }
+    const int child = shown_;
     ++busy_;
     for (QWidget *w : std::as_const(actions_))
         w->setEnabled(false);
     status_->setText(QStringLiteral("正在导出…"));
-    QtConcurrent::run([db, path] {
+    QtConcurrent::run([db, path, names, child] {
         Written w;
         const auto entries = history::Store::readEntries(db);
         w.state = entries.state;
         if (!entries)
             return w; // a cut table would pass for the whole history
-        w.rows = entries->size();
-        w.stored = storage::replaceFile(path, history::csv(*entries));
+        const QList<history::Entry> rows =
+            names ? history::entriesOfChild(*entries, child) : *entries;
+        w.rows = rows.size();
+        w.stored = storage::replaceFile(path, names ? history::csv(rows, *names)
+                                                    : history::csv(rows));
         return w;
     }).then(this, [this](const Written &w) {
         if (w.state != history::ReadState::Read && w.state != history::ReadState::NoFile) {
@@ -740,7 +814,7 @@ void Corner::exportPdf() {
     // The figures as they are now, read like the CSV's rows; the page shows them too.
     today_ = env_.today();
     status_->setText(QStringLiteral("正在导出…"));
-    read(readReportAhead(env_), [this, path](const ReportRead &r) {
+    read(readReportAhead(env_, isFamily() ? std::optional(shown_) : std::nullopt), [this, path](const ReportRead &r) {
         showRead(r);
         if (!r.ok()) {
             // Zeros on paper would read as a child who never practised.
@@ -822,13 +896,17 @@ void Corner::writePdf(const QString &path) {
 }
 
 void Corner::clearHistory() {
-    if (!env_.confirm(this, QStringLiteral("清除答题记录"),
-                      QStringLiteral("确定要清除全部答题记录吗？清除后不能恢复。\n"
-                                     "孩子已经得到的星星不会改变。"),
-                      QStringLiteral("清除")))
+    const QString question =
+        isFamily() ? QStringLiteral("确定要清除 %1 的全部答题记录吗？清除后不能恢复。\n"
+                                    "%1 已经得到的星星不会改变。")
+                         .arg(shownName())
+                   : QStringLiteral("确定要清除全部答题记录吗？清除后不能恢复。\n"
+                                    "孩子已经得到的星星不会改变。");
+    if (!env_.confirm(this, QStringLiteral("清除答题记录"), question, QStringLiteral("清除")))
         return;
     history::Store *s = store();
-    const bool ok = s && s->isOpen() && s->clear();
+    const bool ok =
+        s && s->isOpen() && (isFamily() ? s->removeChild(shown_) : s->clear());
     if (!ok) {
         env_.message(this, cornerTitle, QStringLiteral("答题记录没能清除。"));
         refresh();
@@ -847,7 +925,7 @@ void Corner::clearHistory() {
 }
 
 void Corner::setPractice(bool on) {
-    if (!history::writePracticeSwitch(history::parentsPath(env_.dataRoot), on)) {
+    if (!history::writePracticeSwitch(history::parentsPath(env_.dataRoot, shown_), on)) {
         const QSignalBlocker block(practice_);
         practice_->setChecked(!on);
         env_.message(this, cornerTitle, QStringLiteral("设置没能保存，请稍后再试。"));

@@ -1,6 +1,7 @@
 #include "sumwick/parents/practicesetdialog.h"
 
 #include "sumwick/parents/practiceseteditor.h"
+#include "sumwick/storage/children.h"
 #include "sumwick/storage/practicesetfile.h"
 
 #include <QFileInfo>
@@ -46,7 +47,7 @@ PracticeSetDialog::PracticeSetDialog(CornerEnv env, QWidget *parent)
     showState();
 }
 
-QString PracticeSetDialog::folder() const { return env_.dataRoot + QStringLiteral("/inc/data"); }
+QString PracticeSetDialog::folder() const { return storage::childFolder(env_.dataRoot, env_.child); }
 
 QString PracticeSetDialog::status() const { return status_->text(); }
 

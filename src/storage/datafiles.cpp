@@ -116,13 +116,18 @@ int removeWriteLeftovers(const DataPaths &paths) {
     // QSaveFile names its temporary file after the target plus six letters.
     static const QRegularExpression leftover(
         QStringLiteral("^(config|mylevel|appuser|parents)\\.ini\\.[A-Za-z]{6}$"));
-    QDir data(QFileInfo(paths.config()).absolutePath());
+    QStringList folders{childFolder(paths.root, 1)};
+    if (paths.child > 1)
+        folders << childFolder(paths.root, paths.child);
     int removed = 0;
-    for (const QFileInfo &f : data.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (f.isSymLink() || !leftover.match(f.fileName()).hasMatch())
-            continue;
-        if (QFile::remove(f.absoluteFilePath()))
-            ++removed;
+    for (const QString &folder : folders) {
+        for (const QFileInfo &f :
+             QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+            if (f.isSymLink() || !leftover.match(f.fileName()).hasMatch())
+                continue;
+            if (QFile::remove(f.absoluteFilePath()))
+                ++removed;
+        }
     }
     return removed;
 }

@@ -15,8 +15,10 @@ namespace {
 const QString kPrivate = QStringLiteral(SUMWICK_TEST_PRIVATE_LIBDIR);
 #if defined(Q_OS_WIN)
 const QString kModule = QStringLiteral("sumwick_browser.dll");
+const QString kParents = QStringLiteral("sumwick_parents.dll");
 #else
 const QString kModule = QStringLiteral("sumwick_browser.so");
+const QString kParents = QStringLiteral("sumwick_parents.so");
 #endif
 
 bool touch(const QString &path) {
@@ -74,6 +76,9 @@ private slots:
         const auto layout = findLayout(bin, kPrivate);
         QCOMPARE(layout.installed, installed);
         QCOMPARE(layout.browserModule, installed ? privatePath : besidePath);
+        // The parents' module is looked for where the browser module is.
+        QCOMPARE(layout.parentsModule,
+                 QFileInfo(layout.browserModule).path() + QLatin1Char('/') + kParents);
         QCOMPARE(layout.programFolder, bin);
     }
 

@@ -418,6 +418,9 @@ void TestPictures::fonts_data()
                          << chinese + ascii;
     QTest::newRow("digits") << QStringLiteral(":/fonts/SumwickDigits-Bold.ttf") << QStringLiteral("Sumwick Digits")
                             << ascii;
+    // Children's names: the characters of GB 2312, the first and the last among them.
+    QTest::newRow("names") << QStringLiteral(":/fonts/SumwickNames-Bold.otf") << QStringLiteral("Sumwick Names")
+                           << chinese + ascii + QStringLiteral("啊齄座亍小明乐豆宝婷浩轩梓涵");
 }
 
 // A character missing from a subset shows as a box on a machine without the full font.

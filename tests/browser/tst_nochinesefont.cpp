@@ -1,13 +1,22 @@
 // Chinese text on a machine with no Chinese font: fontconfig here sees DejaVu only (see
-// CMakeLists.txt). The window, the message box and the reward page must still draw real
-// glyphs from the carried face, never the missing-glyph box.
+// CMakeLists.txt). The window, the message box, Qt's own menus and dialogs and the reward
+// page must still draw real glyphs from the carried face, never the missing-glyph box.
 
 #include "formfixture.h"
 #include "pagescript.h"
 
 #include "sumwick/form/browserengine.h"
+#include "sumwick/form/qttranslation.h"
+#include "sumwick/parents/corner.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -125,6 +134,74 @@ private slots:
         const QAbstractButton *ok = box->button(QMessageBox::Ok);
         QCOMPARE(ok->text(), QStringLiteral("确定"));
         QCOMPARE(boxesIn(ok->font(), ok->text()), QString());
+    }
+
+    // Qt's own texts, in Chinese from Qt's translation: a number box's edit menu and the
+    // parents' save dialog with its column heads.
+    void qtOwnTexts()
+    {
+        QVERIFY2(!sumwick::form::installQtTranslation().isEmpty(),
+                 "qtbase_zh_CN.qm is missing (qt6-translations-l10n)");
+        FormFixture fx;
+        MainForm &f = fx.create();
+        QWidget *edit = f.JSFW.edit();
+        const QPoint at = edit->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
+        QApplication::sendEvent(edit, &event);
+        QMenu *menu = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())); }));
+        QStringList texts;
+        for (const QAction *a : menu->actions())
+            if (!a->isSeparator())
+                texts << a->text().section(QLatin1Char('\t'), 0, 0);
+        menu->close();
+        QCOMPARE(texts.size(), 7);
+        for (const QString &t : texts) {
+            QVERIFY2(t.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))),
+                     qPrintable(t));
+            QCOMPARE(boxesIn(menu->font(), t), QString());
+        }
+
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkdir(QStringLiteral("folder")));
+        QFile csv(root.filePath(QStringLiteral("a.csv")));
+        QVERIFY(csv.open(QIODevice::WriteOnly));
+        csv.close();
+        QStringList heads, types;
+        QFont listFont;
+        QString headBoxes = QStringLiteral("<no dialog>");
+        QTimer::singleShot(0, [&] {
+            if (!QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }))
+                return;
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            dialog->setDirectory(root.path());
+            if (auto *view = dialog->findChild<QTreeView *>()) {
+                headBoxes.clear();
+                for (int c = 0; c < view->model()->columnCount(view->rootIndex()); ++c) {
+                    heads << view->model()->headerData(c, Qt::Horizontal).toString();
+                    headBoxes += boxesIn(view->header()->font(), heads.last());
+                }
+                // The type column of a folder and a CSV file.
+                listFont = view->font();
+                if (QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) == 2; }))
+                    for (int r = 0; r < 2; ++r)
+                        types << view->model()->index(r, 2, view->rootIndex()).data().toString();
+            }
+            dialog->reject();
+        });
+        const QString chosen = sumwick::parents::CornerEnv::system(root.path())
+                                   .saveFileName(&f, QStringLiteral("导出答题记录"),
+                                                 QStringLiteral("答题记录.csv"),
+                                                 QStringLiteral("CSV 文件 (*.csv)"));
+        QCOMPARE(chosen, QString());
+        QCOMPARE(heads, (QStringList{"名称", "体积", "类型", "修改日期"}));
+        QCOMPARE(headBoxes, QString());
+        types.sort();
+        QCOMPARE(types, (QStringList{"CSV 文件", "文件夹"}));
+        QCOMPARE(boxesIn(listFont, types.join(QString())), QString());
     }
 
     void rewardPageForZero()

@@ -123,7 +123,9 @@ public:
         copied_ = QDir().mkpath(folder_) && QDir().mkpath(moduleFolder) &&
                   QFile::copy(QStringLiteral(SUMWICK_E2E_PROGRAM), executable()) &&
                   QFile::copy(QStringLiteral(SUMWICK_E2E_BROWSER),
-                              moduleFolder + QStringLiteral("/sumwick_browser.so"));
+                              moduleFolder + QStringLiteral("/sumwick_browser.so")) &&
+                  QFile::copy(QStringLiteral(SUMWICK_E2E_PARENTS),
+                              moduleFolder + QStringLiteral("/sumwick_parents.so"));
 
         env_ = e2e::privateEnvironment(r);
         for (const char *v : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
@@ -342,7 +344,8 @@ void TestEndToEnd::secondCopyEndsAtOnce() {
         const QString f = it.next();
         before.insert(f, {QFileInfo(f).isFile() ? fileBytes(f) : QByteArray(), mtime(f)});
     }
-    QCOMPARE(before.size(), 4 + nineFiles.size() + 2); // the folders, files, program, module
+    // The folders, files, program and the two modules.
+    QCOMPARE(before.size(), 4 + nineFiles.size() + 3);
 
     QElapsedTimer clock;
     clock.start();

@@ -31,6 +31,7 @@ const QByteArray csvHeader =
 const QPoint additionButton(110, 226);
 const QPoint submitButton(685, 364);
 const QPoint rangeBox(147, 94);
+const QPoint outcomeSpot(700, 100);
 
 using e2e::fileBytes;
 using e2e::putFile;
@@ -76,7 +77,9 @@ public:
                                                                   QFileDevice::ExeOwner);
         copied_ = QFile::copy(QStringLiteral(SUMWICK_E2E_PROGRAM), executable()) &&
                   QFile::copy(QStringLiteral(SUMWICK_E2E_BROWSER),
-                              folder() + QStringLiteral("/sumwick_browser.so"));
+                              folder() + QStringLiteral("/sumwick_browser.so")) &&
+                  QFile::copy(QStringLiteral(SUMWICK_E2E_PARENTS),
+                              folder() + QStringLiteral("/sumwick_parents.so"));
         env_ = e2e::privateEnvironment(r);
         // No usage report from these runs.
         putFile(path(QStringLiteral("inc/data/appuser.ini")), "1\r\n");
@@ -156,11 +159,14 @@ public:
         if (r.code != 0)
             return std::nullopt;
         const QByteArray bytes = fileBytes(file);
-        if (!bytes.startsWith(csvHeader))
+        // A family's CSV has one more column, child, at the end.
+        const qsizetype headerEnd = bytes.indexOf("\r\n") + 2;
+        const QByteArray header = bytes.left(headerEnd);
+        if (header != csvHeader && header != csvHeader.chopped(2) + ",child\r\n")
             return std::nullopt;
-        const QStringList names = QString::fromUtf8(csvHeader.mid(3).chopped(2)).split(',');
+        const QStringList names = QString::fromUtf8(header.mid(3).chopped(2)).split(',');
         QList<Row> out;
-        for (const QByteArray &line : bytes.mid(csvHeader.size()).split('\n')) {
+        for (const QByteArray &line : bytes.mid(headerEnd).split('\n')) {
             if (line.isEmpty())
                 continue;
             if (!line.endsWith('\r'))
@@ -178,16 +184,27 @@ public:
     qsizetype rowCount() const { return rows().value_or(QList<Row>()).size(); }
 
     // Input as a child gives it: the pointer and the keyboard.
-    bool clickAt(QPoint p) const {
+    bool clickAt(QPoint p, int button = 1) const {
         return tool({QStringLiteral("xdotool"), QStringLiteral("mousemove"),
                      QStringLiteral("--window"), window_, QString::number(p.x()),
-                     QString::number(p.y()), QStringLiteral("click"), QStringLiteral("1")})
+                     QString::number(p.y()), QStringLiteral("click"), QString::number(button)})
             .has_value();
     }
     bool type(const QString &text) const {
         return tool({QStringLiteral("xdotool"), QStringLiteral("type"), QStringLiteral("--delay"),
                      QStringLiteral("30"), text})
             .has_value();
+    }
+    // The shared objects the running program has mapped.
+    QByteArray maps() const {
+        return fileBytes(QStringLiteral("/proc/%1/maps").arg(proc_.processId()));
+    }
+    bool windowShown(const QString &title) const {
+        const auto w = tool({QStringLiteral("xdotool"), QStringLiteral("search"),
+                             QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                             QString::number(proc_.processId()), QStringLiteral("--name"),
+                             QLatin1Char('^') + title + QLatin1Char('$')});
+        return w && !w->trimmed().isEmpty();
     }
     bool keys(const QStringList &names) const {
         return tool(QStringList{QStringLiteral("xdotool"), QStringLiteral("key")} + names)
@@ -229,6 +246,25 @@ public:
         QTest::qWait(100);
         return type(text) && clickAt(submitButton) &&
                waitFor([&] { return rowCount() == before + 1; }, 10000);
+    }
+    // The visible window named Sumwick other than the one found before: the game window
+    // that takes the picker's place.
+    bool findNextWindow() {
+        const QString before = window_;
+        return waitFor(
+            [&] {
+                const auto w = tool({QStringLiteral("xdotool"), QStringLiteral("search"),
+                                     QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                     QString::number(proc_.processId()), QStringLiteral("--name"),
+                                     QStringLiteral("^Sumwick$")});
+                const QString found =
+                    w ? QString::fromLatin1(*w).section(QLatin1Char('\n'), 0, 0) : QString();
+                if (found.isEmpty() || found == before)
+                    return false;
+                window_ = found;
+                return true;
+            },
+            startLimitMs);
     }
     bool setRange(const QString &range) {
         return clickAt(rangeBox) &&
@@ -273,6 +309,16 @@ private slots:
             << QStringList{"--export-history"} << 2 << QByteArray() << usage;
         QTest::newRow("two options")
             << QStringList{"--help", "--version"} << 2 << QByteArray() << usage;
+        QTest::newRow("child without export")
+            << QStringList{"--child", "Mia"} << 2 << QByteArray() << usage;
+        QTest::newRow("export with a child without a name")
+            << QStringList{"--export-history", "x.csv", "--child"} << 2 << QByteArray() << usage;
+        QTest::newRow("export with the child twice")
+            << QStringList{"--child=1", "--export-history", "x.csv", "--child=1"} << 2
+            << QByteArray() << usage;
+        QTest::newRow("export with a child not in the family")
+            << QStringList{"--child=Mia", "--export-history=x.csv"} << 2 << QByteArray()
+            << QByteArray("sumwick: no child is called Mia");
     }
     void commandLine() {
         QFETCH(QStringList, args);
@@ -300,6 +346,34 @@ private slots:
             p.run({QStringLiteral("--export-history"), p.folder() + QStringLiteral("/no/x.csv")});
         QCOMPARE(bad.code, 1);
         QVERIFY(!bad.err.isEmpty());
+    }
+
+    // Two children: the real program opens on the picker, and the digit key starts the game
+    // of that child on its own files; the export names the child.
+    void familyOpensOnThePickerAndPlaysForTheChildPicked() {
+        Program p;
+        QVERIFY(p.ready());
+        QVERIFY(putFile(p.path(QStringLiteral("inc/data/children.ini")),
+                        "[1]\r\nname=Ann\r\npicture=2\r\n\r\n[2]\r\nname=Bo\r\npicture=3\r\n"));
+        QVERIFY(putFile(p.path(QStringLiteral("inc/data/mylevel.ini")), " 41 \r\n"));
+        QVERIFY(putFile(p.path(QStringLiteral("inc/data/config.ini")), "9,20\r\n"));
+        QVERIFY(QDir().mkpath(p.path(QStringLiteral("inc/children/2"))));
+        QVERIFY(putFile(p.path(QStringLiteral("inc/children/2/config.ini")), "0,20\r\n"));
+        QVERIFY(p.start()); // the picker
+        QVERIFY(p.keys({QStringLiteral("2")}));
+        QVERIFY(p.findNextWindow());
+        QVERIFY(p.answerAddition(QStringLiteral("0")));
+        QVERIFY(waitFor(
+            [&] {
+                return fileBytes(p.path(QStringLiteral("inc/children/2/mylevel.ini"))) ==
+                       " 1 \r\n";
+            },
+            5000));
+        QCOMPARE(fileBytes(p.path(QStringLiteral("inc/data/mylevel.ini"))), QByteArray(" 41 \r\n"));
+        const QList<Row> rows = p.rows().value();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0]["child"], QStringLiteral("Bo"));
+        QCOMPARE(rows[0]["range"], QStringLiteral("0"));
     }
 
     void answersByClicksAreExportedWhileTheGameRuns() {
@@ -403,6 +477,47 @@ private slots:
                      round % 2 ? QStringLiteral("wrong") : QStringLiteral("right"));
         }
 #endif
+    }
+
+    void parentsCornerIsMappedOnlyWhenOpened() {
+#ifndef Q_OS_LINUX
+        QSKIP("reads /proc/<pid>/maps");
+#else
+        Program p;
+        QVERIFY(p.ready());
+        QVERIFY(p.start());
+        // A question answered and the reward view loaded: a child's whole start.
+        QVERIFY(p.answerAddition(QStringLiteral("1")));
+        QVERIFY(waitFor([&] { return p.maps().contains("libQt6WebEngineCore"); }, 30000));
+        QTest::qWait(1000);
+        QByteArray maps = p.maps();
+        QVERIFY2(!maps.contains("libQt6Charts"), "Qt Charts mapped before the corner opened");
+        QVERIFY(!maps.contains("sumwick_parents.so"));
+
+        // The grown-ups' door of the window's context menu, open during the outcome too.
+        QVERIFY(p.clickAt(outcomeSpot, 3));
+        QTest::qWait(300);
+        QVERIFY(p.keys({QStringLiteral("Down"), QStringLiteral("Return")}));
+        QVERIFY(waitFor([&] { return p.maps().contains("sumwick_parents.so"); }, 20000));
+        QVERIFY(waitFor([&] { return p.windowShown(QStringLiteral("家长园地")); }, 20000));
+        QVERIFY(p.maps().contains("libQt6Charts"));
+        QVERIFY(p.running());
+#endif
+    }
+
+    void missingParentsModuleIsSaid() {
+        Program p;
+        QVERIFY(p.ready());
+        QVERIFY(QFile::remove(p.path(QStringLiteral("sumwick_parents.so"))));
+        QVERIFY(p.start());
+        QVERIFY(p.clickAt(outcomeSpot, 3));
+        QTest::qWait(300);
+        QVERIFY(p.keys({QStringLiteral("Down"), QStringLiteral("Return")}));
+        // Without the module there is no gate: the window named so is the message.
+        QVERIFY(waitFor([&] { return p.windowShown(QStringLiteral("家长园地")); }, 20000));
+        QTest::qWait(500);
+        QVERIFY(!p.maps().contains("libQt6Charts"));
+        QVERIFY(p.running());
     }
 
     void missedFactComesBackUntilLearnt() {

@@ -6,6 +6,7 @@
 
 #include "sumwick/engine/judge.h"
 #include "sumwick/history/history.h"
+#include "sumwick/storage/children.h"
 
 #include <QDir>
 #include <QFile>
@@ -250,6 +251,57 @@ private slots:
         click(f.NextBtn);
         QCOMPARE(f.pictureName(), QStringLiteral("102"));
         QCOMPARE(shownOperands(f), (QList<int>{2, 2}));
+    }
+
+    // Child 2 plays on its own settings, counter, switch and rows; child 1's stay as they are.
+    void secondChildPlaysOnItsOwnFiles() {
+        Wired w;
+        const QString root = w.fx.dir.path();
+        QVERIFY(sumwick::storage::addChild(root, QStringLiteral("Mia"), 3));
+        w.fx.write(QStringLiteral("inc/data/mylevel.ini"), " 41 \r\n");
+        w.fx.write(QStringLiteral("inc/data/config.ini"), "9,3\r\n");
+        w.fx.write(QStringLiteral("inc/children/2/config.ini"), "5,8\r\n");
+        {
+            // Child 1 has a missed fact due, and the switch on; child 2's switch is on too.
+            Store s(w.db());
+            Entry e;
+            e.time = QDateTime::currentDateTime();
+            e.operands = {1, 2, 2};
+            e.answer = QStringLiteral("4");
+            QVERIFY(s.record(e));
+            e.operands = {0, 0};
+            e.outcome = Outcome::Right;
+            QVERIFY(s.record(e));
+            QVERIFY(s.record(e));
+        }
+        QVERIFY(writePracticeSwitch(parentsPath(root, 1), true));
+        QVERIFY(writePracticeSwitch(parentsPath(root, 2), true));
+        w.hooks.setChild(2, true);
+        w.fx.adjust = [&w](sumwick::form::FormEnv &e) {
+            w.hooks.install(e);
+            e.child = 2;
+        };
+        MainForm &f = w.fx.create();
+        QCOMPARE(f.JSFW.Text(), QStringLiteral("5"));
+        QCOMPARE(f.JSSJ.Text(), QStringLiteral("8"));
+        QCOMPARE(f.MyLevel.Text(), QStringLiteral("0"));
+
+        w.fx.second = 10; // two operands, unless child 1's fact came back
+        click(f.JS1);
+        QCOMPARE(f.pictureName(), QStringLiteral("102"));
+        answer(f, expectedAnswer(f));
+        QCOMPARE(f.MyLevel.Text(), QStringLiteral("1"));
+        QCOMPARE(w.fx.bytes(QStringLiteral("inc/children/2/mylevel.ini")), QByteArray(" 1 \r\n"));
+        QCOMPARE(w.fx.bytes(QStringLiteral("inc/data/mylevel.ini")), QByteArray(" 41 \r\n"));
+        const Entry last = w.rows().last();
+        QCOMPARE(last.child, 2);
+        QCOMPARE(last.range, 5);
+        QCOMPARE(last.limit, 8);
+
+        f.JSFW.setText(QStringLiteral("6"));
+        f.AutoSave_Timer();
+        QVERIFY(w.fx.bytes(QStringLiteral("inc/children/2/config.ini")).startsWith("6,8"));
+        QCOMPARE(w.fx.bytes(QStringLiteral("inc/data/config.ini")), QByteArray("9,3\r\n"));
     }
 };
 

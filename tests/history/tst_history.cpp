@@ -655,6 +655,74 @@ private slots:
         QCOMPARE(s.entries().size(), 1);
     }
 
+    void eachChildHasItsOwnRows() {
+        QTemporaryDir dir;
+        Store s(dir.filePath(QStringLiteral("h.db")));
+        const auto by = [](int child, Entry e) {
+            e.child = child;
+            return e;
+        };
+        // Child 2 misses 2 + 3; child 1's answers of the kind must not bring it back.
+        QVERIFY(s.record(by(1, entry(1, {1, 1}, QStringLiteral("2"), Outcome::Right, 10))));
+        QVERIFY(s.record(by(2, entry(1, {2, 3}, QStringLiteral("4"), Outcome::Wrong, 10))));
+        QVERIFY(s.record(by(1, entry(1, {1, 2}, QStringLiteral("3"), Outcome::Right, 10))));
+        QVERIFY(s.record(by(1, entry(1, {1, 3}, QStringLiteral("4"), Outcome::Right, 10))));
+        QVERIFY(!s.practiceFact(1, 5, 2));
+        QVERIFY(!s.practiceFact(1, 5, 1));
+        QVERIFY(s.record(by(2, entry(1, {0, 1}, QStringLiteral("1"), Outcome::Right, 10))));
+        QVERIFY(s.record(by(2, entry(1, {0, 2}, QStringLiteral("2"), Outcome::Right, 10))));
+        QCOMPARE(s.practiceFact(1, 5, 2), std::optional<Fact>(Fact{1, {2, 3}}));
+        QVERIFY(!s.practiceFact(1, 5, 1));
+
+        QCOMPARE(s.report(today, 1).all.answered, 3);
+        QCOMPARE(s.report(today, 1).all.right, 3);
+        QCOMPARE(s.report(today, 2).all.answered, 3);
+        QCOMPARE(s.report(today, 2).all.right, 2);
+        QCOMPARE(s.report(today, 3).all.answered, 0);
+        QCOMPARE(s.report(today).all.answered, 6);
+
+        const QMap<int, Totals> week = s.weekByChild(today);
+        QCOMPARE(week.keys(), (QList<int>{1, 2}));
+        QCOMPARE(week[2].answered, 3);
+        QCOMPARE(week[2].right, 2);
+        QCOMPARE(week[1].right, 3);
+        QCOMPARE(s.weekByChild(today.addDays(7)).size(), 0);
+        QCOMPARE(s.weekByChild(today.addDays(6))[2].answered, 3);
+
+        // Another program reading the file sees the same split; a child who leaves takes
+        // only their own rows.
+        QVERIFY(s.removeChild(2));
+        QCOMPARE(s.report(today, 2).all.answered, 0);
+        QCOMPARE(s.report(today, 1).all.answered, 3);
+        const auto left = Store::readEntries(dir.filePath(QStringLiteral("h.db")));
+        QVERIFY(left);
+        QCOMPARE(left->size(), 3);
+        QCOMPARE(entriesOfChild(*left, 1).size(), 3);
+        QVERIFY(entriesOfChild(*left, 2).isEmpty());
+    }
+
+    void csvOfAFamily() {
+        QList<Entry> e = {entry(1, {3, 4}, QStringLiteral("7"), Outcome::Right, 5),
+                          entry(2, {5, 1}, QStringLiteral("4"), Outcome::Right, 6),
+                          entry(2, {5, 2}, QStringLiteral("3"), Outcome::Right, 7),
+                          entry(2, {5, 3}, QStringLiteral("2"), Outcome::Right, 8)};
+        e[1].child = 2;
+        e[2].child = 3;
+        e[3].child = 9; // not in the list any more
+        const QMap<int, QString> names{{1, QStringLiteral("小明")},
+                                       {2, QStringLiteral("Mia")},
+                                       {3, QStringLiteral("=A,B")}};
+        QCOMPARE(csv(e, names),
+                 QByteArray("\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,outcome,ms,"
+                            "range,limit,practice,child,blank\r\n"
+                            "2026-12-13 09:30:05,1,3,4,,7,right,5,20,20,0,小明,0\r\n"
+                            "2026-12-13 09:30:05,2,5,1,,4,right,6,20,20,0,Mia,0\r\n"
+                            "2026-12-13 09:30:05,2,5,2,,3,right,7,20,20,0,\"'=A,B\",0\r\n"
+                            "2026-12-13 09:30:05,2,5,3,,2,right,8,20,20,0,孩子9,0\r\n"));
+        // One child: the CSV as it always was.
+        QVERIFY(!csv(e).contains("child"));
+    }
+
     void practiceSwitch_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("on");
@@ -682,6 +750,7 @@ private slots:
         QTemporaryDir dir;
         const QString path = parentsPath(dir.path());
         QCOMPARE(path, dir.path() + QStringLiteral("/inc/data/parents.ini"));
+        QCOMPARE(parentsPath(dir.path(), 3), dir.path() + QStringLiteral("/inc/children/3/parents.ini"));
         QVERIFY(!readPracticeSwitch(path));
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
         QVERIFY(writePracticeSwitch(path, true));

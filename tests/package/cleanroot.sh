@@ -1,7 +1,9 @@
 #!/bin/bash
 # The Debian package on a clean machine. Builds the .deb from the build tree ($1), runs the
 # validators, installs the package with apt-get into a fresh minimal Debian 12 root and starts
-# it there from its menu entry as an ordinary user, with the web engine's sandbox on.
+# it there from its menu entry as an ordinary user, with the web engine's sandbox on. The user
+# answers a question (the SQLite driver at work), exports the history with --export-history and
+# opens the parents' corner (Qt Charts, in the parents' module).
 #
 # The root is entered through a fresh mount namespace and pivot_root, not chroot: the kernel
 # refuses user namespaces to a chrooted process, and the web engine's sandbox needs them.
@@ -74,11 +76,7 @@ dpkg-deb -x "$deb" "$work/pkg"
 desktop=$(ls "$work"/pkg/usr/share/applications/*.desktop)
 out=$(desktop-file-validate "$desktop" 2>&1 || true)
 echo "desktop-file-validate: ${out:-no findings}"
-# Debian 12's validator (0.26) predates desktop entry 1.5 and so SingleMainWindow; that key is
-# the one finding allowed.
-if printf '%s\n' "$out" | grep -v 'key "SingleMainWindow" in group "Desktop Entry"' | grep -q .; then
-  fail "desktop-file-validate"
-fi
+[ -z "$out" ] || fail "desktop-file-validate"
 metainfo=$(ls "$work"/pkg/usr/share/metainfo/*.xml)
 out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || { echo "$out"; fail "appstreamcli validate"; }
 echo "appstreamcli validate: $out"
@@ -207,6 +205,48 @@ icon_at "$work/rewards.png" level1.jpg 257 88 # the gold cup of 1234, first in t
 icon_at "$work/rewards.png" level4.jpg 491 166 # its fourth star, last in the second row
 log "the reward view shows the cup and the stars (screenshot: $build/cleanroot-rewards.png)"
 touch "$marker/rewards.done"
+
+# A question of addition, answered 0: right or wrong, it makes a row in the history.
+waitfor 60 question
+xdotool mousemove --window "$w" 110 226 click 1 # the addition button
+sleep 2
+xdotool type --delay 50 0
+xdotool mousemove --window "$w" 685 364 click 1 # 确定
+sleep 1
+log "a question answered"
+touch "$marker/question.done"
+
+# The parents' corner, behind its gate: a multiplication of two numbers from 6 to 9 that a
+# wrong answer closes. 42 is the product of 6 x 7 and 7 x 6: one gate in eight.
+waitfor 60 parents
+corner=""
+for attempt in $(seq 80); do
+  xdotool mousemove --window "$w" 700 100 click 3 # the window's context menu: 家长园地
+  sleep 0.5
+  xdotool key Down Return
+  gate=""
+  for _ in $(seq 50); do
+    gate=$(xdotool search --onlyvisible --name '^家长园地$' 2>/dev/null | head -1 || true)
+    [ -n "$gate" ] && break
+    sleep 0.2
+  done
+  [ -n "$gate" ] || fail "no gate in front of the parents' corner (attempt $attempt)"
+  xdotool type --delay 50 42
+  xdotool key Return
+  for _ in $(seq 15); do
+    corner=$(xdotool search --onlyvisible --name '^Sumwick 家长园地$' 2>/dev/null | head -1 || true)
+    [ -n "$corner" ] && break
+    sleep 0.2
+  done
+  [ -n "$corner" ] && break
+  sleep 0.3
+done
+[ -n "$corner" ] || fail "the parents' corner never opened"
+sleep 2
+eval "$(xdotool getwindowgeometry --shell "$corner")"
+import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$build/cleanroot-corner.png"
+log "the parents' corner opened after $attempt gates (screenshot: $build/cleanroot-corner.png)"
+touch "$marker/parents.done"
 
 wait "$enter_pid" || { cat "$marker/program.log" 2>/dev/null | tail -20; fail "inside the root"; }
 enter_pid=""

@@ -95,6 +95,32 @@ stop_program
 printf ' 1234 \r\n' >"$data/inc/data/mylevel.ini"
 start_program
 handoff rewards
+
+# The row of a question answered 0 through --export-history, run by the user while the game
+# runs: the SQLite driver is there and works.
+handoff question
+as_user_cli=(runuser -u "$user" -- env -i "HOME=$home" "USER=$user" "LOGNAME=$user"
+  PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 sumwick)
+csv=$home/export.csv
+row=""
+for _ in $(seq 50); do
+  rm -f "$csv"
+  "${as_user_cli[@]}" --export-history "$csv" >>$t/program.log 2>&1 || fail "--export-history: status $?"
+  row=$(sed -n 2p "$csv" | tr -d '\r')
+  [ -n "$row" ] && break
+  sleep 0.2
+done
+[ -n "$row" ] || fail "the answered question has no row in the export"
+[ "$(head -1 "$csv" | tr -d '\r' | sed 's/^\xef\xbb\xbf//')" = \
+  time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice,blank ] ||
+  fail "the export's header: $(head -1 "$csv")"
+[ "$(wc -l <"$csv")" = 2 ] || fail "the export has $(wc -l <"$csv") lines, not 2"
+echo "$row" | awk -F, '$2 == 1 && $6 == "0" && ($7 == "right" || $7 == "wrong") &&
+  $9 == 20 && $10 == 20 { ok = 1 } END { exit !ok }' || fail "the exported row: $row"
+say "the answered question is in the exported history: $row"
+
+handoff parents
+[ -n "$(procs 'sumwick *')" ] || fail "the program ended with the parents' corner"
 stop_program
 
 apt-get purge -y -qq sumwick >>$t/apt.log 2>&1 || fail "apt-get purge"

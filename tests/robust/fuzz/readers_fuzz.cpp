@@ -1,6 +1,6 @@
 // libFuzzer targets for the text and file readers, one per FUZZ_TARGET value:
 //   1 toInteger, 2 firstLine, 3 readCounter, 4 readReportDue, 5 readSettings,
-//   6 practiceset.ini.
+//   6 practiceset.ini, 7 parseChildren (children.ini).
 // Whatever the bytes, nothing crashes and every read ends in a control text the window
 // can show: plain number text that survives the Integer conversion unchanged. A practice
 // set read from any bytes is well formed, writes back to itself, and its questions, or
@@ -8,6 +8,7 @@
 
 #include "sumwick/engine/integer.h"
 #include "sumwick/engine/practiceset.h"
+#include "sumwick/storage/children.h"
 #include "sumwick/storage/datafiles.h"
 #include "sumwick/storage/practicesetfile.h"
 
@@ -122,6 +123,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         check(none == !q.has_value(), "a question exactly when the set allows one");
         check(!q || engine::obeys(*q, set), "a drawn question obeys the set");
     }
+#elif FUZZ_TARGET == 7
+    // Whatever the file, a family the picker can show: child 1 first, numbers rising and
+    // unique, every name and picture usable, and what is written back reads the same.
+    const QList<storage::Child> family = storage::parseChildren(bytes);
+    check(!family.isEmpty() && family.size() <= storage::maxChildren, "1..12 children");
+    check(family.first().number == 1, "child 1 comes first");
+    for (qsizetype i = 0; i < family.size(); ++i) {
+        const storage::Child &c = family.at(i);
+        check(i == 0 || c.number > family.at(i - 1).number, "numbers rise");
+        check(c.number <= storage::maxChildNumber, "number in range");
+        check(c.picture >= 1 && c.picture <= storage::pictureCount, "known picture");
+        check(!c.name.isEmpty() && c.name.toUcs4().size() <= storage::maxNameLength,
+              "name of 1..8 characters");
+        check(storage::normalizedName(c.name) == c.name, "name kept as written");
+    }
+    check(storage::parseChildren(storage::childrenBytes(family)) == family,
+          "written family reads back");
 #else
     put(bytes);
     // The file reader works in chunks; it must see what the in-memory rule sees.

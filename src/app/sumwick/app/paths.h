@@ -4,12 +4,13 @@
 
 namespace sumwick::app {
 
-// Where the program's parts are. A build tree or a copied Windows folder keeps the browser
-// module beside the executable and the data beside the program; an installed program finds
-// the module in its private library folder and keeps each user's data in that user's home.
+// Where the program's parts are. A build tree or a copied Windows folder keeps the browser and
+// parents modules beside the executable and the data beside the program; an installed program
+// finds the modules in its private library folder and keeps each user's data in that user's home.
 struct ProgramLayout {
     QString programFolder;
     QString browserModule; // beside the executable unless only the private folder has it
+    QString parentsModule; // the parents' corner, in the browser module's folder
     bool installed = false;
 };
 

@@ -4,6 +4,7 @@
 // keeping its place and size in twips, as the handlers think in twips. Twips become pixels
 // in twipsToPx() and nowhere else.
 
+#include <QClipboard>
 #include <QColor>
 #include <QFont>
 #include <QLineEdit>
@@ -15,7 +16,9 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QLabel;
+class QMenu;
 
 namespace sumwick::form {
 
@@ -70,8 +73,8 @@ private:
 };
 
 // A single-line edit whose key presses pass through a handler that may drop them. Text that
-// arrives without a key press (an input method's commit, a drop) passes the same handler
-// one character at a time.
+// arrives without a key press (an input method's commit, a drop, a paste from the menu,
+// Shift+Insert or the middle button) passes the same handler one character at a time.
 class KeyFilterEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -87,6 +90,9 @@ public:
     void setTypingLimit(int chars);
     int typingLimit() const { return typingLimit_; }
 
+    // The Paste entry of the edit menu the box shows, or nullptr.
+    static QAction *pasteAction(const QMenu *menu);
+
     // The character code a key press types, or nullopt for keys that type nothing.
     static std::optional<int> charCode(const QKeyEvent *event);
 
@@ -94,8 +100,12 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // A paste of what keyPress lets through of the clipboard's (or the selection's) text.
+    void pasteAdmitted(QClipboard::Mode mode);
     // The characters of text that keyPress lets through, cut to the room left in the box.
     QString admitted(const QString &text);
     int roomLeft() const;

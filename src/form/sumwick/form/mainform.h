@@ -64,6 +64,8 @@ struct FormEnv {
     std::shared_ptr<engine::RandomSource> random;
     // The folder that holds the data tree "inc".
     QString dataRoot;
+    // Who plays: the child's number in the family. Its settings and counter are its own.
+    int child = 1;
     QUrl reportUrl;
     QUrl homeUrl;
     // A modal message with an OK button only and no icon.
@@ -152,6 +154,8 @@ public:
     QFrame *roundSummary() const { return summary_; }
     // Greys out the buttons of the kinds the practice set leaves out.
     void refreshKinds();
+    // A question is up and its outcome not shown yet.
+    bool questionOnScreen() const { return asked_.has_value(); }
 
     // Loads bitmap 102..107 or a named picture of the window, sharp on high-DPI screens.
     static QPixmap loadPicture(const QString &name);

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <array>
 #include <memory>
@@ -83,8 +84,16 @@ struct Answer {
     Fact fact;
     Outcome outcome = Outcome::Wrong;
     qint64 ms = 0;
+    int child = 1;
 };
 Answer answerOf(const Entry &entry);
+
+// The last 7 days' figures of each child who answered in them, by the child's number.
+QMap<int, Totals> weekByChild(const QList<Answer> &answers, const QDate &today);
+
+// The rows of one child of the family, in their order.
+QList<Answer> answersOfChild(const QList<Answer> &answers, int child);
+QList<Entry> entriesOfChild(const QList<Entry> &entries, int child);
 
 // The figures of the parents' report from the rows, oldest first, as of a local date.
 Report makeReport(const QList<Answer> &answers, const QDate &today);
@@ -179,9 +188,15 @@ public:
     // aside and a new one started, as at open).
     QList<Entry> entries() const;
     Report report(const QDate &today) const;
+    // The figures of one child of the family.
+    Report report(const QDate &today, int child) const;
     // Removes every row, so that none is left in the file's bytes or its journal; the
     // reward counter lives elsewhere and is not touched.
     bool clear();
+    // This week's figures of every child (weekByChild).
+    QMap<int, Totals> weekByChild(const QDate &today) const;
+    // Removes one child's rows, as that child leaves the family; the others' stay.
+    bool removeChild(int child);
     // The fact the practice rule brings back at a question of this kind, if any is due.
     // The first call reads the rows unless adoptPractice came first; later calls read none.
     std::optional<Fact> practiceFact(int kind, int range, int child = 1) const;
@@ -200,7 +215,8 @@ public:
     // Read an existing file without changing it: opened read-only, nothing migrated or
     // moved. NoFile when there is none; Failed or Damaged when any part could not be read.
     static ReadResult<QList<Entry>> readEntries(const QString &path);
-    static ReadResult<Report> readReport(const QString &path, const QDate &today);
+    static ReadResult<Report> readReport(const QString &path, const QDate &today,
+                                         std::optional<int> child = {});
     static ReadResult<PracticeRead> readPractice(const QString &path);
 
     // The version of the rows' layout that this program writes (PRAGMA user_version).
@@ -215,10 +231,14 @@ private:
 // header "time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice,blank"
 // (later columns are only ever added at the end).
 QByteArray csv(const QList<Entry> &entries);
+// The CSV of a family of two or more children: a column "child" before "blank" holds the name
+// of the child who answered (childNames by number; 孩子N for a number not in it).
+QByteArray csv(const QList<Entry> &entries, const QMap<int, QString> &childNames);
 
-// The parents' switch "practise missed questions" in inc/data/parents.ini: the line
-// practice=1 or practice=0; a missing or unreadable file or any other content means off.
-QString parentsPath(const QString &dataRoot);
+// The parents' switch "practise missed questions" in parents.ini, one per child (child 1's
+// in inc/data): the line practice=1 or practice=0; a missing or unreadable file or any
+// other content means off.
+QString parentsPath(const QString &dataRoot, int child = 1);
 bool readPracticeSwitch(const QString &path);
 bool writePracticeSwitch(const QString &path, bool on);
 

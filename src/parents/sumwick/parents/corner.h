@@ -7,6 +7,7 @@
 // is never touched.
 
 #include "sumwick/history/history.h"
+#include "sumwick/storage/children.h"
 
 #include <QDate>
 #include <QDialog>
@@ -14,10 +15,12 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QChart;
 class QChartView;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
@@ -27,6 +30,8 @@ namespace sumwick::parents {
 struct CornerEnv {
     // The folder that holds the data tree "inc".
     QString dataRoot;
+    // The child at the game window the corner was opened over.
+    int child = 1;
     std::function<QDate()> today;
     // Where to save a file; empty when the parent cancels.
     std::function<QString(QWidget *parent, const QString &title, const QString &suggested,
@@ -69,7 +74,8 @@ private:
 // own (it never changes the file), so that the corner need not wait for it once the gate
 // is answered. A fresh install reads as NoFile, not as a failure.
 using ReportRead = history::ReadResult<history::Report>;
-QFuture<ReportRead> readReportAhead(const CornerEnv &env);
+// With two or more children, the figures are those of `child` (by default the child at the game).
+QFuture<ReportRead> readReportAhead(const CornerEnv &env, std::optional<int> child = {});
 
 // Every read of the history runs on a worker, so no action waits for a long history: the
 // figures, the buttons and the status line change when the read is in (busy() until then).
@@ -101,6 +107,12 @@ public:
     // The line under the title: a history that cannot be read, a damaged file moved aside.
     QString notice() const;
 
+    // With two or more children every figure, export, clearing and the practice switch are
+    // those of the child chosen at the top (at first the child at the game).
+    void showChild(int number);
+    int shownChild() const { return shown_; }
+    QComboBox *childBox() const { return childBox_; }
+
 signals:
     // busy() has turned false.
     void settled();
@@ -114,8 +126,14 @@ private:
     void done();
     history::Store *store();
 
+    bool isFamily() const { return family_.size() >= 2; }
+    QString shownName() const;
+
     CornerEnv env_;
     std::unique_ptr<history::Store> ownStore_;
+    QList<storage::Child> family_;
+    int shown_ = 1;
+    QComboBox *childBox_ = nullptr;
     history::Report report_;
     bool figuresShown_ = false;
     QString moved_; // the notice naming a damaged file moved aside

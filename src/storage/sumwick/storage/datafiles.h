@@ -1,17 +1,21 @@
 #pragma once
 
+#include "sumwick/storage/children.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
 
 namespace sumwick::storage {
 
-// Paths of the data tree below a data root (normally the program folder).
+// Paths of the data tree below a data root (normally the program folder), for one child of
+// the family: the settings and the counter are the child's own, the rest is shared.
 struct DataPaths {
     QString root;
+    int child = 1;
     QString inc() const { return root + QStringLiteral("/inc"); }
-    QString config() const { return root + QStringLiteral("/inc/data/config.ini"); }
-    QString mylevel() const { return root + QStringLiteral("/inc/data/mylevel.ini"); }
+    QString config() const { return childFolder(root, child) + QStringLiteral("/config.ini"); }
+    QString mylevel() const { return childFolder(root, child) + QStringLiteral("/mylevel.ini"); }
     QString appuser() const { return root + QStringLiteral("/inc/data/appuser.ini"); }
     QString rewardPage() const { return root + QStringLiteral("/inc/temp/level.html"); }
 };
@@ -33,8 +37,8 @@ bool replaceFile(const QString &path, const QByteArray &bytes);
 bool storeIfChanged(const QString &path, const QByteArray &bytes);
 
 // Removes what a killed write of config.ini, mylevel.ini, appuser.ini or parents.ini left
-// in inc/data (QSaveFile's "config.ini.AbCdEf"); no other file is touched. Returns how
-// many went.
+// in inc/data and in the child's folder (QSaveFile's "config.ini.AbCdEf"); no other file is
+// touched. Returns how many went.
 int removeWriteLeftovers(const DataPaths &paths);
 
 // " 12 \r\n" for 12, "-5 \r\n" for -5: the counter file's one line.

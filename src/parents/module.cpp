@@ -1,0 +1,16 @@
+// The entry point of the parents' module, loaded by the program when the door is opened.
+
+#include "sumwick/parents/corner.h"
+#include "sumwick/parents/module.h"
+
+extern "C" Q_DECL_EXPORT void sumwick_open_parents(QWidget *gameWindow, const QString &dataRoot,
+                                                   int child,
+                                                   const sumwick::parents::WindowStore &store)
+{
+    // Checked at compile time: the program calls this through the declared pointer type.
+    [[maybe_unused]] constexpr sumwick::parents::OpenParents self = &sumwick_open_parents;
+    sumwick::parents::CornerEnv corner = sumwick::parents::CornerEnv::system(dataRoot);
+    corner.child = child;
+    corner.store = store;
+    sumwick::parents::openThroughGate(gameWindow, std::move(corner));
+}

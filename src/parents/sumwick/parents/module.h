@@ -1,0 +1,27 @@
+#pragma once
+
+// The parents' corner as the program loads it: a module of its own, so that Qt Charts and the
+// corner's code are mapped only once a grown-up opens the door. This header names the one
+// symbol the module exports and includes nothing of the corner.
+
+#include <functional>
+
+class QString;
+class QWidget;
+
+namespace sumwick::history {
+class Store;
+}
+
+namespace sumwick::parents {
+
+// The game window's own history store (see CornerEnv::store).
+using WindowStore = std::function<history::Store *()>;
+
+// Opens the gate over the game window of a child (1 for the first), and the corner after a
+// right answer.
+using OpenParents = void (*)(QWidget *gameWindow, const QString &dataRoot, int child,
+                             const WindowStore &store);
+inline constexpr const char *openParentsSymbol = "sumwick_open_parents";
+
+} // namespace sumwick::parents
