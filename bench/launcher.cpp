@@ -47,8 +47,13 @@ struct ProgramFolder {
         dir = mkdtemp(tmpl);
         exe = dir / program.filename();
         fs::copy_file(program, exe);
-        if (!module.empty())
+        if (!module.empty()) {
             fs::copy_file(module, dir / fs::path(module).filename());
+            // The sound module travels with it, as installed.
+            const fs::path sound = fs::path(module).parent_path() / "sumwick_sound.so";
+            if (fs::exists(sound))
+                fs::copy_file(sound, dir / sound.filename());
+        }
     }
     ~ProgramFolder()
     {

@@ -136,6 +136,61 @@ awk -v s="$started" -v v="$viewed" -v b="$bareweb" 'BEGIN {
   printf "rss_mb_growth_100_views: %.1f MB\n", v - s
   printf "rss_mb_above_webengine_baseline: %.1f MB (goal <= 20)\n", (v > s ? v : s) - b }'
 
+# ------------------------------------------------------------------ sound and voice
+# A private PulseAudio with a null sink stands in for the speakers when it is installed.
+if command -v pulseaudio >/dev/null; then
+  mkdir -m 700 "$work/pulse"
+  HOME=$work/pulse XDG_RUNTIME_DIR=$work/pulse pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+    --system=false --use-pid-file=no \
+    -L "module-native-protocol-unix auth-anonymous=1 socket=$work/pulse/native" \
+    -L "module-null-sink sink_name=rec rate=22050 channels=1" 2>>"$log" &
+  pids+=("$!")
+  for _ in $(seq 50); do [ -S "$work/pulse/native" ] && break; sleep 0.1; done
+  export PULSE_SERVER=unix:$work/pulse/native
+fi
+"$bin/bench_sound" 2>>"$log"
+"$bin/bench_sound" --cold 2>>"$log"
+
+# Memory after 10 questions answered wrong, without the sound module, with it (effects), and
+# with the voice reading every question and outcome. RSS and private (unshared) memory of the
+# program's own process, where the module lives: PSS moves with whatever else on the machine
+# shares the web engine's libraries.
+rss_private_mb() {
+  awk '/^Rss:/ {r = $2} /^Private_(Clean|Dirty):/ {p += $2}
+       END {printf "%.1f %.1f", r / 1024, p / 1024}' "/proc/$1/smaps_rollup"
+}
+sound_run() { # folder parents.ini-content with-module
+  local dir=$work/$1
+  mkdir -p "$dir/inc/data"
+  cp "$bin/sumwick" "$module" "$dir/"
+  [ "$3" = yes ] && cp "$bin/sumwick_sound.so" "$dir/"
+  printf '1\r\n' >"$dir/inc/data/appuser.ini"
+  [ -n "$2" ] && printf '%s\r\n' "$2" >"$dir/inc/data/parents.ini"
+  TMPDIR=$work "$dir/sumwick" 2>>"$log" &
+  local p=$!; pids+=("$p")
+  local w
+  w=$(xdotool search --sync --onlyvisible --pid "$p" --name '^Sumwick$' | head -n1)
+  sleep 6
+  for _ in $(seq 10); do
+    xdotool mousemove --window "$w" 110 226 click 1 # the addition button
+    sleep 0.8
+    xdotool type --delay 20 9999
+    xdotool mousemove --window "$w" 685 364 click 1 # the submit button
+    sleep 1.2
+  done
+  sleep 1
+  rss_private_mb "$p"
+  stop "$p"
+}
+silent=$(sound_run sound-none "" no)
+effects=$(sound_run sound-effects "" yes)
+voiced=$(sound_run sound-voice "voice=1" yes)
+echo "rss_private_mb_without_sound_module: $silent MB (10 questions answered)"
+awk -v a="$silent" -v b="$effects" -v c="$voiced" 'BEGIN {
+  split(a, x, " "); split(b, y, " "); split(c, z, " ")
+  printf "memory_mb_added_by_sound_effects: rss %.1f MB, private %.1f MB\n", y[1] - x[1], y[2] - x[2]
+  printf "memory_mb_added_by_sound_and_voice: rss %.1f MB, private %.1f MB\n", z[1] - x[1], z[2] - x[2] }'
+
 # ------------------------------------------------------------------ disk writes at rest
 # Bytes the program and its helper processes cause to be written to disk in 30 s on the
 # start screen, after start-up has settled (AutoSave ticks all along).

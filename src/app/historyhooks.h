@@ -29,6 +29,7 @@ public:
     // Who plays, and whether others share the history; rows and the practice switch are
     // that child's.
     void setChild(int child, bool family);
+    int child() const { return child_; }
     // nullptr until the data root is known.
     history::Store *store();
 

@@ -2,6 +2,7 @@
 #include "family.h"
 #include "historyhooks.h"
 #include "practicesethooks.h"
+#include "soundhooks.h"
 #include "sumwick/app/paths.h"
 #include "sumwick/form/mainform.h"
 #include "sumwick/form/pictures.h"
@@ -18,6 +19,7 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace {
 
@@ -135,13 +137,18 @@ int main(int argc, char *argv[])
         };
     };
     // The practice set of the child playing, in that child's folder.
-    int playing = 1;
-    sumwick::app::PracticeSetHooks practiceSet([&history, &playing] {
+    sumwick::app::PracticeSetHooks practiceSet([&history] {
         return history.dataRoot().isEmpty()
                    ? QString()
-                   : sumwick::storage::childFolder(history.dataRoot(), playing);
+                   : sumwick::storage::childFolder(history.dataRoot(), history.child());
     });
-    const auto makeEnv = [&history, &openCorner, &layout, &practiceSet] {
+    // The current child's parents.ini decides, at every cue, what is heard.
+    sumwick::app::SoundHooks sound([&history] {
+        return history.dataRoot().isEmpty()
+                   ? QString()
+                   : sumwick::history::parentsPath(history.dataRoot(), history.child());
+    });
+    const auto makeEnv = [&history, &sound, &openCorner, &layout, &practiceSet] {
         sumwick::form::FormEnv env = sumwick::form::FormEnv::system();
         env.locateData = [&history] {
             const QString root = sumwick::app::dataRoot();
@@ -151,6 +158,7 @@ int main(int argc, char *argv[])
         history.install(env);
         // After the history's hooks: missed facts come back inside the set.
         practiceSet.install(env);
+        sound.install(env);
         env.loadDataAfterFirstFrame = true;
         env.homeUrl = QUrl(QStringLiteral(SUMWICK_HOME_URL));
         env.reportUrl = QUrl(QStringLiteral(SUMWICK_REPORT_URL));
@@ -159,11 +167,20 @@ int main(int argc, char *argv[])
         return env;
     };
 
+    // Sound comes last after the first frame: after the data files and the web engine, which
+    // the window loads in the two turns of the event loop that follow it.
+    const auto loadSoundAfterFirstFrame = [&sound, &layout](QObject *window) {
+        QTimer::singleShot(0, window, [&sound, &layout, window] {
+            QTimer::singleShot(0, window, [&sound, &layout, window] {
+                QTimer::singleShot(0, window, [&sound, &layout] { sound.load(layout.soundModule); });
+            });
+        });
+    };
+
     // Siblings: every start asks who plays.
     if (const auto family = familyBeforeFirstFrame(); family.size() >= 2) {
         sumwick::app::FamilyStart start(family, [&](int child) {
             history.setChild(child, true);
-            playing = child;
             sumwick::form::FormEnv env = makeEnv();
             env.child = child;
             env.openParents = openCorner(child);
@@ -173,6 +190,9 @@ int main(int argc, char *argv[])
         void benchPickerFirstFrame(sumwick::form::Picker &); // bench/sumwickhook.cpp
         benchPickerFirstFrame(start.picker());
 #endif
+        QObject::connect(&start.picker(), &sumwick::form::Picker::firstFramePainted,
+                         &start.picker(), [&] { loadSoundAfterFirstFrame(&start.picker()); },
+                         Qt::SingleShotConnection);
         start.start();
         return app.exec();
     }
@@ -182,6 +202,8 @@ int main(int argc, char *argv[])
     void benchFirstFrame(sumwick::form::MainForm &); // bench/sumwickhook.cpp
     benchFirstFrame(form);
 #endif
+    QObject::connect(&form, &sumwick::form::MainForm::firstFramePainted, &form,
+                     [&] { loadSoundAfterFirstFrame(&form); });
     form.Form_Load();
     return app.exec();
 }

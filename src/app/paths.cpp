@@ -24,7 +24,7 @@ QString moduleFileName(const char *name) {
 ProgramLayout findLayout(const QString &programFolder, const QString &privateLibDir) {
     ProgramLayout layout;
     layout.programFolder = programFolder;
-    // Both modules come from the same folder: the one that holds the browser module.
+    // Every module comes from the same folder: the one that holds the browser module.
     QString folder = programFolder;
     const QString privateFolder =
         QDir::cleanPath(programFolder + QLatin1Char('/') + privateLibDir);
@@ -36,6 +36,7 @@ ProgramLayout findLayout(const QString &programFolder, const QString &privateLib
     }
     layout.browserModule = folder + QLatin1Char('/') + moduleFileName("sumwick_browser");
     layout.parentsModule = folder + QLatin1Char('/') + moduleFileName("sumwick_parents");
+    layout.soundModule = folder + QLatin1Char('/') + moduleFileName("sumwick_sound");
     return layout;
 }
 

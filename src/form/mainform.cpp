@@ -485,6 +485,21 @@ void MainForm::startQuestion(int kind)
     asked_->started = started;
     if (clockHolds_ > 0)
         holdRunningClock();
+    if (env_.sound) {
+        voice::SoundCue cue = voice::SoundCue::question(kind, asked_->operands);
+        if (const auto &q = asked_->set) {
+            if (q->blank >= 1) {
+                cue.blank = q->blank - 1;
+                cue.result = q->result;
+            }
+            for (QChar sign : q->signs)
+                cue.gapKinds << (sign == QLatin1Char('+')   ? 1
+                                 : sign == QLatin1Char('-') ? 2
+                                 : sign == QChar(0x00D7)    ? 3
+                                                            : 4);
+        }
+        env_.sound(cue);
+    }
 }
 
 void MainForm::showSetQuestion(const engine::Question &q)
@@ -617,9 +632,14 @@ void MainForm::ShowRight()
     const storage::DataPaths paths{env_.dataRoot, env_.child};
     // The file gets the new counter before the box shows it. Should the disk refuse it,
     // the star still counts on screen and the next right answer stores it with the rest.
+    bool counted = false;
+    const int before = MyLevel.Text().toInt(&counted);
     const storage::CounterWrite w = storage::writeCounter(paths.mylevel(), MyLevel.Text());
     MyLevel.setText(engine::numberText(w.value));
     showOutcome(QStringLiteral("105"), AnswerSeen::Right);
+    if (const auto gained = voice::rewardGained(counted ? before : w.value - 1, w.value);
+        gained && env_.sound)
+        env_.sound(voice::SoundCue::of(*gained));
 }
 
 void MainForm::ShowWrong()
@@ -658,6 +678,10 @@ void MainForm::showOutcome(const QString &bitmap, AnswerSeen::Result result)
                                     asked_->started.elapsed() - asked_->heldMs});
     asked_.reset();
     ResultTip.setPicture(loadPicture(bitmap), bitmap);
+    if (env_.sound)
+        env_.sound(voice::SoundCue::of(result == AnswerSeen::Right   ? voice::SoundCue::Right
+                                       : result == AnswerSeen::Wrong ? voice::SoundCue::Wrong
+                                                                     : voice::SoundCue::Timeout));
     ResultTip.setLeft(3500);
     ResultTip.setTop(380);
     NextBtn.setLeft(4500);
@@ -665,8 +689,11 @@ void MainForm::showOutcome(const QString &bitmap, AnswerSeen::Result result)
     ViewBtn.setLeft(7900);
     ViewBtn.setTop(5500);
     JSResult.setTop(7800);
-    if (roundEnded)
+    if (roundEnded) {
         showRoundSummary();
+        if (env_.sound)
+            env_.sound(voice::SoundCue::of(voice::SoundCue::RoundEnd));
+    }
 }
 
 void MainForm::CheckTime_Timer()

@@ -1,6 +1,7 @@
 #include "sumwick/history/history.h"
 
 #include "sumwick/storage/datafiles.h"
+#include "sumwick/storage/parentsettings.h"
 
 #include <QFile>
 #include <QHash>
@@ -362,16 +363,11 @@ QString parentsPath(const QString &dataRoot, int child) {
 }
 
 bool readPracticeSwitch(const QString &path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = f.read(64);
-    return bytes == "practice=1" || bytes == "practice=1\r\n" || bytes == "practice=1\n";
+    return storage::readParentSettings(path).practice;
 }
 
 bool writePracticeSwitch(const QString &path, bool on) {
-    return storage::replaceFile(path,
-                                on ? QByteArray("practice=1\r\n") : QByteArray("practice=0\r\n"));
+    return storage::writeParentSetting(path, "practice", on ? "1" : "0");
 }
 
 } // namespace sumwick::history

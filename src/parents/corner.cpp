@@ -1,6 +1,7 @@
 #include "sumwick/parents/corner.h"
 #include "sumwick/parents/family.h"
 #include "sumwick/parents/filetypes.h"
+#include "sumwick/parents/soundswitches.h"
 
 #include "sumwick/parents/masteryview.h"
 #include "sumwick/parents/practicesetdialog.h"
@@ -591,6 +592,10 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
     al->addWidget(status_, 4, 0, 1, 2);
     al->setRowStretch(5, 1);
     grid->addWidget(actions, row++, 1);
+    sound_ = new SoundSwitches(history::parentsPath(env_.dataRoot, shown_),
+                               [this](const QString &t) { env_.message(this, cornerTitle, t); },
+                               page);
+    grid->addWidget(sound_, row++, 0);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
 
@@ -670,6 +675,7 @@ void Corner::showChild(int number) {
         practice_->setChecked(
             history::readPracticeSwitch(history::parentsPath(env_.dataRoot, shown_)));
     }
+    sound_->setParentsFile(history::parentsPath(env_.dataRoot, shown_));
     status_->clear();
     refresh();
 }

@@ -79,6 +79,9 @@ private slots:
         // The parents' module is looked for where the browser module is.
         QCOMPARE(layout.parentsModule,
                  QFileInfo(layout.browserModule).path() + QLatin1Char('/') + kParents);
+        // The sound module travels with the browser module.
+        QCOMPARE(QFileInfo(layout.soundModule).path(), QFileInfo(layout.browserModule).path());
+        QVERIFY(QFileInfo(layout.soundModule).fileName().startsWith(QLatin1String("sumwick_sound.")));
         QCOMPARE(layout.programFolder, bin);
     }
 

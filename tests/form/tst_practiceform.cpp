@@ -131,7 +131,9 @@ private slots:
                                  question(Kind::Addition, {8, 6}, {plus}, 0, 14),
                                  question(Kind::Addition, {9, 9}, {plus}, 0, 18)};
         int drawn = 0;
+        QList<sumwick::voice::SoundCue> cues;
         fx.adjust = [&](sumwick::form::FormEnv &e) {
+            e.sound = [&](const sumwick::voice::SoundCue &c) { cues << c; };
             e.drawQuestion = [&](int, int) {
                 SetDraw d;
                 d.question = queue.at(drawn++ % queue.size());
@@ -141,6 +143,11 @@ private slots:
         };
         MainForm &f = fx.create();
         click(f.JS1);
+        // The voice reads the blank: 七加几等于十二？
+        QCOMPARE(cues.size(), 1);
+        QCOMPARE(cues[0].blank, 1);
+        QCOMPARE(cues[0].result, std::optional<int>(12));
+        QCOMPARE(cues[0].gapKinds, QList<int>{1});
         typeAnswer(f, QStringLiteral("4"));
         click(f.JSBtn);
         QVERIFY(!f.roundSummary() || !f.roundSummary()->isVisible());
@@ -149,6 +156,8 @@ private slots:
         click(f.JSBtn);
         QFrame *summary = f.roundSummary();
         QVERIFY(summary && summary->isVisible());
+        QCOMPARE(cues.last().event, sumwick::voice::SoundCue::RoundEnd);
+        QCOMPARE(cues[2].blank, -1); // 8 + 6 = □
         const QString text = summary->findChild<QLabel *>(QStringLiteral("roundLines"))->text();
         QVERIFY2(text.contains(QStringLiteral("这一轮答对 1 题，共 2 题")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("得到 1 颗星星")), qPrintable(text));

@@ -731,9 +731,10 @@ private slots:
         QTest::newRow("on, LF") << QByteArray("practice=1\n") << true;
         QTest::newRow("off") << QByteArray("practice=0\r\n") << false;
         QTest::newRow("empty") << QByteArray() << false;
-        QTest::newRow("blank around") << QByteArray(" practice=1\r\n") << false;
+        QTest::newRow("blank around") << QByteArray(" practice = 1 \r\n") << true;
         QTest::newRow("other value") << QByteArray("practice=2\r\n") << false;
-        QTest::newRow("more lines") << QByteArray("practice=1\r\nx=1\r\n") << false;
+        QTest::newRow("among other switches")
+            << QByteArray("sound=0\r\nx=1\r\npractice=1\r\nvoice=1\r\n") << true;
         QTest::newRow("upper case") << QByteArray("PRACTICE=1\r\n") << false;
     }
     void practiceSwitch() {

@@ -73,7 +73,7 @@ private slots:
         for (const char *source : {"engine/integer.cpp", "engine/random.cpp", "engine/operands.cpp",
                                     "engine/practiceset.cpp", "storage/datafiles.cpp",
                                     "storage/practicesetfile.cpp", "storage/children.cpp",
-                                    "storage/datafolder.cpp"}) {
+                                    "storage/datafolder.cpp", "storage/parentsettings.cpp"}) {
             const QString object = kWork + QLatin1Char('/') +
                                    QFileInfo(QString::fromLatin1(source)).baseName() +
                                    QStringLiteral(".o");
@@ -100,6 +100,7 @@ private slots:
         QTest::newRow("children") << 7 << QByteArrayList{
             "\xEF\xBB\xBF[1]\r\nname=\xE5\xB0\x8F\xE6\x98\x8E\r\npicture=4\r\n\r\n[2]\r\nname=Mia\r\n",
             "[3]\nname=\xC4\xE3\n[3]\npicture=13\n[0]\nname=x\n", "[999]\n[1000]\nname=" + QByteArray(40, 'a')};
+        QTest::newRow("parentSettings") << 8 << QByteArrayList{"practice=1\r\n", "sound = 0\nvoice=1\nvoicespeed=70", "sound=0\r\nsound=1\r\nx\r\n"};
         QTest::newRow("readSettings") << 5 << QByteArrayList{QByteArray("20,20\r\n\x00", 8), " 8 , 12 ,3", "abc,15", "2.5,3.5", "20;30"};
         QTest::newRow("practiceset") << 6 << QByteArrayList{"name=x\nkinds=+ -\noperands=0-999\nresults=0-9999\ncarry=with\nterms=3\nchain=any\n",
                                                            "kinds=x/\ntables=7\nfactors=0-99\nblank=operand\n",

@@ -1,6 +1,7 @@
 // libFuzzer targets for the text and file readers, one per FUZZ_TARGET value:
 //   1 toInteger, 2 firstLine, 3 readCounter, 4 readReportDue, 5 readSettings,
-//   6 practiceset.ini, 7 parseChildren (children.ini).
+//   6 practiceset.ini, 7 parseChildren (children.ini),
+//   8 the parents' switches (parseParentSettings and withSetting).
 // Whatever the bytes, nothing crashes and every read ends in a control text the window
 // can show: plain number text that survives the Integer conversion unchanged. A practice
 // set read from any bytes is well formed, writes back to itself, and its questions, or
@@ -10,6 +11,7 @@
 #include "sumwick/engine/practiceset.h"
 #include "sumwick/storage/children.h"
 #include "sumwick/storage/datafiles.h"
+#include "sumwick/storage/parentsettings.h"
 #include "sumwick/storage/practicesetfile.h"
 
 #include <QByteArray>
@@ -140,6 +142,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     check(storage::parseChildren(storage::childrenBytes(family)) == family,
           "written family reads back");
+#elif FUZZ_TARGET == 8
+    // Setting one switch changes that switch alone, and setting it again changes nothing.
+    const storage::ParentSettings s = storage::parseParentSettings(bytes);
+    check(s.voiceSpeed >= storage::ParentSettings::voiceSpeedMin &&
+              s.voiceSpeed <= storage::ParentSettings::voiceSpeedMax,
+          "the pace stays in its range");
+    const QByteArray set = storage::withSetting(bytes, "sound", s.sound ? "0" : "1");
+    const storage::ParentSettings t = storage::parseParentSettings(set);
+    check(t.sound != s.sound, "the switch changed");
+    check(t.practice == s.practice && t.voice == s.voice && t.voiceSpeed == s.voiceSpeed,
+          "the other switches kept");
+    check(storage::withSetting(set, "sound", t.sound ? "1" : "0") == set, "setting is stable");
 #else
     put(bytes);
     // The file reader works in chunks; it must see what the in-memory rule sees.

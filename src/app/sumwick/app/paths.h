@@ -11,6 +11,7 @@ struct ProgramLayout {
     QString programFolder;
     QString browserModule; // beside the executable unless only the private folder has it
     QString parentsModule; // the parents' corner, in the browser module's folder
+    QString soundModule;   // in the browser module's folder
     bool installed = false;
 };
 

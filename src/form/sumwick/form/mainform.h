@@ -14,6 +14,7 @@
 #include "sumwick/engine/random.h"
 #include "sumwick/engine/round.h"
 #include "sumwick/form/controls.h"
+#include "sumwick/voice/soundcue.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -92,6 +93,9 @@ struct FormEnv {
     std::function<std::optional<SetDraw>(int kind, int range)> drawQuestion;
     // With a practice set on: the kinds (1..4) it leaves out, so their buttons grey out.
     std::function<QList<int>()> kindsLeftOut;
+    // Runs when a question appears, an outcome shows (with it, never before) and the counter
+    // gains a sun, medal or cup: what the sound module plays. Must return at once.
+    std::function<void(const voice::SoundCue &)> sound;
 
     // The real clock, random source, message box and opener.
     static FormEnv system();

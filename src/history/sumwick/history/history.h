@@ -236,8 +236,9 @@ QByteArray csv(const QList<Entry> &entries);
 QByteArray csv(const QList<Entry> &entries, const QMap<int, QString> &childNames);
 
 // The parents' switch "practise missed questions" in parents.ini, one per child (child 1's
-// in inc/data): the line practice=1 or practice=0; a missing or unreadable file or any
-// other content means off.
+// in inc/data): its line practice=1 or practice=0 among the other switches
+// (storage/parentsettings.h); a missing or unreadable file or any other value means off.
+// Writing it keeps the other switches.
 QString parentsPath(const QString &dataRoot, int child = 1);
 bool readPracticeSwitch(const QString &path);
 bool writePracticeSwitch(const QString &path, bool on);

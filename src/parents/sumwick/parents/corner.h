@@ -27,6 +27,8 @@ class QTableWidget;
 
 namespace sumwick::parents {
 
+class SoundSwitches;
+
 struct CornerEnv {
     // The folder that holds the data tree "inc".
     QString dataRoot;
@@ -134,6 +136,7 @@ private:
     QList<storage::Child> family_;
     int shown_ = 1;
     QComboBox *childBox_ = nullptr;
+    SoundSwitches *sound_ = nullptr;
     history::Report report_;
     bool figuresShown_ = false;
     QString moved_; // the notice naming a damaged file moved aside

@@ -1,0 +1,82 @@
+#include "soundhooks.h"
+
+#include "sumwick/storage/parentsettings.h"
+#include "sumwick/voice/mandarin.h"
+
+#include <QFileInfo>
+#include <QLibrary>
+#include <cstdio>
+
+namespace sumwick::app {
+
+namespace {
+
+voice::Effect effectOf(voice::SoundCue::Event event) {
+    switch (event) {
+    case voice::SoundCue::Question: return voice::Effect::None;
+    case voice::SoundCue::Right: return voice::Effect::Right;
+    case voice::SoundCue::Wrong: return voice::Effect::Wrong;
+    case voice::SoundCue::Timeout: return voice::Effect::Timeout;
+    case voice::SoundCue::Sun: return voice::Effect::Sun;
+    case voice::SoundCue::Medal: return voice::Effect::Medal;
+    case voice::SoundCue::Cup: return voice::Effect::Cup;
+    case voice::SoundCue::RoundEnd: return voice::Effect::RoundEnd;
+    }
+    return voice::Effect::None;
+}
+
+} // namespace
+
+SoundHooks::SoundHooks(std::function<QString()> parentsFile)
+    : parentsFile_(std::move(parentsFile)) {}
+
+SoundHooks::~SoundHooks() = default;
+
+void SoundHooks::install(form::FormEnv &env) {
+    env.sound = [this](const voice::SoundCue &c) { cue(c); };
+}
+
+void SoundHooks::load(const QString &modulePath) {
+    // A program without the module (a build without sound) is silent without a word.
+    if (player_ || modulePath.isEmpty() || !QFileInfo::exists(modulePath))
+        return;
+    // Never unloaded: the player's thread runs the module's code until the program ends.
+    QLibrary library(modulePath);
+    const auto create = reinterpret_cast<voice::CreateSoundPlayer>(
+        library.resolve(voice::createSoundPlayerSymbol));
+    if (!create) {
+        std::fprintf(stderr, "sumwick: sound is not available: %s\n",
+                     qUtf8Printable(library.errorString()));
+        return;
+    }
+    player_.reset(create());
+    const QString path = parentsFile_ ? parentsFile_() : QString();
+    if (!path.isEmpty() && storage::readParentSettings(path).voice)
+        player_->prepareVoice();
+}
+
+void SoundHooks::setPlayer(std::unique_ptr<voice::SoundPlayer> player) {
+    player_ = std::move(player);
+}
+
+void SoundHooks::cue(const voice::SoundCue &c) {
+    if (!player_ || !parentsFile_)
+        return;
+    const QString path = parentsFile_();
+    if (path.isEmpty())
+        return;
+    // Read at every cue, so a parent's switch takes effect at once.
+    const storage::ParentSettings s = storage::readParentSettings(path);
+    const voice::Effect effect = s.sound ? effectOf(c.event) : voice::Effect::None;
+    const QString text = s.voice ? voice::spokenText(c) : QString();
+    if (effect == voice::Effect::None && text.isEmpty())
+        return;
+    // What the child now sees replaces what still sounds; a reward follows its outcome.
+    const bool interrupt = c.event == voice::SoundCue::Question ||
+                           c.event == voice::SoundCue::Right ||
+                           c.event == voice::SoundCue::Wrong ||
+                           c.event == voice::SoundCue::Timeout;
+    player_->play(effect, text, s.voiceSpeed, interrupt);
+}
+
+} // namespace sumwick::app

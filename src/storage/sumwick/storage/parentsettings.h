@@ -1,0 +1,38 @@
+#pragma once
+
+// The parents' switches of one child, in that child's parents.ini: one key=value a line
+// (practice=, sound=, voice=, voicespeed=), CR LF or LF. Keys are case-sensitive, blanks
+// around key and value are ignored, as are unknown keys and lines that are not key=value;
+// a missing or unreadable key means its default. Writing one switch keeps every other line.
+
+#include <QByteArray>
+#include <QString>
+
+namespace sumwick::storage {
+
+struct ParentSettings {
+    bool practice = false;  // 错题重练
+    bool sound = true;      // 声音: the effects
+    bool voice = false;     // 朗读: questions and outcomes read aloud
+    int voiceSpeed = 100;   // per cent of the normal pace, voiceSpeedMin..voiceSpeedMax
+
+    static constexpr int voiceSpeedMin = 50;
+    static constexpr int voiceSpeedMax = 150;
+};
+
+// The settings in a file's bytes; defaults for what is missing or malformed.
+ParentSettings parseParentSettings(const QByteArray &bytes);
+
+// The settings stored at path (a child's parents.ini); defaults when it is missing or
+// unreadable.
+ParentSettings readParentSettings(const QString &path);
+
+// The bytes with key set to value: its line replaced where it is (the first one; later
+// repeats go), appended otherwise; every other line kept. Lines end in CR LF.
+QByteArray withSetting(const QByteArray &bytes, const QByteArray &key, const QByteArray &value);
+
+// Sets one key in the file at path, keeping the others. false when it could not be written
+// (the file keeps its old bytes).
+bool writeParentSetting(const QString &path, const QByteArray &key, const QByteArray &value);
+
+} // namespace sumwick::storage

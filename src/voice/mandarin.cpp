@@ -1,0 +1,121 @@
+#include "sumwick/voice/mandarin.h"
+
+namespace sumwick::voice {
+
+namespace {
+
+const QChar digits[] = {u'零', u'一', u'二', u'三', u'四', u'五', u'六', u'七', u'八', u'九'};
+
+// 1..9999 with 千, 百, 十; leading: nothing bigger is said before it (十五, not 一十五).
+QString section(int n, bool leading) {
+    static const QChar units[] = {QChar(), u'十', u'百', u'千'};
+    QString out;
+    bool started = false;
+    bool zero = false;
+    for (int place = 3, div = 1000; place >= 0; --place, div /= 10) {
+        const int d = n / div % 10;
+        if (d == 0) {
+            zero = zero || started;
+            continue;
+        }
+        if (zero)
+            out += u'零';
+        zero = false;
+        if (place >= 2 && d == 2)
+            out += u'两';
+        else if (!(place == 1 && d == 1 && !started && leading))
+            out += digits[d];
+        if (place > 0)
+            out += units[place];
+        started = true;
+    }
+    return out;
+}
+
+QString kindWord(int kind) {
+    switch (kind) {
+    case 2: return QStringLiteral("减");
+    case 3: return QStringLiteral("乘");
+    case 4: return QStringLiteral("除以");
+    default: return QStringLiteral("加");
+    }
+}
+
+} // namespace
+
+QString numberText(qint64 n) {
+    if (n == 0)
+        return QString(digits[0]);
+    if (n < 0)
+        return QStringLiteral("负") + numberText(-n);
+    struct Part { qint64 value; const char16_t *unit; };
+    const Part parts[] = {{n / 1000000000000LL, u"万亿"},
+                          {n / 100000000 % 10000, u"亿"},
+                          {n / 10000 % 10000, u"万"},
+                          {n % 10000, u""}};
+    QString out;
+    bool started = false;
+    bool zero = false;
+    for (const Part &p : parts) {
+        if (p.value == 0) {
+            zero = zero || started;
+            continue;
+        }
+        // A gap in the places is one 零: 一万零一十, 一亿零五万.
+        if (started && (zero || p.value < 1000))
+            out += u'零';
+        zero = false;
+        const QString unit = QString::fromUtf16(p.unit);
+        if (p.value >= 10000) // only above 万亿
+            out += numberText(p.value);
+        else if (p.value == 2 && !unit.isEmpty())
+            out += u'两';
+        else
+            out += section(int(p.value), !started);
+        out += unit;
+        started = true;
+    }
+    return out;
+}
+
+QString questionText(const SoundCue &cue) {
+    if (cue.operands.isEmpty())
+        return {};
+    QString out;
+    for (int i = 0; i < cue.operands.size(); ++i) {
+        if (i > 0)
+            out += kindWord(cue.gapKinds.value(i - 1, cue.kind));
+        out += i == cue.blank ? QStringLiteral("几") : numberText(cue.operands.at(i));
+    }
+    if (cue.blank >= 0 && cue.blank < cue.operands.size() && cue.result)
+        return out + QStringLiteral("等于") + numberText(*cue.result) + QStringLiteral("？");
+    return out + QStringLiteral("等于多少？");
+}
+
+QString spokenText(const SoundCue &cue) {
+    switch (cue.event) {
+    case SoundCue::Question: return questionText(cue);
+    case SoundCue::Right: return QStringLiteral("答对了！");
+    case SoundCue::Wrong: return QStringLiteral("再想一想。");
+    case SoundCue::Timeout: return QStringLiteral("时间到了。");
+    case SoundCue::Sun: return QStringLiteral("得到一个太阳！");
+    case SoundCue::Medal: return QStringLiteral("得到一枚奖牌！");
+    case SoundCue::Cup: return QStringLiteral("得到一个金杯！");
+    case SoundCue::RoundEnd: return QStringLiteral("这一轮做完了！");
+    }
+    return {};
+}
+
+std::optional<SoundCue::Event> rewardGained(int before, int after) {
+    if (after != before + 1 || after <= 0)
+        return std::nullopt;
+    if (after % 1000 == 0)
+        return SoundCue::Cup;
+    if (after % 100 == 0)
+        return SoundCue::Medal;
+    if (after % 10 == 0)
+        return SoundCue::Sun;
+    return std::nullopt;
+}
+
+} // namespace sumwick::voice

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <optional>
+
+namespace sumwick::voice {
+
+// What the window tells the sound module: something the child now sees.
+struct SoundCue {
+    enum Event {
+        Question, // a question appeared
+        Right,    // an outcome picture
+        Wrong,
+        Timeout,
+        Sun,      // the reward counter gained a sun, a medal or a cup
+        Medal,
+        Cup,
+        RoundEnd, // a round of questions is over
+    };
+    Event event = Question;
+    // For a question: the kind (1 +, 2 −, 3 ×, 4 ÷) and the operands as shown, two or three.
+    int kind = 1;
+    QList<int> operands;
+    // The operand shown as a blank ("7 + ? = 12"), or -1 when the result is asked; with a
+    // blank, result is the number after the equals sign.
+    int blank = -1;
+    std::optional<int> result;
+    // The kind of each gap's sign, for questions that mix them (10 − 4 + 3); empty: every
+    // gap is the question's kind.
+    QList<int> gapKinds;
+
+    static SoundCue of(Event event) {
+        SoundCue cue;
+        cue.event = event;
+        return cue;
+    }
+    static SoundCue question(int kind, const QList<int> &operands) {
+        SoundCue cue;
+        cue.kind = kind;
+        cue.operands = operands;
+        return cue;
+    }
+};
+
+// The reward the counter gains by going from before to after (one more right answer): a cup
+// at every thousand, a medal at every hundred, a sun at every ten; none otherwise.
+std::optional<SoundCue::Event> rewardGained(int before, int after);
+
+} // namespace sumwick::voice
