@@ -159,10 +159,10 @@ public:
         if (r.code != 0)
             return std::nullopt;
         const QByteArray bytes = fileBytes(file);
-        // A family's CSV has one more column, child, at the end.
+        // A family's CSV has one more column, child, before blank.
         const qsizetype headerEnd = bytes.indexOf("\r\n") + 2;
         const QByteArray header = bytes.left(headerEnd);
-        if (header != csvHeader && header != csvHeader.chopped(2) + ",child\r\n")
+        if (header != csvHeader && header != csvHeader.chopped(8) + ",child,blank\r\n")
             return std::nullopt;
         const QStringList names = QString::fromUtf8(header.mid(3).chopped(2)).split(',');
         QList<Row> out;

@@ -216,6 +216,19 @@ private slots:
         QVERIFY(!QFile::exists(file));
         QVERIFY(child<QLabel>(&again, "state")->text().contains(QStringLiteral("没有使用")));
     }
+
+    // A second child's set is that child's own, in its folder.
+    void setDialogOfASecondChild()
+    {
+        Fixture f;
+        QVERIFY(QDir().mkpath(f.dir.filePath(QStringLiteral("inc/children/2"))));
+        f.env.child = 2;
+        PracticeSetDialog dialog(f.env);
+        dialog.editor()->setSet(engine::readyMadeSets().at(2));
+        QTest::mouseClick(child<QPushButton>(&dialog, "save"), Qt::LeftButton);
+        QVERIFY(QFile::exists(f.dir.filePath(QStringLiteral("inc/children/2/practiceset.ini"))));
+        QVERIFY(!QFile::exists(f.dir.filePath(QStringLiteral("inc/data/practiceset.ini"))));
+    }
 };
 
 QTEST_MAIN(TestPracticeSetEditor)
