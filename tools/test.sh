@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
-bash tools/build.sh build
+# A user's build: Release (-O3) with Debian's hardening flags, where GCC warns most.
+bash tools/build.sh build Release
 cd build
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --parallel 2 --timeout 900

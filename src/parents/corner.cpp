@@ -565,7 +565,10 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
     connect(button(QStringLiteral("刷新"), QStringLiteral("refresh"), 3), &QPushButton::clicked,
             this, &Corner::refresh);
     connect(button(QStringLiteral("掌握情况…"), QStringLiteral("mastery"), 4), &QPushButton::clicked, this,
-            [this] { openMasteryWindow(env_.dataRoot, this); });
+            [this] {
+                openMasteryWindow(env_.dataRoot, this,
+                                  isFamily() ? std::optional(shown_) : std::nullopt);
+            });
     connect(button(QStringLiteral("口算题卡…"), QStringLiteral("worksheets"), 5), &QPushButton::clicked, this,
             [this] {
                 CornerEnv env = env_;

@@ -243,25 +243,26 @@ void MasteryView::paintEvent(QPaintEvent *)
                                        : recordText_);
 }
 
-QFuture<history::MasteryGrid> readMastery(const QString &dataRoot)
+QFuture<history::MasteryGrid> readMastery(const QString &dataRoot, std::optional<int> child)
 {
     const QString path = history::historyPath(dataRoot);
     if (!QFileInfo::exists(path))
         return QtFuture::makeReadyFuture(history::makeMastery({}));
-    return QtConcurrent::run([path] {
-        const history::Store store(path);
+    // Read only: the game's own store is the one that changes the file.
+    return QtConcurrent::run([path, child] {
+        const auto entries = history::Store::readEntries(path);
         QList<history::Answer> answers;
-        if (store.isOpen()) {
-            const QList<history::Entry> entries = store.entries();
-            answers.reserve(entries.size());
-            for (const history::Entry &e : entries)
-                answers << history::answerOf(e);
+        if (entries) {
+            answers.reserve(entries->size());
+            for (const history::Entry &e : *entries)
+                if (!child || e.child == *child)
+                    answers << history::answerOf(e);
         }
         return history::makeMastery(answers);
     });
 }
 
-MasteryView *openMasteryWindow(const QString &dataRoot, QWidget *parent)
+MasteryView *openMasteryWindow(const QString &dataRoot, QWidget *parent, std::optional<int> child)
 {
     auto *view = new MasteryView(history::makeMastery({}), parent);
     view->setObjectName(QStringLiteral("masteryWindow"));
@@ -273,7 +274,7 @@ MasteryView *openMasteryWindow(const QString &dataRoot, QWidget *parent)
     view->setReading(true);
     auto *watcher = new QFutureWatcher<history::MasteryGrid>(view);
     QObject::connect(watcher, &QFutureWatcherBase::finished, view, [view, watcher] { view->setGrid(watcher->result()); });
-    watcher->setFuture(readMastery(dataRoot));
+    watcher->setFuture(readMastery(dataRoot, child));
     view->show();
     return view;
 }

@@ -55,9 +55,11 @@ private:
 
 // The figures of the history below dataRoot, read on a worker thread with a connection of its
 // own; no rows without a history file.
-QFuture<history::MasteryGrid> readMastery(const QString &dataRoot);
+QFuture<history::MasteryGrid> readMastery(const QString &dataRoot,
+                                          std::optional<int> child = {});
 
 // A window over `parent` with the view, filled in once the history is read.
-MasteryView *openMasteryWindow(const QString &dataRoot, QWidget *parent);
+MasteryView *openMasteryWindow(const QString &dataRoot, QWidget *parent,
+                               std::optional<int> child = {});
 
 } // namespace sumwick::parents
