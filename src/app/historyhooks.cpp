@@ -98,6 +98,7 @@ void HistoryHooks::install(form::FormEnv &env) {
         e.range = seen.range;
         e.limit = seen.limit;
         e.practice = seen.practice;
+        e.blank = seen.blank;
         e.child = child_;
         s->record(e);
     };

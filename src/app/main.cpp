@@ -1,12 +1,14 @@
 #include "commandline.h"
 #include "family.h"
 #include "historyhooks.h"
+#include "practicesethooks.h"
 #include "soundhooks.h"
 #include "sumwick/app/paths.h"
 #include "sumwick/form/mainform.h"
 #include "sumwick/form/pictures.h"
 #include "sumwick/form/qttranslation.h"
 #include "sumwick/parents/module.h"
+#include "sumwick/storage/children.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -134,13 +136,19 @@ int main(int argc, char *argv[])
                         [&history] { return history.store(); });
         };
     };
+    // The practice set of the child playing, in that child's folder.
+    sumwick::app::PracticeSetHooks practiceSet([&history] {
+        return history.dataRoot().isEmpty()
+                   ? QString()
+                   : sumwick::storage::childFolder(history.dataRoot(), history.child());
+    });
     // The current child's parents.ini decides, at every cue, what is heard.
     sumwick::app::SoundHooks sound([&history] {
         return history.dataRoot().isEmpty()
                    ? QString()
                    : sumwick::history::parentsPath(history.dataRoot(), history.child());
     });
-    const auto makeEnv = [&history, &sound, &openCorner, &layout] {
+    const auto makeEnv = [&history, &sound, &openCorner, &layout, &practiceSet] {
         sumwick::form::FormEnv env = sumwick::form::FormEnv::system();
         env.locateData = [&history] {
             const QString root = sumwick::app::dataRoot();
@@ -148,6 +156,8 @@ int main(int argc, char *argv[])
             return root;
         };
         history.install(env);
+        // After the history's hooks: missed facts come back inside the set.
+        practiceSet.install(env);
         sound.install(env);
         env.loadDataAfterFirstFrame = true;
         env.homeUrl = QUrl(QStringLiteral(SUMWICK_HOME_URL));

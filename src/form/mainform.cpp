@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QDesktopServices>
 #include <QFontDatabase>
+#include <QFrame>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -22,6 +24,8 @@
 #include <QScreen>
 #include <QTime>
 #include <QTimer>
+#include <QToolTip>
+#include <QVBoxLayout>
 
 namespace sumwick::form {
 
@@ -73,6 +77,37 @@ QFont windowDefaultFont()
     f.setPixelSize(11);
     return f;
 }
+
+// A sign of a practice set's question as the window writes it.
+QString windowSign(QChar sign)
+{
+    if (sign == QChar(0x00D7))
+        return QStringLiteral("x");
+    if (sign == QChar(0x00F7))
+        return QStringLiteral("/");
+    return QString(sign);
+}
+
+// A button of a kind the practice set leaves out: pale and grey. Opaque wherever the button
+// is, since the start picture has the coloured buttons under it.
+QPixmap dimmed(const QPixmap &picture)
+{
+    if (picture.isNull())
+        return picture;
+    const QImage source = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage grey = source.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_ARGB32);
+    grey.setAlphaChannel(source.convertToFormat(QImage::Format_Alpha8));
+    {
+        QPainter p(&grey);
+        p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        p.fillRect(grey.rect(), QColor(255, 255, 255, 150));
+    }
+    QPixmap out = QPixmap::fromImage(grey);
+    out.setDevicePixelRatio(picture.devicePixelRatio());
+    return out;
+}
+
+const QString leftOutTip = QStringLiteral("练习单里没有这种题");
 
 const QColor windowColour(0xFF, 0xFF, 0xFF);
 const QColor windowText(0, 0, 0);
@@ -169,6 +204,8 @@ MainForm::MainForm(FormEnv env, QWidget *parent) : QWidget(parent), env_(std::mo
     for (int i = 0; i < 2; ++i)
         JSType[i].create(this, {typeLeft[i], 7080, 735, 975, false, QStringLiteral("+"),
                                 calibri48, green, Align::Centre});
+    SetResult.create(this, {6300, 7080, 2535, 855, false, QString(), answerFont, green,
+                            Align::Centre});
     JSBtn.create(this, 10920, 8280, 1995, 1050, QPixmap(), hand);
     WebLink.create(this, 370, 5910, 2445, 840, QPixmap(), hand);
     ResultTip.create(this, 12480, 1920, 2295, 975, QPixmap(), false);
@@ -234,10 +271,13 @@ MainForm::MainForm(FormEnv env, QWidget *parent) : QWidget(parent), env_(std::mo
         {&WebLink, "weblink"}, {&NextBtn, "nextbtn"}, {&ViewBtn, "viewbtn"}};
     for (const auto &[image, name] : buttons)
         image->setPicture(loadPicture(QLatin1String(name)));
+    for (int i = 0; i < 4; ++i)
+        kindPictures_[i] = buttons[i].first->picture()->pixmap();
     QIcon icon(loadPicture(QStringLiteral("icon")));
     icon.addFile(QStringLiteral(":/pictures/icon@2x.png"));
     setWindowIcon(icon);
     setPicture(QStringLiteral("start"));
+
 
     AutoSave.create(this, true, 3500, [this] { AutoSave_Timer(); });
     CheckTime.create(this, false, 0, [this] { CheckTime_Timer(); });
@@ -339,6 +379,27 @@ void MainForm::startQuestion(int kind)
     const engine::KindInfo &info = engine::kindInfo(k);
 
     ensureChineseFont();
+    std::optional<SetDraw> setDraw;
+    if (env_.drawQuestion)
+        setDraw = env_.drawQuestion(kind, static_cast<int>(engine::questionRange(JSFW.Text())));
+    if (setDraw && setDraw->leftOut) {
+        // Nothing starts: the question on screen, if any, keeps running.
+        refreshKinds();
+        Image *buttons[4] = {&JS1, &JS2, &JS3, &JS4};
+        QWidget *button = buttons[kind - 1]->widget();
+        QToolTip::showText(button->mapToGlobal(QPoint(button->width() / 2, button->height())),
+                           leftOutTip, button);
+        return;
+    }
+    if (summary_)
+        summary_->hide();
+    // The grown-up may have changed the set with the corner still open.
+    refreshKinds();
+    SetResult.setVisible(false);
+    if (!JSResult.widget()->styleSheet().isEmpty()) {
+        JSResult.setSize(2535, 855);
+        JSResult.widget()->setStyleSheet(QString());
+    }
     CheckTime.setEnabled(false);
     HideResult();
     HideFrame();
@@ -350,14 +411,18 @@ void MainForm::startQuestion(int kind)
     started.start();
     env_.random->reseed();
     const double range = engine::questionRange(JSFW.Text());
+    const bool fromSet = setDraw && setDraw->question;
+    if (setDraw && round_.length() != setDraw->roundLength)
+        round_ = engine::Round(setDraw->roundLength);
     // A missed fact the history brings back, if any; otherwise the usual draw.
     QList<int> fact;
-    if (env_.practiceFact)
+    if (env_.practiceFact && !setDraw)
         fact = env_.practiceFact(kind, static_cast<int>(range)).value_or(QList<int>());
     const bool practice = fact.size() == 2 || fact.size() == 3;
     const engine::Operands o =
         practice ? engine::Operands{double(fact.at(0)), double(fact.at(1)), double(fact.value(2))}
-                 : engine::drawOperands(k, range, *env_.random);
+        : fromSet ? engine::Operands{}
+                  : engine::drawOperands(k, range, *env_.random);
     WebFrame.setVisible(false);
     JSResult.setVisible(true);
     for (Label &t : JSText)
@@ -381,7 +446,9 @@ void MainForm::startQuestion(int kind)
     second_ = env_.secondOfMinute();
     // A fact brought back keeps its own number of operands.
     const bool twoOperands = practice ? fact.size() == 2 : second_ % 2 == 0;
-    if (twoOperands) {
+    if (fromSet) {
+        showSetQuestion(*setDraw->question);
+    } else if (twoOperands) {
         setPicture(QStringLiteral("102"));
         put(JSText[0], 2500, 5180, text(o.a));
         put(JSText[1], 2500, 8200, text(o.b));
@@ -404,17 +471,138 @@ void MainForm::startQuestion(int kind)
 
     asked_.emplace();
     asked_->kind = kind;
-    asked_->operands = {int(o.a), int(o.b)};
-    if (!twoOperands)
-        asked_->operands << int(o.c);
+    if (fromSet) {
+        asked_->set = setDraw->question;
+        asked_->operands = setDraw->question->operands;
+    } else {
+        asked_->operands = {int(o.a), int(o.b)};
+        if (!twoOperands)
+            asked_->operands << int(o.c);
+    }
     asked_->range = static_cast<int>(range);
     asked_->limit = engine::timeLimitMs(JSSJ.Text()) / 1000;
-    asked_->practice = practice;
+    asked_->practice = fromSet ? setDraw->practice : practice;
     asked_->started = started;
     if (clockHolds_ > 0)
         holdRunningClock();
-    if (env_.sound)
-        env_.sound(voice::SoundCue::question(kind, asked_->operands));
+    if (env_.sound) {
+        voice::SoundCue cue = voice::SoundCue::question(kind, asked_->operands);
+        if (const auto &q = asked_->set) {
+            if (q->blank >= 1) {
+                cue.blank = q->blank - 1;
+                cue.result = q->result;
+            }
+            for (QChar sign : q->signs)
+                cue.gapKinds << (sign == QLatin1Char('+')   ? 1
+                                 : sign == QLatin1Char('-') ? 2
+                                 : sign == QChar(0x00D7)    ? 3
+                                                            : 4);
+        }
+        env_.sound(cue);
+    }
+}
+
+void MainForm::showSetQuestion(const engine::Question &q)
+{
+    const bool two = q.operands.size() == 2;
+    setPicture(two ? QStringLiteral("102") : QStringLiteral("103"));
+    const int textLeft2[2] = {5180, 8200};
+    const int textLeft3[3] = {3700, 6700, 9700};
+    const int typeLeft2[1] = {7160};
+    const int typeLeft3[2] = {5760, 8760};
+    for (int i = 0; i < 3; ++i) {
+        const bool shown = i < q.operands.size();
+        JSText[i].setVisible(shown);
+        if (!shown) {
+            JSText[i].setCaption(engine::kindInfo(q.kind).neutral);
+            continue;
+        }
+        JSText[i].setTop(2500);
+        JSText[i].setLeft(two ? textLeft2[i] : textLeft3[i]);
+        JSText[i].setCaption(q.blank == i + 1 ? QString() : engine::numberText(q.operands.at(i)));
+    }
+    for (int i = 0; i < 2; ++i) {
+        const bool shown = i < q.signs.size();
+        JSType[i].setVisible(shown);
+        if (!shown)
+            continue;
+        JSType[i].setTop(2260);
+        JSType[i].setLeft(two ? typeLeft2[i] : typeLeft3[i]);
+        JSType[i].setCaption(windowSign(q.signs.at(i)));
+    }
+    if (q.blank >= 1 && q.blank <= q.operands.size()) {
+        // The box takes the missing number's place; the result stands where the box was.
+        const Label &gap = JSText[q.blank - 1];
+        JSResult.setSize(gap.Width(), 855);
+        JSResult.setLeft(gap.Left());
+        JSResult.setTop(gap.Top() + (gap.Height() - JSResult.Height()) / 2);
+        // Marked as the place to write in, unlike the numbers given around it.
+        JSResult.widget()->setStyleSheet(QStringLiteral(
+            "QLineEdit { border: 3px dashed #f08c00; border-radius: 10px; background: #fffbe6; }"));
+        SetResult.setTop(5000);
+        SetResult.setLeft(6300);
+        SetResult.setCaption(QStringLiteral("= ") + engine::numberText(q.result));
+        SetResult.setVisible(true);
+    }
+}
+
+void MainForm::refreshKinds()
+{
+    const QList<int> out = env_.kindsLeftOut ? env_.kindsLeftOut() : QList<int>();
+    if (out == kindsLeftOut_)
+        return;
+    kindsLeftOut_ = out;
+    Image *buttons[4] = {&JS1, &JS2, &JS3, &JS4};
+    for (int i = 0; i < 4; ++i) {
+        const bool left = out.contains(i + 1);
+        if (kindPictures_[i].isNull())
+            continue;
+        buttons[i]->setPicture(left ? dimmed(kindPictures_[i]) : kindPictures_[i],
+                               left ? QStringLiteral("dimmed") : QString());
+        buttons[i]->widget()->setToolTip(left ? leftOutTip : QString());
+    }
+}
+
+void MainForm::showRoundSummary()
+{
+    if (!summary_) {
+        summary_ = new QFrame(this);
+        summary_->setObjectName(QStringLiteral("roundSummary"));
+        summary_->setStyleSheet(QStringLiteral(
+            "#roundSummary { background: #fffbe6; border: 4px solid #008000; border-radius: 18px; }"
+            "QLabel { color: #008000; background: transparent; }"
+            "QPushButton { color: white; background: #f08c00; border: none; border-radius: 12px;"
+            " padding: 8px 28px; }"));
+        auto *layout = new QVBoxLayout(summary_);
+        layout->setContentsMargins(30, 20, 30, 20);
+        summaryLines_ = new QLabel(summary_);
+        summaryLines_->setObjectName(QStringLiteral("roundLines"));
+        summaryLines_->setFont(boldFont(cjkFamily, QStringLiteral("SimHei"), 16));
+        summaryLines_->setAlignment(Qt::AlignCenter);
+        summaryLines_->setWordWrap(true);
+        layout->addWidget(summaryLines_, 1);
+        auto *goOn = new QPushButton(QStringLiteral("继续练习"), summary_);
+        goOn->setObjectName(QStringLiteral("roundGoOn"));
+        goOn->setFont(boldFont(cjkFamily, QStringLiteral("SimHei"), 16));
+        goOn->setCursor(Qt::PointingHandCursor);
+        layout->addWidget(goOn, 0, Qt::AlignHCenter);
+        connect(goOn, &QPushButton::clicked, this, [this] {
+            summary_->hide();
+            NextBtn_Click();
+        });
+    }
+    QStringList lines = engine::roundSummary(round_);
+    if (!lines.isEmpty())
+        lines.first() = QStringLiteral("<span style='font-size:30px'>%1</span>")
+                            .arg(lines.first().toHtmlEscaped());
+    for (int i = 1; i < lines.size(); ++i)
+        lines[i] = lines[i].toHtmlEscaped();
+    summaryLines_->setText(lines.join(QStringLiteral("<br>")));
+    const QRect area(twipsToPx(3600), twipsToPx(600), twipsToPx(7800), twipsToPx(5700));
+    summary_->setGeometry(area);
+    summary_->show();
+    summary_->raise();
+    summary_->findChild<QPushButton *>(QStringLiteral("roundGoOn"))->setFocus();
 }
 
 // ------------------------------------------------------------------ answers
@@ -431,8 +619,9 @@ void MainForm::JSBtn_Click()
             env_.messageBox(this, appTitle, emptyAnswerMessage);
         return;
     }
-    if (engine::isRight(*kind, JSText[0].Caption(), JSText[1].Caption(), JSText[2].Caption(),
-                        JSResult.Text()))
+    if (asked_ && asked_->set ? engine::answersBlank(*asked_->set, JSResult.Text())
+                              : engine::isRight(*kind, JSText[0].Caption(), JSText[1].Caption(),
+                                                JSText[2].Caption(), JSResult.Text()))
         ShowRight();
     else
         ShowWrong();
@@ -480,8 +669,13 @@ void MainForm::showOutcome(const QString &bitmap, AnswerSeen::Result result)
         seen.range = asked_->range;
         seen.limit = asked_->limit;
         seen.practice = asked_->practice;
+        seen.blank = asked_->set ? asked_->set->blank : 0;
         env_.outcomeShown(seen);
     }
+    bool roundEnded = false;
+    if (asked_ && asked_->set && round_.length() > 0)
+        roundEnded = round_.record({*asked_->set, result == AnswerSeen::Right,
+                                    asked_->started.elapsed() - asked_->heldMs});
     asked_.reset();
     ResultTip.setPicture(loadPicture(bitmap), bitmap);
     if (env_.sound)
@@ -495,6 +689,11 @@ void MainForm::showOutcome(const QString &bitmap, AnswerSeen::Result result)
     ViewBtn.setLeft(7900);
     ViewBtn.setTop(5500);
     JSResult.setTop(7800);
+    if (roundEnded) {
+        showRoundSummary();
+        if (env_.sound)
+            env_.sound(voice::SoundCue::of(voice::SoundCue::RoundEnd));
+    }
 }
 
 void MainForm::CheckTime_Timer()
@@ -619,6 +818,7 @@ void MainForm::loadData()
     JSFW.setText(s.range);
     JSSJ.setText(s.limit);
     settingsRead_ = true;
+    refreshKinds();
     WebFrame.Navigate(paths.rewardPage() + QStringLiteral("?mylevel=") + MyLevel.Text());
 }
 
@@ -678,6 +878,8 @@ void MainForm::releaseQuestionClock()
         CheckTime.setEnabled(true);
     }
     heldRemainingMs_.reset();
+    // The grown-up may have changed the practice set.
+    refreshKinds();
 }
 
 void MainForm::ParentsDoor_Click()

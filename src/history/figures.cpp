@@ -329,7 +329,7 @@ QByteArray csvOf(const QList<Entry> &entries, const QMap<int, QString> *childNam
     QByteArray out(
         "\xEF\xBB\xBF"
         "time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice");
-    out += childNames ? ",child\r\n" : "\r\n";
+    out += childNames ? ",child,blank\r\n" : ",blank\r\n";
     for (const Entry &e : entries) {
         const char *outcome = e.outcome == Outcome::Right   ? "right"
                               : e.outcome == Outcome::Wrong ? "wrong"
@@ -343,7 +343,7 @@ QByteArray csvOf(const QList<Entry> &entries, const QMap<int, QString> *childNam
                QByteArray::number(e.limit) + ',' + (e.practice ? '1' : '0');
         if (childNames)
             out += ',' + field(childNames->value(e.child, storage::defaultChildName(e.child)));
-        out += "\r\n";
+        out += ',' + QByteArray::number(e.blank) + "\r\n";
     }
     return out;
 }

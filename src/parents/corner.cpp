@@ -4,6 +4,7 @@
 #include "sumwick/parents/soundswitches.h"
 
 #include "sumwick/parents/masteryview.h"
+#include "sumwick/parents/practicesetdialog.h"
 #include "sumwick/parents/worksheetdialog.h"
 
 #include "sumwick/storage/datafiles.h"
@@ -562,7 +563,18 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
                                   isFamily() ? std::optional(shown_) : std::nullopt);
             });
     connect(button(QStringLiteral("口算题卡…"), QStringLiteral("worksheets"), 5), &QPushButton::clicked, this,
-            [this] { openWorksheetDialog(env_, this); });
+            [this] {
+                CornerEnv env = env_;
+                env.child = shown_;
+                openWorksheetDialog(env, this);
+            });
+    connect(button(QStringLiteral("练习单…"), QStringLiteral("practiceSet"), 7), &QPushButton::clicked, this,
+            [this] {
+                // The set of the child whose figures are shown.
+                CornerEnv env = env_;
+                env.child = shown_;
+                openPracticeSetDialog(env, this);
+            });
     connect(button(QStringLiteral("孩子们…"), QStringLiteral("family"), 6), &QPushButton::clicked,
             this, [this] {
                 auto *page = new FamilyPage(FamilyEnv::system(env_, env_.child), this);
@@ -573,8 +585,8 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
             });
     status_ = new QLabel(actions);
     status_->setWordWrap(true);
-    al->addWidget(status_, 3, 0, 1, 2);
-    al->setRowStretch(4, 1);
+    al->addWidget(status_, 4, 0, 1, 2);
+    al->setRowStretch(5, 1);
     grid->addWidget(actions, row++, 1);
     sound_ = new SoundSwitches(history::parentsPath(env_.dataRoot, shown_),
                                [this](const QString &t) { env_.message(this, cornerTitle, t); },

@@ -3,6 +3,7 @@
 #include "sumwick/parents/practiceseteditor.h"
 #include "sumwick/parents/worksheet.h"
 #include "sumwick/storage/datafiles.h"
+#include "sumwick/storage/children.h"
 #include "sumwick/storage/practicesetfile.h"
 
 #include <QComboBox>
@@ -20,7 +21,7 @@ WorksheetDialog::WorksheetDialog(CornerEnv env, QWidget *parent) : QDialog(paren
     auto *layout = new QVBoxLayout(this);
     editor_ = new PracticeSetEditor(this);
     editor_->showRoundLength(false);
-    if (const auto set = storage::readPracticeSet(env_.dataRoot + QStringLiteral("/inc/data")))
+    if (const auto set = storage::readPracticeSet(storage::childFolder(env_.dataRoot, env_.child)))
         editor_->setSet(*set);
     layout->addWidget(editor_);
 

@@ -84,7 +84,7 @@ QString questionText(const SoundCue &cue) {
     QString out;
     for (int i = 0; i < cue.operands.size(); ++i) {
         if (i > 0)
-            out += kindWord(cue.kind);
+            out += kindWord(cue.gapKinds.value(i - 1, cue.kind));
         out += i == cue.blank ? QStringLiteral("几") : numberText(cue.operands.at(i));
     }
     if (cue.blank >= 0 && cue.blank < cue.operands.size() && cue.result)

@@ -24,7 +24,7 @@ QStringList rowsOf(const QByteArray &csv) {
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QList<QByteArray> fields = lines.at(i).trimmed().split(',');
         if (fields.size() > 1)
-            rows << QString::fromUtf8(fields.at(3) + ':' + fields.last());
+            rows << QString::fromUtf8(fields.at(3) + ':' + fields.value(11)); // operand2:child
     }
     return rows;
 }
@@ -90,7 +90,7 @@ private slots:
         }
         const QByteArray csv = bytesOf(out());
         QVERIFY(csv.startsWith("\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,outcome,"
-                               "ms,range,limit,practice,child\r\n"));
+                               "ms,range,limit,practice,child,blank\r\n"));
         QCOMPARE(rowsOf(csv), rows);
     }
 };

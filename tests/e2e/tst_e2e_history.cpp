@@ -25,7 +25,7 @@ namespace {
 
 constexpr int startLimitMs = 30000;
 const QByteArray csvHeader =
-    "\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice\r\n";
+    "\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice,blank\r\n";
 
 // Window points, in pixels of the client area.
 const QPoint additionButton(110, 226);
@@ -159,10 +159,10 @@ public:
         if (r.code != 0)
             return std::nullopt;
         const QByteArray bytes = fileBytes(file);
-        // A family's CSV has one more column, child, at the end.
+        // A family's CSV has one more column, child, before blank.
         const qsizetype headerEnd = bytes.indexOf("\r\n") + 2;
         const QByteArray header = bytes.left(headerEnd);
-        if (header != csvHeader && header != csvHeader.chopped(2) + ",child\r\n")
+        if (header != csvHeader && header != csvHeader.chopped(8) + ",child,blank\r\n")
             return std::nullopt;
         const QStringList names = QString::fromUtf8(header.mid(3).chopped(2)).split(',');
         QList<Row> out;
@@ -416,6 +416,35 @@ private slots:
         QVERIFY2(timedOut >= 3000 && timedOut < 6000, qPrintable(rows[3]["ms"]));
         QVERIFY(rows[0]["ms"].toInt() < 3000);
         QCOMPARE(fileBytes(p.path(QStringLiteral("inc/data/mylevel.ini"))), QByteArray(" 2 \r\n"));
+    }
+
+    // With practiceset.ini in place: 进位 addition within 20, the box in an operand's place.
+    void answersByClicksObeyThePracticeSet() {
+        Program p;
+        QVERIFY(p.ready());
+        QVERIFY(putFile(p.path(QStringLiteral("inc/data/config.ini")), "20,20\r\n"));
+        QVERIFY(putFile(p.path(QStringLiteral("inc/data/practiceset.ini")),
+                        "kinds=+\r\noperands=1-9\r\nresults=0-20\r\ncarry=with\r\n"
+                        "blank=operand\r\n"));
+        QVERIFY(p.start());
+        for (int i = 0; i < 4; ++i)
+            QVERIFY(p.answerAddition(QString::number(i + 2)));
+        const QList<Row> rows = p.rows().value();
+        QCOMPARE(rows.size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            const Row &r = rows[i];
+            QCOMPARE(r["kind"], QStringLiteral("1"));
+            QVERIFY(r["operand3"].isEmpty());
+            const int a = r["operand1"].toInt(), b = r["operand2"].toInt();
+            QVERIFY2(a >= 1 && a <= 9 && b >= 1 && b <= 9 && a + b >= 10, qPrintable(r.fact()));
+            const int blank = r["blank"].toInt();
+            QVERIFY2(blank == 1 || blank == 2, qPrintable(r["blank"]));
+            QCOMPARE(r["answer"], QString::number(i + 2));
+            // Judged against the missing number.
+            const int missing = blank == 1 ? a : b;
+            QCOMPARE(r["outcome"], missing == i + 2 ? QStringLiteral("right")
+                                                    : QStringLiteral("wrong"));
+        }
     }
 
     void killRightAfterAnOutcomeLosesNoRow() {

@@ -186,15 +186,16 @@ private slots:
         e[1].practice = true;
         e[1].range = 5;
         e[1].limit = 0;
+        e[2].blank = 2; // 5 - □ = 4
         QCOMPARE(csv(e),
                  QByteArray("\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,outcome,ms,"
-                            "range,limit,practice\r\n"
-                            "2026-01-02 03:04:05,1,3,4,,007,right,2150,20,20,0\r\n"
-                            "2026-12-13 09:30:05,3,2,3,4,,timeout,20000,5,0,1\r\n"
-                            "2026-12-13 09:30:05,2,5,1,,\"1,\"\"2\",wrong,7,20,20,0\r\n"
-                            "2026-12-13 09:30:05,2,5,1,,'=1+3,wrong,8,20,20,0\r\n"));
+                            "range,limit,practice,blank\r\n"
+                            "2026-01-02 03:04:05,1,3,4,,007,right,2150,20,20,0,0\r\n"
+                            "2026-12-13 09:30:05,3,2,3,4,,timeout,20000,5,0,1,0\r\n"
+                            "2026-12-13 09:30:05,2,5,1,,\"1,\"\"2\",wrong,7,20,20,0,2\r\n"
+                            "2026-12-13 09:30:05,2,5,1,,'=1+3,wrong,8,20,20,0,0\r\n"));
         QCOMPARE(csv({}), QByteArray("\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,"
-                                     "outcome,ms,range,limit,practice\r\n"));
+                                     "outcome,ms,range,limit,practice,blank\r\n"));
     }
 
     void reportFigures() {
@@ -713,11 +714,11 @@ private slots:
                                        {3, QStringLiteral("=A,B")}};
         QCOMPARE(csv(e, names),
                  QByteArray("\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,outcome,ms,"
-                            "range,limit,practice,child\r\n"
-                            "2026-12-13 09:30:05,1,3,4,,7,right,5,20,20,0,小明\r\n"
-                            "2026-12-13 09:30:05,2,5,1,,4,right,6,20,20,0,Mia\r\n"
-                            "2026-12-13 09:30:05,2,5,2,,3,right,7,20,20,0,\"'=A,B\"\r\n"
-                            "2026-12-13 09:30:05,2,5,3,,2,right,8,20,20,0,孩子9\r\n"));
+                            "range,limit,practice,child,blank\r\n"
+                            "2026-12-13 09:30:05,1,3,4,,7,right,5,20,20,0,小明,0\r\n"
+                            "2026-12-13 09:30:05,2,5,1,,4,right,6,20,20,0,Mia,0\r\n"
+                            "2026-12-13 09:30:05,2,5,2,,3,right,7,20,20,0,\"'=A,B\",0\r\n"
+                            "2026-12-13 09:30:05,2,5,3,,2,right,8,20,20,0,孩子9,0\r\n"));
         // One child: the CSV as it always was.
         QVERIFY(!csv(e).contains("child"));
     }

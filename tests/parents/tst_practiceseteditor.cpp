@@ -1,3 +1,4 @@
+#include "sumwick/parents/practicesetdialog.h"
 #include "sumwick/parents/practiceseteditor.h"
 #include "sumwick/parents/worksheetdialog.h"
 #include "sumwick/storage/practicesetfile.h"
@@ -13,6 +14,7 @@
 
 using namespace sumwick;
 using engine::PracticeSet;
+using parents::PracticeSetDialog;
 using parents::PracticeSetEditor;
 using parents::WorksheetDialog;
 
@@ -172,6 +174,60 @@ private slots:
         QCOMPARE(f.messages.size(), 1);
         QVERIFY2(f.messages.first().contains(QStringLiteral("并且要退位")), qPrintable(f.messages.first()));
         QVERIFY(!QFile::exists(f.savePath));
+    }
+
+    // Saving writes practiceset.ini and so turns the set on; turning off removes it; a set
+    // that allows nothing is refused with its reason and the file stays as it was.
+    void setDialogSavesRefusesAndTurnsOff()
+    {
+        Fixture f;
+        const QString folder = f.dir.filePath(QStringLiteral("inc/data"));
+        const QString file = storage::practiceSetPath(folder);
+        {
+            PracticeSetDialog dialog(f.env);
+            QVERIFY(child<QLabel>(&dialog, "state")->text().contains(QStringLiteral("没有使用")));
+            PracticeSet s = engine::readyMadeSets().at(2); // 20以内进位加法
+            s.blank = engine::BlankPlace::Operand;
+            s.roundLength = 10;
+            dialog.editor()->setSet(s);
+            QTest::mouseClick(child<QPushButton>(&dialog, "save"), Qt::LeftButton);
+            QVERIFY(f.messages.isEmpty());
+            QCOMPARE(storage::readPracticeSet(folder), std::optional<PracticeSet>(s));
+            QVERIFY(child<QLabel>(&dialog, "state")->text().contains(QStringLiteral("正在使用")));
+
+            const QByteArray stored = [&] {
+                QFile in(file);
+                return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+            }();
+            child<QSpinBox>(dialog.editor(), "operandMax")->setValue(4);
+            child<QSpinBox>(dialog.editor(), "resultMax")->setValue(4);
+            QTest::mouseClick(child<QPushButton>(&dialog, "save"), Qt::LeftButton);
+            QCOMPARE(f.messages.size(), 1);
+            QVERIFY2(f.messages.first().contains(QStringLiteral("并且要进位")), qPrintable(f.messages.first()));
+            QCOMPARE(dialog.status(), QStringLiteral("练习单没有保存。"));
+            QFile in(file);
+            QVERIFY(in.open(QIODevice::ReadOnly));
+            QCOMPARE(in.readAll(), stored);
+        }
+        // A new dialog starts from the stored set.
+        PracticeSetDialog again(f.env);
+        QCOMPARE(child<QSpinBox>(again.editor(), "round")->value(), 10);
+        QTest::mouseClick(child<QPushButton>(&again, "turnOff"), Qt::LeftButton);
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(child<QLabel>(&again, "state")->text().contains(QStringLiteral("没有使用")));
+    }
+
+    // A second child's set is that child's own, in its folder.
+    void setDialogOfASecondChild()
+    {
+        Fixture f;
+        QVERIFY(QDir().mkpath(f.dir.filePath(QStringLiteral("inc/children/2"))));
+        f.env.child = 2;
+        PracticeSetDialog dialog(f.env);
+        dialog.editor()->setSet(engine::readyMadeSets().at(2));
+        QTest::mouseClick(child<QPushButton>(&dialog, "save"), Qt::LeftButton);
+        QVERIFY(QFile::exists(f.dir.filePath(QStringLiteral("inc/children/2/practiceset.ini"))));
+        QVERIFY(!QFile::exists(f.dir.filePath(QStringLiteral("inc/data/practiceset.ini"))));
     }
 };
 

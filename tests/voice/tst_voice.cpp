@@ -105,6 +105,15 @@ private slots:
         QCOMPARE(spokenText(cue), text);
     }
 
+    // 加减混合: each gap read with its own sign.
+    void mixedSigns() {
+        SoundCue cue = SoundCue::question(2, {10, 4, 3});
+        cue.gapKinds = {2, 1};
+        cue.blank = 2;
+        cue.result = 9;
+        QCOMPARE(spokenText(cue), QStringLiteral("十减四加几等于九？"));
+    }
+
     void outcomes_data() {
         QTest::addColumn<int>("event");
         QTest::addColumn<QString>("text");

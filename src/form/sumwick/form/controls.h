@@ -127,6 +127,7 @@ struct TextBoxDesign {
 
 class TextBox : public Control {
 public:
+    using Control::setSize;
     void create(QWidget *parent, const TextBoxDesign &d);
     QString Text() const;
     // Kept whole, even when longer than the box's maximum length.

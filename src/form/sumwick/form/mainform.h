@@ -10,7 +10,9 @@
 // Everything the tests must control (clock, random source, folders, message box, opener,
 // report) comes in through FormEnv.
 
+#include "sumwick/engine/practiceset.h"
 #include "sumwick/engine/random.h"
+#include "sumwick/engine/round.h"
 #include "sumwick/form/controls.h"
 #include "sumwick/voice/soundcue.h"
 
@@ -23,6 +25,8 @@
 #include <memory>
 #include <optional>
 
+class QFrame;
+class QLabel;
 class QMessageBox;
 
 namespace sumwick::report {
@@ -42,6 +46,17 @@ struct AnswerSeen {
     int range = 0;  // the number range the question was drawn with
     int limit = 0;  // its time limit in seconds
     bool practice = false; // a missed fact brought back
+    int blank = 0;  // the place asked for: 0 the result, 1..3 that operand
+};
+
+// What the practice set (练习单) makes of a kind's button.
+struct SetDraw {
+    bool leftOut = false; // the kind is not in the set: no question starts
+    // The set's question; none when the set allows no question of the kind, which then
+    // draws as the window always did.
+    std::optional<engine::Question> question;
+    bool practice = false; // a missed fact brought back
+    int roundLength = 0;   // 0: no rounds
 };
 
 struct FormEnv {
@@ -73,6 +88,11 @@ struct FormEnv {
     // Runs at a question click with the kind and the number range: the operands (two or
     // three) of a fact to show instead of a drawn question, or none.
     std::function<std::optional<QList<int>>(int kind, int range)> practiceFact;
+    // With a practice set on: what a question click of this kind (and number range) draws;
+    // none with no set on, and everything is as it always was.
+    std::function<std::optional<SetDraw>(int kind, int range)> drawQuestion;
+    // With a practice set on: the kinds (1..4) it leaves out, so their buttons grey out.
+    std::function<QList<int>()> kindsLeftOut;
     // Runs when a question appears, an outcome shows (with it, never before) and the counter
     // gains a sun, medal or cup: what the sound module plays. Must return at once.
     std::function<void(const voice::SoundCue &)> sound;
@@ -125,6 +145,8 @@ public:
     WebBrowser WebFrame;
     // Over the parents' line of the start picture; on the start screen only.
     Image ParentsDoor;
+    // A practice set's question with an operand blank: its result, where the box usually is.
+    Label SetResult;
 
     // The window's picture: "start", or the number of a bitmap ("102".."104").
     QString pictureName() const { return pictureName_; }
@@ -132,6 +154,10 @@ public:
     // The answer of the last usage report, as ReportAnswer holds it.
     QByteArray ReportAnswer;
     bool reportRunning() const;
+    // The summary after a practice set's round; nullptr until the first round ends.
+    QFrame *roundSummary() const { return summary_; }
+    // Greys out the buttons of the kinds the practice set leaves out.
+    void refreshKinds();
     // A question is up and its outcome not shown yet.
     bool questionOnScreen() const { return asked_.has_value(); }
 
@@ -166,6 +192,8 @@ private:
     void FetchUrl(const QUrl &url);
 
     void startQuestion(int kind);
+    void showSetQuestion(const engine::Question &q);
+    void showRoundSummary();
     void showOutcome(const QString &bitmap, AnswerSeen::Result result);
     void setPicture(const QString &name);
     void loadBrowser();
@@ -188,10 +216,16 @@ private:
         int range = 0;
         int limit = 0;
         bool practice = false;
+        std::optional<engine::Question> set; // a practice set's question
         QElapsedTimer started; // monotonic, from when the time limit starts
         qint64 heldMs = 0;     // of that, the time a grown-up's window held the clock
     };
     std::optional<Asked> asked_;
+    engine::Round round_;
+    QFrame *summary_ = nullptr;
+    QLabel *summaryLines_ = nullptr;
+    QPixmap kindPictures_[4]; // the buttons as drawn, before any greying
+    QList<int> kindsLeftOut_;  // the kinds greyed now
     void holdRunningClock();
     int clockHolds_ = 0;
     QElapsedTimer heldSince_;

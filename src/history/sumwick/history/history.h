@@ -228,11 +228,11 @@ private:
 };
 
 // The CSV of the entries, oldest first: UTF-8 with a byte-order mark, CR LF line ends, the
-// header "time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice"
+// header "time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice,blank"
 // (later columns are only ever added at the end).
 QByteArray csv(const QList<Entry> &entries);
-// The CSV of a family of two or more children: a last column "child" holds the name of the
-// child who answered (childNames by number; 孩子N for a number not in it).
+// The CSV of a family of two or more children: a column "child" before "blank" holds the name
+// of the child who answered (childNames by number; 孩子N for a number not in it).
 QByteArray csv(const QList<Entry> &entries, const QMap<int, QString> &childNames);
 
 // The parents' switch "practise missed questions" in parents.ini, one per child (child 1's

@@ -25,6 +25,9 @@ struct SoundCue {
     // blank, result is the number after the equals sign.
     int blank = -1;
     std::optional<int> result;
+    // The kind of each gap's sign, for questions that mix them (10 − 4 + 3); empty: every
+    // gap is the question's kind.
+    QList<int> gapKinds;
 
     static SoundCue of(Event event) {
         SoundCue cue;
