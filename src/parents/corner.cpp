@@ -862,11 +862,20 @@ void Corner::exportPdf() {
             status_->setText(QStringLiteral("答题记录暂时无法读取，没有导出。"));
             return;
         }
-        writePdf(path);
+        // The mastery page is read on a worker too, then drawn as the corner draws it.
+        ++busy_;
+        readMastery(env_.dataRoot, isFamily() ? std::optional(shown_) : std::nullopt)
+            .then(this, [this, path](const history::MasteryGrid &grid) {
+                MasteryView view(grid);
+                view.setFont(font());
+                view.resize(view.sizeHint());
+                writePdf(path, view.grab().toImage());
+                done();
+            });
     });
 }
 
-void Corner::writePdf(const QString &path) {
+void Corner::writePdf(const QString &path, const QImage &mastery) {
     // The chart at the size the page shows it, drawn at three times the pixels so it stays
     // sharp on paper.
     const QSizeF chartSize(640, 280);
@@ -890,7 +899,7 @@ void Corner::writePdf(const QString &path) {
     ++busy_;
     for (QWidget *w : std::as_const(actions_))
         w->setEnabled(false);
-    QtConcurrent::run([path, html, font, chartImage] {
+    QtConcurrent::run([path, html, font, chartImage, mastery] {
         // Made in memory, then stored in one step like every other file the program writes.
         QByteArray bytes;
         QBuffer f(&bytes);
@@ -920,6 +929,19 @@ void Corner::writePdf(const QString &path) {
                 p.translate(0, -i * page.height());
                 doc.drawContents(&p, QRectF(QPointF(0, i * page.height()), page));
                 p.restore();
+            }
+            if (!mastery.isNull()) {
+                // 掌握情况 on a page of its own, as wide as the page allows.
+                pdf.newPage();
+                QFont heading = font;
+                heading.setPixelSize(22);
+                heading.setBold(true);
+                p.setFont(heading);
+                p.drawText(QRectF(0, 0, page.width(), 40), Qt::AlignLeft | Qt::AlignVCenter,
+                           QStringLiteral("掌握情况"));
+                const QSizeF room(page.width(), page.height() - 50);
+                const QSizeF size = QSizeF(mastery.size()).scaled(room, Qt::KeepAspectRatio);
+                p.drawImage(QRectF(QPointF(0, 50), size), mastery);
             }
             ok = p.end();
         }

@@ -617,9 +617,10 @@ private slots:
         const QByteArray pdf = cx.bytes(QStringLiteral("report.pdf"));
         QVERIFY2(pdf.startsWith("%PDF-"), pdf.left(16).constData());
         QVERIFY(pdf.trimmed().endsWith("%%EOF"));
-        // One A4 page, the chart at the size the page gives it.
-        QCOMPARE(pdf.count("/Type /Page") - pdf.count("/Type /Pages"), 1);
-        QVERIFY(pdf.contains("/Subtype /Image")); // the chart
+        // The report on one A4 page, the chart at the size the page gives it, then the
+        // mastery grid on a page of its own.
+        QCOMPARE(pdf.count("/Type /Page") - pdf.count("/Type /Pages"), 2);
+        QCOMPARE(pdf.count("/Subtype /Image"), 2); // the chart and the grid
         QVERIFY(cx.messages.isEmpty());
 
         // What the pages say.

@@ -22,6 +22,7 @@ class QChartView;
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
+class QImage;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
@@ -125,7 +126,8 @@ private:
     void showRead(const ReportRead &r);
     void showReport(const history::Report &r);
     void showUnreadable(const ReportRead &r);
-    void writePdf(const QString &path);
+    // The report page, then the mastery grid as drawn on a page of its own.
+    void writePdf(const QString &path, const QImage &mastery);
     void done();
     history::Store *store();
 
