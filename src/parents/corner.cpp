@@ -3,12 +3,12 @@
 #include "sumwick/parents/dayschart.h"
 #include "sumwick/parents/look.h"
 #include "sumwick/parents/pages.h"
+#include "sumwick/parents/practiceswitch.h"
 #include "sumwick/parents/report.h"
 #include "sumwick/parents/soundswitches.h"
 
 #include <QChart>
 #include <QChartView>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QGridLayout>
@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -112,22 +111,8 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
     switches->setSpacing(10);
     grid->addLayout(switches, row, 0);
 
-    auto *practiceBox = new QGroupBox(QStringLiteral("错题重练"), page);
-    auto *pl = new QVBoxLayout(practiceBox);
-    practice_ = new QCheckBox(QStringLiteral("开启错题重练"), practiceBox);
-    practice_->setObjectName(QStringLiteral("practice"));
-    pl->addWidget(practice_);
-    auto *explain = new QLabel(QStringLiteral("开启后，答错或超时的题目会在同类题目中再出现："
-                                              "先隔两道题，答对后隔五道题，连续答对两次就算学会。"),
-                               practiceBox);
-    explain->setWordWrap(true);
-    pl->addWidget(explain);
-    practising_ = new QLabel(practiceBox);
-    practising_->setObjectName(QStringLiteral("practising"));
-    practising_->setWordWrap(true);
-    pl->addWidget(practising_);
-    pl->addStretch(1);
-    switches->addWidget(practiceBox);
+    practice_ = new PracticeSwitch(history::parentsPath(env_.dataRoot, shown_), page);
+    switches->addWidget(practice_);
 
     auto *actions = new QGroupBox(QStringLiteral("答题记录"), page);
     buttons_ = new QGridLayout(actions);
@@ -146,9 +131,7 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
 
-    practice_->setChecked(
-        history::readPracticeSwitch(history::parentsPath(env_.dataRoot, shown_)));
-    connect(practice_, &QCheckBox::toggled, this, &Corner::setPractice);
+    connect(practice_, &PracticeSwitch::toggled, this, &Corner::setPractice);
 
     // All of it without scrolling where the screen is large enough.
     const QSize want = page->sizeHint().expandedTo(page->minimumSizeHint());
@@ -278,11 +261,7 @@ void Corner::showChild(int number) {
     shown_ = number;
     if (childBox_)
         childBox_->setCurrentIndex(std::max(0, childBox_->findData(number)));
-    {
-        const QSignalBlocker block(practice_);
-        practice_->setChecked(
-            history::readPracticeSwitch(history::parentsPath(env_.dataRoot, shown_)));
-    }
+    practice_->setParentsFile(history::parentsPath(env_.dataRoot, shown_));
     sound_->setParentsFile(history::parentsPath(env_.dataRoot, shown_));
     status_->clear();
     refresh();
@@ -318,7 +297,7 @@ void Corner::showUnreadable(const ReportRead &r) {
     QChart *old = chartView_->chart();
     chartView_->setChart(makeDaysChart({}));
     delete old;
-    practising_->setText(QStringLiteral("正在练习的错题：— 道"));
+    practice_->showUnknown();
     QString text = cannotRead;
     if (r.state == history::ReadState::Damaged) {
         // The window's store keeps the damaged file under a new name and starts a new one;
@@ -356,7 +335,7 @@ void Corner::showReport(const history::Report &r) {
     QChart *old = chartView_->chart();
     chartView_->setChart(makeDaysChart(r.days));
     delete old;
-    practising_->setText(practiceText(r, practice_->isChecked()));
+    practice_->showFigures(r);
 }
 
 void Corner::clearHistory() {
@@ -389,14 +368,11 @@ void Corner::clearHistory() {
 }
 
 void Corner::setPractice(bool on) {
-    if (!history::writePracticeSwitch(history::parentsPath(env_.dataRoot, shown_), on)) {
-        const QSignalBlocker block(practice_);
-        practice_->setChecked(!on);
+    if (!practice_->store(on)) {
         env_.message(this, cornerTitle, QStringLiteral("设置没能保存，请稍后再试。"));
         status_->setText(QStringLiteral("设置没能保存。"));
         return;
     }
-    practising_->setText(practiceText(report_, on));
     status_->setText(on ? QStringLiteral("错题重练已开启。") : QStringLiteral("错题重练已关闭。"));
 }
 

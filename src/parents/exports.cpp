@@ -6,10 +6,10 @@
 #include "sumwick/parents/dayschart.h"
 #include "sumwick/parents/look.h"
 #include "sumwick/parents/masteryview.h"
+#include "sumwick/parents/practiceswitch.h"
 #include "sumwick/parents/report.h"
 #include "sumwick/storage/datafiles.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -110,7 +110,7 @@ void Corner::writePdf(const QString &path, const QImage &mastery) {
     // The page is laid out, made and stored on a worker: only the chart, a scene of
     // widgets' kin, is drawn here.
     const QString chartName = QStringLiteral("sumwick-days.png");
-    const QString html = reportHtml(report_, today_, practice_->isChecked(), chartName,
+    const QString html = reportHtml(report_, today_, practice_->isOn(), chartName,
                                     isFamily() ? shownName() : QString());
     const QFont font = readingFont();
     start();

@@ -7,8 +7,9 @@
 // counter is never touched.
 //
 // Its parts each have a file: env (what it is given), gate (the question before it opens),
-// report and dayschart (the figures as tables, chart and PDF), exports (CSV and PDF), pages
-// (the list of its buttons), and the screens they open.
+// report and dayschart (the figures as tables, chart and PDF), exports (CSV and PDF),
+// practiceswitch and soundswitches (the child's switches), pages (the list of its buttons),
+// and the screens they open.
 
 #include "sumwick/parents/env.h"
 #include "sumwick/storage/children.h"
@@ -20,7 +21,6 @@
 #include <optional>
 
 class QChartView;
-class QCheckBox;
 class QComboBox;
 class QGridLayout;
 class QImage;
@@ -28,6 +28,7 @@ class QLabel;
 
 namespace sumwick::parents {
 
+class PracticeSwitch;
 class SoundSwitches;
 struct CornerPage;
 struct ReportTables;
@@ -127,8 +128,7 @@ private:
     std::unique_ptr<ReportTables> tables_;
     QLabel *stars_ = nullptr;
     QChartView *chartView_ = nullptr;
-    QCheckBox *practice_ = nullptr;
-    QLabel *practising_ = nullptr;
+    PracticeSwitch *practice_ = nullptr;
     QGridLayout *buttons_ = nullptr;
     QLabel *status_ = nullptr;
     QList<QWidget *> actions_;
