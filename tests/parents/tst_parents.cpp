@@ -302,7 +302,7 @@ private slots:
     void questionClockStandsWhileTheGateAndCornerAreOpen() {
         FormFixture fx;
         CornerFixture cx;
-        QList<sumwick::form::AnswerSeen> seen;
+        QList<sumwick::engine::Answer> seen;
         fx.form = std::make_unique<MainForm>([&] {
             auto e = fx.env();
             e.openParents = [&](QWidget *w, const QString &root) {
@@ -310,7 +310,7 @@ private slots:
                 env.dataRoot = root;
                 sumwick::parents::openThroughGate(w, env);
             };
-            e.outcomeShown = [&](const sumwick::form::AnswerSeen &s) { seen << s; };
+            e.outcomeShown = [&](const sumwick::engine::Answer &s) { seen << s; };
             return e;
         }());
         MainForm &f = *fx.form;
@@ -332,7 +332,7 @@ private slots:
         f.findChild<Corner *>()->close();
         // The question goes on where it stood: the rest of its second, then the time-out.
         QTRY_COMPARE(seen.size(), 1);
-        QCOMPARE(seen[0].result, sumwick::form::AnswerSeen::Timeout);
+        QCOMPARE(seen[0].outcome, sumwick::engine::Outcome::Timeout);
         QVERIFY2(seen[0].ms >= 1000 && seen[0].ms < 1400, qPrintable(QString::number(seen[0].ms)));
 
         // A gate turned away lets the clock go on too.
