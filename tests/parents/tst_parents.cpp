@@ -91,9 +91,9 @@ struct CornerFixture {
     }
 
     QString path(const QString &rel) const { return dir.filePath(rel); }
-    QByteArray bytes(const QString &rel) const {
-        QFile f(path(rel));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    QByteArray bytes(const QString &rel,
+                     std::source_location where = std::source_location::current()) const {
+        return testsupport::readFile(path(rel), where);
     }
 };
 
