@@ -315,6 +315,46 @@ QString number(double v, int decimals = 0)
     return decimals == 0 ? QString::number(qRound64(v)) : QString::number(v, 'f', decimals);
 }
 
+// What choosing costs on the window's thread: the first question of the widest scope still
+// listed (the listing is made once per scope), and a question with its answer after a long
+// record.
+void chooserCost()
+{
+    QElapsedTimer t;
+    double worst = 0;
+    for (const auto &scope : {engine::Scope::plain(engine::Kind::Addition, 26, 3),
+                              engine::Scope::plain(engine::Kind::Addition, 99, 2),
+                              engine::Scope::plain(engine::Kind::Multiplication, 999, 2)}) {
+        engine::Scheduler fresh;
+        engine::SeededRandom rng(3);
+        t.start();
+        fresh.next(scope, QDateTime(QDate(2026, 1, 5), QTime(17, 0), Qt::UTC), rng);
+        worst = std::max(worst, double(t.nsecsElapsed()) / 1e6);
+    }
+    std::printf("learning_choice_first_ms: %.1f ms (widest listed scope, once per scope)\n", worst);
+
+    engine::Scheduler s;
+    engine::SeededRandom rng(4);
+    const QDateTime origin(QDate(2026, 1, 5), QTime(17, 0), Qt::UTC);
+    const auto answerOne = [&](int i, const engine::Scope &scope) {
+        const QDateTime now = origin.addSecs(qint64(i) * 30);
+        const auto q = s.next(scope, now, rng);
+        engine::Answer a = engine::answerOf(*q);
+        a.outcome = i % 11 ? engine::Outcome::Right : engine::Outcome::Wrong;
+        a.ms = 1500 + (i * 37) % 4000;
+        s.add(a, now);
+    };
+    int i = 0;
+    for (; i < 100000; ++i)
+        answerOne(i, engine::Scope::plain(engine::Kind(1 + i % 4), 20, 2 + i % 2));
+    t.start();
+    const int n = 5000;
+    for (int j = 0; j < n; ++j, ++i)
+        answerOne(i, engine::Scope::plain(engine::Kind(1 + i % 4), 20, 2 + i % 2));
+    std::printf("learning_choice_us: %.1f us (a question and its answer, after 100,000 answers)\n",
+                double(t.nsecsElapsed()) / 1e3 / n);
+}
+
 // Pads to a width in terminal columns, a Chinese character taking two.
 QString padded(const QString &text, int columns)
 {
@@ -329,7 +369,7 @@ int usage()
     std::fprintf(stderr,
                  "usage: bench_learning [--quick] [--children N (100)] [--days N (60)] [--seed N (1)]\n"
                  "                      [--alpha A[,A...] (0.18,0.24)] [--c C (0.217)] [--h H (0.025)]\n"
-                 "                      [--s S (0.4)] [--new-per-day N (4)] [--growth G (0.5)]\n"
+                 "                      [--s S (0.4)] [--new-per-day N (4)] [--growth G (1.0)]\n"
                  "  --quick  20 children, for bench/run.sh\n");
     return 2;
 }
@@ -382,6 +422,7 @@ int main(int argc, char **argv)
 
     QElapsedTimer clock;
     clock.start();
+    chooserCost();
     const Policy policies[3] = {Policy::Plain, Policy::Missed, Policy::Smart};
     static const char *keys[3] = {"plain", "missed", "smart"};
     QStringList figures;

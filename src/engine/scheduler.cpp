@@ -3,6 +3,7 @@
 #include <QHashFunctions>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <tuple>
 
 namespace sumwick::engine {
@@ -11,7 +12,7 @@ namespace {
 
 // Past this many number tuples a scope is sampled with the game's own draw instead of
 // listed: listing is done once per scope, but on the window's thread.
-constexpr qint64 kMaxListed = 60000;
+constexpr qint64 kMaxListed = 20000;
 // Questions drawn to choose from in a sampled scope.
 constexpr int kSamples = 32;
 // Tracked one by one up to here; past it by units digits.
@@ -73,7 +74,9 @@ int pickIndex(qsizetype n, RandomSource &rng)
 
 // Every question of the game's own draw at this range with this many operands, in the loops'
 // order; false (and nothing) when there are too many to list.
-bool listPlain(Kind kind, int range, int terms, QList<Question> &out)
+using Visit = std::function<void(const Question &)>;
+
+bool listPlain(Kind kind, int range, int terms, const Visit &out)
 {
     const int r = std::max(range, 0);
     const qint64 side = kind == Kind::Multiplication ? std::max(1, r) : r + 1;
@@ -84,7 +87,7 @@ bool listPlain(Kind kind, int range, int terms, QList<Question> &out)
     const QList<QChar> signs = kindSigns(kind, terms);
     const auto put = [&](QList<int> ops) {
         if (auto q = makeQuestion(kind, ops, signs, 0); q && canAsk(*q, range))
-            out << *q;
+            out(*q);
     };
     switch (kind) {
     case Kind::Addition:
@@ -151,7 +154,7 @@ bool obeysWithBlank(Question q, int blank, const PracticeSet &set, Question *out
 
 // Every question the set allows of this kind (blank on the result where allowed, else the
 // first place allowed); false when there are too many to list.
-bool listSet(Kind kind, const PracticeSet &set, QList<Question> &out)
+bool listSet(Kind kind, const PracticeSet &set, const Visit &out)
 {
     if (!set.has(kind) || !isWellFormed(set))
         return true;
@@ -162,7 +165,7 @@ bool listSet(Kind kind, const PracticeSet &set, QList<Question> &out)
         for (int b = 0; b <= ops.size(); ++b) {
             Question shown;
             if (obeysWithBlank(*q, b, set, &shown)) {
-                out << shown;
+                out(shown);
                 return;
             }
         }
@@ -206,26 +209,6 @@ bool listSet(Kind kind, const PracticeSet &set, QList<Question> &out)
                     put({a, b, c}, {first, s2});
         }
     return true;
-}
-
-QList<QPair<FactKey, QList<Question>>> group(const QList<Question> &questions)
-{
-    QHash<FactKey, int> at;
-    QList<QPair<FactKey, QList<Question>>> groups;
-    for (const Question &q : questions) {
-        const auto key = factOf(q);
-        if (!key)
-            continue;
-        auto it = at.find(*key);
-        if (it == at.end()) {
-            it = at.insert(*key, static_cast<int>(groups.size()));
-            groups.append({*key, {}});
-        }
-        groups[*it].second << q;
-    }
-    std::stable_sort(groups.begin(), groups.end(),
-                     [](const auto &a, const auto &b) { return factBefore(a.first, b.first); });
-    return groups;
 }
 
 } // namespace
@@ -450,19 +433,46 @@ void Scheduler::add(const Answer &answer, const QDateTime &when)
     ++state_.answered;
 }
 
+void Scheduler::Grouper::add(const Question &q)
+{
+    const auto key = factOf(q);
+    if (!key)
+        return;
+    auto it = at.find(*key);
+    if (it == at.end()) {
+        it = at.insert(*key, static_cast<int>(groups.size()));
+        groups.append({*key, {}});
+    }
+    Packed p;
+    p.count = static_cast<quint8>(q.operands.size());
+    for (int i = 0; i < q.operands.size(); ++i)
+        p.operands[std::size_t(i)] = static_cast<qint16>(q.operands[i]);
+    p.second = q.signs.size() > 1 ? asciiSign(q.signs[1]) : 0;
+    p.blank = static_cast<quint8>(q.blank);
+    groups[*it].questions << p;
+}
+
+QList<Scheduler::Group> Scheduler::Grouper::finish()
+{
+    std::stable_sort(groups.begin(), groups.end(),
+                     [](const Group &a, const Group &b) { return factBefore(a.key, b.key); });
+    return std::move(groups);
+}
+
 const Scheduler::Candidates &Scheduler::candidatesOf(const Scope &scope) const
 {
     for (const Candidates &c : cache_)
         if (c.scope == scope)
             return c;
-    QList<Question> questions;
-    const bool listed = scope.set ? listSet(scope.kind, *scope.set, questions)
-                                  : listPlain(scope.kind, scope.range, std::clamp(scope.terms, 2, 3), questions);
+    Grouper grouper;
+    const Visit add = [&](const Question &q) { grouper.add(q); };
+    const bool listed = scope.set ? listSet(scope.kind, *scope.set, add)
+                                  : listPlain(scope.kind, scope.range, std::clamp(scope.terms, 2, 3), add);
     Candidates c;
     c.scope = scope;
     c.sampled = !listed;
-    for (auto &[key, qs] : group(questions))
-        c.groups.append({key, qs});
+    if (listed)
+        c.groups = grouper.finish();
     if (cache_.size() >= 6)
         cache_.removeFirst();
     cache_.append(std::move(c));
@@ -482,7 +492,17 @@ std::optional<Question> Scheduler::realize(const Group &g, const Scope &scope,
 {
     if (g.questions.isEmpty())
         return std::nullopt;
-    const Question &q = g.questions[pickIndex(g.questions.size(), rng)];
+    const Packed &p = g.questions[pickIndex(g.questions.size(), rng)];
+    QList<int> operands;
+    for (int i = 0; i < p.count; ++i)
+        operands << p.operands[std::size_t(i)];
+    QList<QChar> signs = kindSigns(scope.kind, p.count);
+    if (p.count == 3)
+        signs[1] = kindSign(*kindOfSign(QLatin1Char(p.second)));
+    const auto made = makeQuestion(scope.kind, operands, signs, p.blank);
+    if (!made)
+        return std::nullopt;
+    const Question &q = *made;
     if (!scope.set)
         return q;
     QList<Question> shown;
@@ -521,7 +541,7 @@ std::optional<Question> Scheduler::next(const Scope &scope, const QDateTime &now
     const Candidates &listed = candidatesOf(scope);
     QList<Group> sampled;
     if (listed.sampled) {
-        QList<Question> drawn;
+        Grouper drawn;
         for (int i = 0; i < kSamples; ++i) {
             std::optional<Question> q;
             if (scope.set) {
@@ -534,10 +554,9 @@ std::optional<Question> Scheduler::next(const Scope &scope, const QDateTime &now
                 q = makeQuestion(scope.kind, ops, kindSigns(scope.kind, int(ops.size())), 0);
             }
             if (q && inScope(*q, scope))
-                drawn << *q;
+                drawn.add(*q);
         }
-        for (auto &[key, qs] : group(drawn))
-            sampled.append({key, qs});
+        sampled = drawn.finish();
     }
     const QList<Group> &groups = listed.sampled ? sampled : listed.groups;
     if (groups.isEmpty())

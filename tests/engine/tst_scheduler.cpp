@@ -153,6 +153,7 @@ void TestScheduler::priorityOrder()
     // off, so the order alone decides.
     SchedulerSettings settings;
     settings.window = 0;
+    settings.growthPerDay = 0.5;
     settings.newPerDay = 3;
     Scheduler s(settings);
     const QDateTime day0 = kMorning;
@@ -394,7 +395,7 @@ void TestScheduler::talliesAndDailyGoal()
     QCOMPARE(s.familyTally(), (Tally{1, 121}));
     QVERIFY(s.view(rhyme(6, 8), kMorning).due);
     QVERIFY(!s.view(rhyme(3, 7), kMorning).due);
-    // Weighted 2.2 s: due once half a second a day has made up the 0.8 s to 3 s, 1.6 days on.
+    // Weighted 2.2 s: due once a second a day has made up the 0.8 s to 3 s, 0.8 days on.
     QCOMPARE(s.view(rhyme(3, 7), kMorning).nextReview, kMorning.date().addDays(1));
 
     const QDate today = kMorning.date();

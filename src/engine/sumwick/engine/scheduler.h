@@ -31,6 +31,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <array>
 #include <optional>
 
 namespace sumwick::engine {
@@ -74,7 +75,7 @@ struct SchedulerSettings {
     qint64 typingMs = 0;      // the child's typing time, measured elsewhere
     qint64 missMs = 10000;    // the time a miss counts as in the weighted time
     double weight = 0.5;      // the weight of the newest answer in the weighted time
-    double growthPerDay = 0.5; // seconds of priority added per day since a fact was seen
+    double growthPerDay = 1.0; // seconds of priority added per day since a fact was seen
     int window = 10;          // a fact never comes back within this many questions
     int missedGap = 2;        // a missed fact comes back after this many other questions
     int newPerDay = 4;        // never-seen facts brought in first each day
@@ -208,9 +209,22 @@ private:
         DayProgress today;
         bool operator==(const State &) const = default;
     };
+    // A listed question in 8 bytes: a wide scope lists tens of thousands.
+    struct Packed {
+        std::array<qint16, 3> operands{};
+        quint8 count = 2;
+        char second = 0; // the second sign of three operands, ASCII
+        quint8 blank = 0;
+    };
     struct Group {
         FactKey key;
-        QList<Question> questions;
+        QList<Packed> questions;
+    };
+    struct Grouper {
+        QHash<FactKey, int> at;
+        QList<Group> groups;
+        void add(const Question &question);
+        QList<Group> finish(); // in 口诀 order
     };
     struct Candidates {
         Scope scope;
@@ -219,6 +233,7 @@ private:
     };
 
     const Candidates &candidatesOf(const Scope &scope) const;
+
     std::optional<Question> realize(const Group &group, const Scope &scope,
                                     RandomSource &rng) const;
     bool isFluent(const FactState &s) const;
