@@ -13,6 +13,8 @@
 // α_f = α_c + 0.08·hard + N(0, 0.1·s), β_f = β_c − 0.3·hard + N(0, s); typing time
 // t0 = exp(N(ln 1.1, 0.15)) s, backup speed k = exp(N(0, 0.25)); ×2, ×5 and squares have two
 // old traces, 3 and 1 days old. Each day is one 600 s session; fluent share is taken before it.
+// The chooser keeps FSRS-6 memories (Ye et al., open-spaced-repetition) for parents' dates and
+// forecasts only; nothing here depends on them.
 //
 //   bench_learning [--quick] [--children N] [--days N] [--seed N] [--alpha A[,A...]]
 //                  [--c C] [--h H] [--s S] [--new-per-day N] [--growth G]

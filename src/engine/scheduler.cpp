@@ -211,7 +211,58 @@ bool listSet(Kind kind, const PracticeSet &set, const Visit &out)
     return true;
 }
 
+// FSRS-6's published default parameters.
+constexpr std::array<double, 21> kW{0.212,  1.2931, 2.3065, 8.2956, 6.4133, 0.8334, 3.0194,
+                                    0.001,  1.8722, 0.1666, 0.796,  1.4835, 0.0614, 0.2629,
+                                    1.6483, 0.6014, 1.8729, 0.5425, 0.0912, 0.0658, 0.1542};
+
+double initialDifficulty(int rating)
+{
+    return kW[4] - std::exp(kW[5] * (rating - 1)) + 1;
+}
+
 } // namespace
+
+double fsrsRetrievability(double days, double stability)
+{
+    const double decay = -kW[20];
+    const double factor = std::pow(0.9, 1.0 / decay) - 1;
+    return std::pow(1 + factor * std::max(days, 0.0) / std::max(stability, 0.001), decay);
+}
+
+Memory fsrsNext(const std::optional<Memory> &before, double daysSince, Grade grade)
+{
+    const int rating = grade == Grade::Fluent ? 3 : grade == Grade::Slow ? 2 : 1;
+    Memory m;
+    if (!before) {
+        m.stability = kW[std::size_t(rating - 1)];
+        m.difficulty = std::clamp(initialDifficulty(rating), 1.0, 10.0);
+        return m;
+    }
+    const double s = before->stability, d = before->difficulty;
+    if (daysSince < 1) {
+        // Again the same day.
+        double gain = std::exp(kW[17] * (rating - 3 + kW[18])) * std::pow(s, -kW[19]);
+        if (rating >= 3)
+            gain = std::max(gain, 1.0);
+        m.stability = s * gain;
+    } else {
+        const double r = fsrsRetrievability(daysSince, s);
+        if (rating == 1) {
+            const double longTerm = kW[11] * std::pow(d, -kW[12]) * (std::pow(s + 1, kW[13]) - 1) *
+                                    std::exp((1 - r) * kW[14]);
+            m.stability = std::min(longTerm, s / std::exp(kW[17] * kW[18]));
+        } else {
+            const double hard = rating == 2 ? kW[15] : 1.0;
+            m.stability = s * (1 + std::exp(kW[8]) * (11 - d) * std::pow(s, -kW[9]) *
+                                       (std::exp((1 - r) * kW[10]) - 1) * hard);
+        }
+    }
+    m.stability = std::max(m.stability, 0.001);
+    const double damped = d + (10 - d) * (-kW[6] * (rating - 3)) / 9;
+    m.difficulty = std::clamp(kW[7] * initialDifficulty(4) + (1 - kW[7]) * damped, 1.0, 10.0);
+    return m;
+}
 
 Grade grade(const Answer &answer, qint64 fluencyMs, qint64 typingMs)
 {
@@ -398,6 +449,9 @@ void Scheduler::add(const Answer &answer, const QDateTime &when)
                                                            : std::max<qint64>(answer.ms, 0));
     const QDate day = when.date();
     FactState &s = state_.facts[*key];
+    // Whole days since, as FSRS counts them.
+    const double days = s.seen == 0 ? 0 : std::floor(double(s.lastSeen.msecsTo(when)) / 86400000.0);
+    s.memory = fsrsNext(s.seen == 0 ? std::nullopt : std::optional(s.memory), days, g);
     if (s.seen == 0) {
         s.weightedMs = ms;
         s.firstSeen = day;
@@ -698,6 +752,28 @@ Tally Scheduler::tableTally(int table) const
 Tally Scheduler::familyTally() const
 {
     return tally([](const FactKey &k, int) { return k.family == Family::Sums; }, 0);
+}
+
+double Scheduler::recallChance(const FactKey &key, const QDateTime &at) const
+{
+    const auto it = state_.facts.constFind(key);
+    if (it == state_.facts.cend() || it->seen == 0)
+        return 0;
+    return fsrsRetrievability(std::floor(double(it->lastSeen.msecsTo(at)) / 86400000.0),
+                              it->memory.stability);
+}
+
+double Scheduler::rhymesKept(const QDateTime &now, int days) const
+{
+    double kept = 0;
+    for (int y = 1; y <= 9; ++y)
+        for (int x = 1; x <= y; ++x) {
+            const FactKey k{Family::Products, Track::Fact, false, qint16(x), qint16(y)};
+            const auto it = state_.facts.constFind(k);
+            if (it != state_.facts.cend() && isFluent(*it))
+                kept += recallChance(k, now.addDays(days));
+        }
+    return kept;
 }
 
 DayProgress Scheduler::progress(const QDate &day) const

@@ -69,6 +69,7 @@ private slots:
     void setCandidatesObeyTheSet_data();
     void setCandidatesObeyTheSet();
     void talliesAndDailyGoal();
+    void fsrsForecast();
 };
 
 void TestScheduler::grading_data()
@@ -407,6 +408,38 @@ void TestScheduler::talliesAndDailyGoal()
     s.add(answer(question(Kind::Addition, {9, 9}), Outcome::Right, 49100), kMorning.addSecs(80));
     QVERIFY(s.goalReached({DailyGoal::Measure::Minutes, 1}, today));
     QVERIFY(!s.goalReached({DailyGoal::Measure::Minutes, 1}, today.addDays(1)));
+}
+
+void TestScheduler::fsrsForecast()
+{
+    // Stability is, by definition, the days until the chance of recall falls to 90 %.
+    for (double st : {0.5, 2.3065, 40.0})
+        QCOMPARE(fsrsRetrievability(st, st), 0.9);
+    QCOMPARE(fsrsRetrievability(0, 3), 1.0);
+
+    Scheduler s;
+    const Question q37 = question(Kind::Multiplication, {3, 7});
+    const Question q68 = question(Kind::Multiplication, {6, 8});
+    s.add(answer(q37, Outcome::Right, 2000), kMorning);
+    s.add(answer(q68, Outcome::Wrong, 4000), kMorning);
+    // The published first-answer values: stability w2 (good) and w0 (again).
+    QCOMPARE(s.state(rhyme(3, 7))->memory.stability, 2.3065);
+    QCOMPARE(s.state(rhyme(3, 7))->memory.difficulty, 6.4133 - std::exp(2 * 0.8334) + 1);
+    QCOMPARE(s.state(rhyme(6, 8))->memory.stability, 0.212);
+
+    // Recalled fluently after three days the memory lasts longer; missed, shorter.
+    Scheduler missed = s;
+    s.add(answer(q37, Outcome::Right, 2000), kMorning.addDays(3));
+    missed.add(answer(q37, Outcome::Timeout, 20000), kMorning.addDays(3));
+    QVERIFY(s.state(rhyme(3, 7))->memory.stability > 2.3065 * 2);
+    QVERIFY(missed.state(rhyme(3, 7))->memory.stability < 2.3065);
+
+    // The forecast counts only facts fluent now, and falls with the days away.
+    const QDateTime now = kMorning.addDays(3);
+    QCOMPARE(s.rhymesKept(now, 0), 1.0);
+    const double week = s.rhymesKept(now, 7), month = s.rhymesKept(now, 30);
+    QVERIFY(week < 1.0 && month < week && month > 0);
+    QCOMPARE(missed.rhymesKept(now, 7), 0.0);
 }
 
 QTEST_APPLESS_MAIN(TestScheduler)

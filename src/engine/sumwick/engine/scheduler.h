@@ -83,6 +83,21 @@ struct SchedulerSettings {
     bool operator==(const SchedulerSettings &) const = default;
 };
 
+// The FSRS-6 memory of a fact (difficulty 1..10, stability in days), with its published
+// default parameters. It gives dates and forecasts shown to parents only: choosing a question
+// never reads it, so no fact is ever skipped on a forecast. Grades map to its ratings as
+// Miss = again, Slow = hard, Fluent = good.
+struct Memory {
+    double stability = 0;
+    double difficulty = 0;
+    bool operator==(const Memory &) const = default;
+};
+// The chance of recall after this many days at this stability.
+double fsrsRetrievability(double days, double stability);
+// The memory after an answer of this grade, given the days since the last one (none for a
+// fact's first answer).
+Memory fsrsNext(const std::optional<Memory> &before, double daysSince, Grade grade);
+
 struct FactState {
     double weightedMs = 0;   // exponentially weighted answer time, a miss as missMs
     QDateTime lastSeen;
@@ -91,6 +106,7 @@ struct FactState {
     qint64 lastAnswer = -1;  // the number of the answer (from 0) that last practised it
     Grade last = Grade::Miss;
     bool everFluent = false;
+    Memory memory;
     bool operator==(const FactState &) const = default;
 };
 
@@ -181,6 +197,11 @@ public:
     Tally rhymeTally() const;
     Tally tableTally(int table) const;
     Tally familyTally() const;
+
+    // FSRS-6's chance that the fact is recalled at a time (0 for a fact never seen), and how
+    // many of the 45 口诀 facts fluent now it expects to stay so after `days` without practice.
+    double recallChance(const FactKey &key, const QDateTime &at) const;
+    double rhymesKept(const QDateTime &now, int days) const;
 
     DayProgress progress(const QDate &day) const;
     bool goalReached(const DailyGoal &goal, const QDate &day) const;
