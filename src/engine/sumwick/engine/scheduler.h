@@ -2,8 +2,9 @@
 
 // 智能练习: chooses each question from the child's own record of answer times.
 //
-// One Scheduler per child. add() brings it up to date at every answer, so choosing costs the
-// same however long the history is; next() only reads. Built again from the history at start
+// One Scheduler per child, used on one thread. add() brings it up to date at every answer, so
+// choosing costs the same however long the history is; next() changes no state (it keeps only
+// a cache of each scope's questions, listed once). Built again from the history at start
 // (replay), it equals the one kept live, since add() is the only thing that changes it.
 //
 // What is tracked is a fact, not a question: 3 × 7, 7 × 3, 21 ÷ 7 and 21 ÷ 3 are one 口诀
@@ -19,8 +20,11 @@
 // fact never seen (a few a day, in 口诀 order), or the one whose weighted answer time plus a
 // term growing with the days since it was seen is highest, never one of the last 10 asked.
 // ×1 (and ×0) facts retire after one fluent answer and come back for a check after a week.
-// Only questions the game could ask at the number range (drawOperands' rules), or that obey
-// the practice set, are ever returned; the order or inverse of a fact is drawn at random.
+// When every fact was asked lately or is retired (a small practice set), the one asked longest
+// ago comes. Only questions the game could ask at the number range (drawOperands' rules), or
+// that obey the practice set, are ever returned; the order or inverse of a fact, and the blank
+// where a set allows several, are drawn at random. A scope too wide to list (three operands
+// past about range 26, two past about 140) is chosen from 32 of the game's own draws instead.
 
 #include "sumwick/engine/answer.h"
 #include "sumwick/engine/practiceset.h"
