@@ -22,10 +22,10 @@
 // Prints a table per parameter set and "learning_...: value" lines.
 
 #include "sumwick/engine/answer.h"
+#include "sumwick/engine/chooser.h"
 #include "sumwick/engine/operands.h"
 #include "sumwick/engine/random.h"
 #include "sumwick/engine/scheduler.h"
-#include "sumwick/history/history.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -40,7 +40,6 @@
 #include <vector>
 
 namespace engine = sumwick::engine;
-namespace history = sumwick::history;
 
 namespace {
 
@@ -209,7 +208,7 @@ Outcome run(const Options &o, const Model &model, Policy policy, quint64 childSe
                 child.practise(f, t, child.activation(f, t), model);
             }
 
-    history::Practice practice;
+    engine::MissedFacts practice; // today's 错题重练 rule
     engine::Scheduler scheduler(o.settings);
     const engine::Scope scope = engine::Scope::plain(engine::Kind::Multiplication, 9, 2);
     const QDateTime origin(QDate(2026, 1, 5), QTime(17, 0), Qt::UTC);
@@ -235,8 +234,8 @@ Outcome run(const Options &o, const Model &model, Policy policy, quint64 childSe
                 x = q->operands[0];
                 y = q->operands[1];
             } else {
-                const QList<history::Fact> due =
-                    policy == Policy::Missed ? practice.due(3, 9) : QList<history::Fact>();
+                const QList<engine::Fact> due =
+                    policy == Policy::Missed ? practice.due(3, 9) : QList<engine::Fact>();
                 if (!due.isEmpty()) {
                     x = due.first().operands[0];
                     y = due.first().operands[1];
@@ -285,10 +284,10 @@ Outcome run(const Options &o, const Model &model, Policy policy, quint64 childSe
                 a.range = 9;
                 scheduler.add(a, now);
             } else if (policy == Policy::Missed) {
-                practice.add(history::Fact{3, {x, y}},
-                             timeout ? history::Outcome::Timeout
-                             : right ? history::Outcome::Right
-                                     : history::Outcome::Wrong);
+                practice.add(engine::Fact{3, {x, y}},
+                             timeout ? engine::Outcome::Timeout
+                             : right ? engine::Outcome::Right
+                                     : engine::Outcome::Wrong);
             }
             T += time + (right ? 1.0 : 3.0);
         }

@@ -1,5 +1,7 @@
 #include "sumwick/engine/scheduler.h"
 
+#include "sumwick/engine/chooser.h"
+
 #include <QHashFunctions>
 #include <algorithm>
 #include <cmath>
@@ -279,7 +281,7 @@ size_t qHash(const FactKey &key, size_t seed) noexcept
     return ::qHash(packed, seed);
 }
 
-std::optional<FactKey> factOf(const Question &q)
+std::optional<FactKey> factKeyOf(const Question &q)
 {
     const qsizetype n = q.operands.size();
     if ((n != 2 && n != 3) || q.signs.size() != n - 1)
@@ -383,27 +385,13 @@ bool isTrivial(const FactKey &key)
 bool canAsk(const Question &q, int range)
 {
     const auto &o = q.operands;
-    if ((o.size() != 2 && o.size() != 3) || q.blank != 0 || q.signs != kindSigns(q.kind, int(o.size())))
+    if ((o.size() != 2 && o.size() != 3) || q.blank != 0 || q.signs.size() != o.size() - 1)
         return false;
     const auto value = evaluate(o, q.signs);
     if (!value || *value != q.result || q.answer != q.result)
         return false;
-    const bool three = o.size() == 3;
-    const auto within = [](int v, int low, int high) { return v >= low && v <= high; };
-    switch (q.kind) {
-    case Kind::Addition: // each operand drawn from 0..range
-        return std::all_of(o.cbegin(), o.cend(), [&](int v) { return within(v, 0, range); });
-    case Kind::Subtraction: // each one taken from what is left of the one before
-        return within(o[0], 0, range) && within(o[1], 0, o[0]) &&
-               (!three || within(o[2], 0, o[0] - o[1]));
-    case Kind::Multiplication: // a drawn 0 becomes 1
-        return std::all_of(o.cbegin(), o.cend(),
-                           [&](int v) { return within(v, 1, std::max(1, range)); });
-    case Kind::Division: // a dividend up to range + 1, each divisor dividing what is left
-        return within(o[0], 1, range + 1) && o[1] >= 1 && o[0] % o[1] == 0 &&
-               (!three || (o[2] >= 1 && (o[0] / o[1]) % o[2] == 0));
-    }
-    return false;
+    Answer shown = answerOf(q);
+    return canAsk(factOf(shown), range);
 }
 
 bool inScope(const Question &q, const Scope &scope)
@@ -441,7 +429,7 @@ void Scheduler::add(const Answer &answer, const QDateTime &when)
     const auto q = answer.question();
     if (!q)
         return;
-    const auto key = factOf(*q);
+    const auto key = factKeyOf(*q);
     if (!key)
         return;
     const Grade g = gradeOf(answer);
@@ -489,7 +477,7 @@ void Scheduler::add(const Answer &answer, const QDateTime &when)
 
 void Scheduler::Grouper::add(const Question &q)
 {
-    const auto key = factOf(q);
+    const auto key = factKeyOf(q);
     if (!key)
         return;
     auto it = at.find(*key);

@@ -138,14 +138,14 @@ void TestScheduler::factAndInverseShareState()
         s.add(answer(q, Outcome::Right, 4000), when);
         when = when.addSecs(10);
     }
-    const auto key = factOf(questions.first());
+    const auto key = factKeyOf(questions.first());
     QVERIFY(key);
     QCOMPARE(factText(*key), text);
     for (const Question &q : questions)
-        QCOMPARE(factOf(q), key);
+        QCOMPARE(factKeyOf(q), key);
     QCOMPARE(s.state(*key)->seen, int(questions.size()));
     QCOMPARE(s.facts(when).size(), 1);
-    QVERIFY(factOf(neighbour) != key);
+    QVERIFY(factKeyOf(neighbour) != key);
 }
 
 void TestScheduler::priorityOrder()
@@ -169,21 +169,21 @@ void TestScheduler::priorityOrder()
 
     SeededRandom rng(1);
     const Scope small = Scope::ofSet(Kind::Multiplication, factorRange(3, 4));
-    QCOMPARE(factOf(*s.next(small, now, rng)), rhyme(3, 3));
+    QCOMPARE(factKeyOf(*s.next(small, now, rng)), rhyme(3, 3));
 
     // Never-seen facts first, in 口诀 order, while today's new ones are few.
     const Scope wider = Scope::ofSet(Kind::Multiplication, factorRange(3, 5));
-    QCOMPARE(factOf(*s.next(wider, now, rng)), rhyme(3, 5));
+    QCOMPARE(factKeyOf(*s.next(wider, now, rng)), rhyme(3, 5));
     // With today's share of new facts used up (3 today), a slow fact goes before a new one...
     Scheduler later = s;
     later.add(answer(question(Kind::Multiplication, {5, 3}), Outcome::Right, 2500), day5);
-    QCOMPARE(factOf(*later.next(wider, now, rng)), rhyme(3, 3));
+    QCOMPARE(factKeyOf(*later.next(wider, now, rng)), rhyme(3, 3));
     // ...and once nothing seen is slower than fluent, the next new fact comes in.
     for (const auto &[x, y] : {std::pair{3, 3}, {3, 4}, {4, 4}})
         later.add(answer(question(Kind::Multiplication, {x, y}), Outcome::Right, 1000), now);
     for (int i = 0; i < 4; ++i)
         later.add(answer(question(Kind::Multiplication, {3, 3}), Outcome::Right, 1000), now);
-    QCOMPARE(factOf(*later.next(wider, now, rng)), rhyme(4, 5));
+    QCOMPARE(factKeyOf(*later.next(wider, now, rng)), rhyme(4, 5));
 }
 
 void TestScheduler::noFactWithinTenQuestions()
@@ -197,7 +197,7 @@ void TestScheduler::noFactWithinTenQuestions()
         const QDateTime now = kMorning.addDays(i / 200).addSecs(6 * (i % 200));
         const auto q = s.next(scope, now, rng);
         QVERIFY(q);
-        const FactKey key = *factOf(*q);
+        const FactKey key = *factKeyOf(*q);
         const qsizetype from = std::max<qsizetype>(0, asked.size() - 10);
         QVERIFY2(!asked.mid(from).contains(key), qPrintable(QStringLiteral("%1 at question %2")
                                                               .arg(factText(key)).arg(i)));
@@ -218,18 +218,18 @@ void TestScheduler::missedFactComesBackAfterTwo()
     for (int i = 0; i < 2; ++i) {
         now = now.addSecs(5);
         const auto q = s.next(scope, now, rng);
-        QVERIFY(factOf(*q) != factOf(missed));
+        QVERIFY(factKeyOf(*q) != factKeyOf(missed));
         s.add(answer(*q, Outcome::Right, 2000), now);
     }
     // The fact, not the question: asked for multiplication it comes back as 2 × 4 or 4 × 2.
     const auto back = s.next(scope, now, rng);
-    QCOMPARE(factOf(*back), rhyme(2, 4));
+    QCOMPARE(factKeyOf(*back), rhyme(2, 4));
     QCOMPARE(back->kind, Kind::Multiplication);
     // Asked for division within range, the very question comes back.
     QCOMPARE(*s.next(Scope::plain(Kind::Division, 9), now, rng), missed);
     s.add(answer(*back, Outcome::Right, 2500), now);
     const auto after = s.next(scope, now, rng);
-    QVERIFY(factOf(*after) != rhyme(2, 4));
+    QVERIFY(factKeyOf(*after) != rhyme(2, 4));
 }
 
 void TestScheduler::trivialFactsRetireAndAreCheckedWeekly()
@@ -246,7 +246,7 @@ void TestScheduler::trivialFactsRetireAndAreCheckedWeekly()
         for (int i = 0; i < count; ++i) {
             const QDateTime now = from.addSecs(10 * i);
             const auto q = s.next(scope, now, rng);
-            keys << *factOf(*q);
+            keys << *factKeyOf(*q);
             s.add(answer(*q, Outcome::Right, isTrivial(keys.last()) ? 1500 : 6000), now);
         }
         return keys;
@@ -343,9 +343,9 @@ void TestScheduler::plainCandidatesAreTheGamesDraw()
     // Every fact the game could ask comes up.
     QSet<FactKey> gameFacts, askedFacts;
     for (const QList<int> &ops : game)
-        gameFacts.insert(*factOf(question(kind, ops)));
+        gameFacts.insert(*factKeyOf(question(kind, ops)));
     for (const QList<int> &ops : asked)
-        askedFacts.insert(*factOf(question(kind, ops)));
+        askedFacts.insert(*factKeyOf(question(kind, ops)));
     QCOMPARE(askedFacts, gameFacts);
 }
 
@@ -377,7 +377,7 @@ void TestScheduler::setCandidatesObeyTheSet()
         const auto q = s.next(scope, now, rng);
         QVERIFY(q);
         QVERIFY2(obeys(*q, *scope.set), qPrintable(questionText(*q)));
-        facts.insert(*factOf(*q));
+        facts.insert(*factKeyOf(*q));
         s.add(answer(*q, i % 9 ? Outcome::Right : Outcome::Wrong, 2500), now);
     }
     QVERIFY(facts.size() > 1);

@@ -66,7 +66,7 @@ struct FactKey {
 size_t qHash(const FactKey &key, size_t seed = 0) noexcept;
 
 // The fact a question practises; none for a question no game could show.
-std::optional<FactKey> factOf(const Question &question);
+std::optional<FactKey> factKeyOf(const Question &question);
 // Before in 口诀 order (1 × 1, 1 × 2, 2 × 2, 1 × 3 ...); sums by their total.
 bool factBefore(const FactKey &a, const FactKey &b);
 // "3 × 7", "5 + 8", "个位 7 + 8（进位）", "连加（20以内，进位）": the fact as a parent reads it.
@@ -157,9 +157,9 @@ struct Scope {
     static Scope ofSet(Kind kind, const PracticeSet &set) { return {kind, 0, set.terms, set}; }
 };
 
-// True when the game's own draw could show this question at this range: every number of
-// drawOperands' rules (factors from 1, a dividend up to range + 1 divided whole, nothing
-// taken below zero), the kind's sign in every gap, the blank on the result.
+// True when the game could show this question at this range with the result asked for: its
+// fact passes canAsk(const Fact &, int) of chooser.h (drawOperands' rules), the same rule that
+// brings a missed fact back.
 bool canAsk(const Question &question, int range);
 // True when the question may come from the scope.
 bool inScope(const Question &question, const Scope &scope);
