@@ -323,9 +323,14 @@ void chooserCost()
 {
     QElapsedTimer t;
     double worst = 0;
-    for (const auto &scope : {engine::Scope::plain(engine::Kind::Addition, 26, 3),
-                              engine::Scope::plain(engine::Kind::Addition, 99, 2),
-                              engine::Scope::plain(engine::Kind::Multiplication, 999, 2)}) {
+    engine::PracticeSet chain;
+    for (const engine::PracticeSet &set : engine::readyMadeSets())
+        if (set.terms == 3)
+            chain = set;
+    for (const auto &scope : {engine::Scope::plain(engine::Kind::Addition, 20, 3),
+                              engine::Scope::plain(engine::Kind::Addition, 100, 2),
+                              engine::Scope::plain(engine::Kind::Multiplication, 999, 2),
+                              engine::Scope::ofSet(engine::Kind::Addition, chain)}) {
         engine::Scheduler fresh;
         engine::SeededRandom rng(3);
         t.start();

@@ -14,7 +14,9 @@ namespace {
 
 // Past this many number tuples a scope is sampled with the game's own draw instead of
 // listed: listing is done once per scope, but on the window's thread.
-constexpr qint64 kMaxListed = 20000;
+constexpr qint64 kMaxListed = 10201; // 0..100 twice
+// A set's tuples are looser (most fail its rules), so more are walked: 20以内连加连减 is listed.
+constexpr qint64 kMaxSetTuples = 20000;
 // Questions drawn to choose from in a sampled scope.
 constexpr int kSamples = 32;
 // Tracked one by one up to here; past it by units digits.
@@ -198,7 +200,7 @@ bool listSet(Kind kind, const PracticeSet &set, const Visit &out)
     if (set.chain != Chain::Same)
         seconds << other;
     const qint64 n = values.size();
-    if ((set.terms == 3 ? n * n * n * seconds.size() : n * n) > kMaxListed)
+    if ((set.terms == 3 ? n * n * n * seconds.size() : n * n) > kMaxSetTuples)
         return false;
     for (int a : values)
         for (int b : values) {

@@ -24,7 +24,7 @@
 // ago comes. Only questions the game could ask at the number range (drawOperands' rules), or
 // that obey the practice set, are ever returned; the order or inverse of a fact, and the blank
 // where a set allows several, are drawn at random. A scope too wide to list (three operands
-// past about range 26, two past about 140) is chosen from 32 of the game's own draws instead.
+// past range 20, two past range 100) is chosen from 32 of the game's own draws instead.
 
 #include "sumwick/engine/answer.h"
 #include "sumwick/engine/practiceset.h"
