@@ -301,4 +301,11 @@ void FamilyPage::removeChild(int number) {
     status_->setText(QStringLiteral("已删除 %1。").arg(row.child.name));
 }
 
+FamilyPage *openFamilyPage(FamilyEnv env, QWidget *parent) {
+    auto *page = new FamilyPage(std::move(env), parent);
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    page->show();
+    return page;
+}
+
 } // namespace sumwick::parents

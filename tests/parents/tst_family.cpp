@@ -2,6 +2,7 @@
 // parent makes, checked on disk: children.ini, each child's folder and the history rows.
 
 #include "sumwick/history/history.h"
+#include "sumwick/parents/corner.h"
 #include "sumwick/parents/family.h"
 #include "sumwick/storage/datafiles.h"
 
