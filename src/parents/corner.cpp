@@ -1,5 +1,6 @@
 #include "sumwick/parents/corner.h"
 
+#include "sumwick/parents/adaptiveswitch.h"
 #include "sumwick/parents/dayschart.h"
 #include "sumwick/parents/look.h"
 #include "sumwick/parents/pages.h"
@@ -113,6 +114,16 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
 
     practice_ = new PracticeSwitch(history::parentsPath(env_.dataRoot, shown_), page);
     switches->addWidget(practice_);
+    adaptive_ = new AdaptiveSwitch(history::parentsPath(env_.dataRoot, shown_),
+                                   [this](const QString &t) {
+                                       env_.message(this, cornerTitle, t);
+                                       status_->setText(QStringLiteral("设置没能保存。"));
+                                   },
+                                   page);
+    switches->addWidget(adaptive_);
+    connect(adaptive_, &AdaptiveSwitch::stored, this, [this](bool on) {
+        status_->setText(on ? QStringLiteral("智能练习已开启。") : QStringLiteral("智能练习已关闭。"));
+    });
 
     auto *actions = new QGroupBox(QStringLiteral("答题记录"), page);
     buttons_ = new QGridLayout(actions);
@@ -263,6 +274,7 @@ void Corner::showChild(int number) {
         childBox_->setCurrentIndex(std::max(0, childBox_->findData(number)));
     practice_->setParentsFile(history::parentsPath(env_.dataRoot, shown_));
     sound_->setParentsFile(history::parentsPath(env_.dataRoot, shown_));
+    adaptive_->setParentsFile(history::parentsPath(env_.dataRoot, shown_));
     status_->clear();
     refresh();
 }

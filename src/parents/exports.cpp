@@ -94,8 +94,9 @@ void Corner::exportPdf() {
         // The mastery page is read on a worker too, then drawn as the corner draws it.
         start();
         readMastery(env_.dataRoot, figuresChild())
-            .then(this, [this, path](const history::MasteryGrid &grid) {
-                MasteryView view(grid);
+            .then(this, [this, path](const MasteryRead &read) {
+                MasteryView view(read.grid);
+                view.setSchedule(read.schedule);
                 view.setFont(font());
                 view.resize(view.sizeHint());
                 writePdf(path, view.grab().toImage());

@@ -31,9 +31,14 @@ constexpr int kAddLeft = kStairLeft + 9 * (kStairW + kStairGap) + kMargin + kAxi
 constexpr int kSubLeft = kAddLeft + kGridSide + kMargin + kAxis;
 constexpr int kGridTop = kTop + kAxis / 2;
 constexpr int kLegendTop = kTop + std::max(kStairSide, kGridSide + kAxis / 2) + kMargin;
-constexpr int kRecordTop = kLegendTop + 22 + 12;
 constexpr int kWidth = kSubLeft + kGridSide + kMargin;
-constexpr int kHeight = kRecordTop + 48 + kMargin;
+// The units-digit grids, side by side under the others: digits 0..9 down and across.
+constexpr int kUnitsCell = 15, kUnitsStep = kUnitsCell + 1;
+constexpr int kUnitsSide = 10 * kUnitsStep;
+constexpr int kUnitsTitleH = 24;
+constexpr int kUnitsH = kUnitsTitleH + kAxis / 2 + kUnitsSide + kMargin;
+constexpr int kUnitsW = kAxis + kUnitsSide + 2 * kMargin;
+constexpr int kRecordH = 48;
 
 QString outcomeWord(history::Outcome o)
 {
@@ -43,6 +48,24 @@ QString outcomeWord(history::Outcome o)
     case history::Outcome::Timeout: return QStringLiteral("超时");
     }
     return {};
+}
+
+QString unitsText(const engine::FactView &v)
+{
+    const QString name = engine::factText(v.key);
+    const QString state = v.fluent                             ? MasteryView::stateName(Mastery::Quick)
+                          : v.state.last == engine::Grade::Miss ? MasteryView::stateName(Mastery::Missed)
+                                                                : MasteryView::stateName(Mastery::Slow);
+    return QStringLiteral("%1（%2）：练了 %3 次，平均用时约 %4 秒，最后一次在 %5。")
+        .arg(name, state)
+        .arg(v.state.seen)
+        .arg(v.state.weightedMs / 1000.0, 0, 'f', 1)
+        .arg(v.state.lastSeen.date().toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+Mastery unitsState(const engine::FactView &v)
+{
+    return v.fluent ? Mastery::Quick : v.state.last == engine::Grade::Miss ? Mastery::Missed : Mastery::Slow;
 }
 
 QFont scaled(const QFont &base, qreal factor)
@@ -59,7 +82,7 @@ QFont scaled(const QFont &base, qreal factor)
 
 MasteryView::MasteryView(history::MasteryGrid grid, QWidget *parent) : QWidget(parent), grid_(std::move(grid))
 {
-    setMinimumSize(kWidth, kHeight);
+    setMinimumSize(sizeHint());
     setMouseTracking(false);
 }
 
@@ -76,13 +99,114 @@ void MasteryView::setGrid(history::MasteryGrid grid)
     if (selected_) {
         // Keep showing the clicked fact, with its new figures.
         const QRect r = cellRect(*selected_);
-        if (const FactRecord *rec = recordAt(r.center()))
+        if (const FactRecord *rec = recordAt(r.center())) {
             recordText_ = describe(*rec);
+            if (const engine::FactView *v = viewOf(rec->fact))
+                recordText_ += reviewText(*v);
+        }
     }
     update();
 }
 
-QSize MasteryView::sizeHint() const { return {kWidth, kHeight}; }
+int MasteryView::legendTop() const
+{
+    return kLegendTop + (units_.isEmpty() ? 0 : kUnitsH);
+}
+
+int MasteryView::recordTop() const
+{
+    return legendTop() + 22 + 12;
+}
+
+QSize MasteryView::sizeHint() const { return {kWidth, recordTop() + kRecordH + kMargin}; }
+
+std::optional<engine::FactKey> MasteryView::keyOf(const Fact &fact)
+{
+    if (fact.kind < 1 || fact.kind > 4 || fact.operands.size() != 2)
+        return std::nullopt;
+    const auto kind = static_cast<engine::Kind>(fact.kind);
+    const auto q = engine::makeQuestion(kind, fact.operands, engine::kindSigns(kind, 2));
+    return q ? engine::factKeyOf(*q) : std::nullopt;
+}
+
+void MasteryView::setSchedule(const QList<engine::FactView> &facts)
+{
+    schedule_.clear();
+    units_.clear();
+    for (const engine::FactView &v : facts) {
+        schedule_.insert(v.key, v);
+        if (v.key.track == engine::Track::Units)
+            units_ << v;
+    }
+    setMinimumSize(sizeHint());
+    updateGeometry();
+    update();
+}
+
+const engine::FactView *MasteryView::viewOf(const Fact &fact) const
+{
+    const auto key = keyOf(fact);
+    if (!key)
+        return nullptr;
+    const auto it = schedule_.constFind(*key);
+    return it == schedule_.cend() ? nullptr : &*it;
+}
+
+bool MasteryView::isDue(const Fact &fact) const
+{
+    const engine::FactView *v = viewOf(fact);
+    return v && v->due;
+}
+
+QList<MasteryView::UnitsPanel> MasteryView::unitsPanels() const
+{
+    QList<UnitsPanel> panels;
+    for (const UnitsPanel p : {UnitsPanel{engine::Family::Sums, false}, UnitsPanel{engine::Family::Sums, true},
+                               UnitsPanel{engine::Family::Products, false}})
+        for (const engine::FactView &v : units_)
+            if (v.key.family == p.family && v.key.carries == p.carries) {
+                panels << p;
+                break;
+            }
+    return panels;
+}
+
+QRect MasteryView::unitsRect(const engine::FactKey &key) const
+{
+    if (key.track != engine::Track::Units || key.x < 0 || key.y > 9 || key.x > key.y)
+        return {};
+    const QList<UnitsPanel> panels = unitsPanels();
+    for (int i = 0; i < panels.size(); ++i)
+        if (panels[i].family == key.family && panels[i].carries == key.carries) {
+            const int left = kMargin + kAxis + i * kUnitsW;
+            const int top = kLegendTop + kUnitsTitleH + kAxis / 2;
+            return {left + key.y * kUnitsStep, top + key.x * kUnitsStep, kUnitsCell, kUnitsCell};
+        }
+    return {};
+}
+
+QRect MasteryView::dotRect(const QRect &cell)
+{
+    const int d = std::max(3, std::min(cell.width(), cell.height()) / 3);
+    return {cell.right() - d, cell.top() + 1, d, d};
+}
+
+const engine::FactView *MasteryView::unitsAt(const QPoint &pos) const
+{
+    for (const engine::FactView &v : units_)
+        if (unitsRect(v.key).contains(pos))
+            return &v;
+    return nullptr;
+}
+
+QString MasteryView::reviewText(const engine::FactView &v) const
+{
+    if (v.due)
+        return QStringLiteral("该复习了。");
+    if (!v.nextReview.isValid())
+        return QString();
+    return QStringLiteral("下次复习：%1。").arg(v.nextReview.toString(QStringLiteral("yyyy-MM-dd")));
+}
 
 QRect MasteryView::cellRect(const Fact &fact) const
 {
@@ -163,11 +287,22 @@ void MasteryView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(event);
-    const FactRecord *r = recordAt(event->position().toPoint());
+    const QPoint pos = event->position().toPoint();
+    if (const engine::FactView *v = unitsAt(pos)) {
+        selected_.reset();
+        selectedUnits_ = v->key;
+        recordText_ = unitsText(*v) + reviewText(*v);
+        update();
+        return;
+    }
+    const FactRecord *r = recordAt(pos);
     if (!r)
         return;
     selected_ = r->fact;
+    selectedUnits_.reset();
     recordText_ = describe(*r);
+    if (const engine::FactView *v = viewOf(r->fact))
+        recordText_ += reviewText(*v);
     update();
     emit factClicked(*r);
 }
@@ -205,6 +340,40 @@ void MasteryView::paintEvent(QPaintEvent *)
         fill(r);
     for (const FactRecord &r : grid_.subtraction)
         fill(r);
+    // Due facts: a dot in the cell's corner, over its colour.
+    for (const auto *list : {&grid_.staircase, &grid_.addition, &grid_.subtraction})
+        for (const FactRecord &r : *list)
+            if (isDue(r.fact))
+                p.fillRect(dotRect(cellRect(r.fact)), dueColour());
+
+    const QList<UnitsPanel> panels = unitsPanels();
+    for (int i = 0; i < panels.size(); ++i) {
+        const int left = kMargin + kAxis + i * kUnitsW;
+        const int top = kLegendTop + kUnitsTitleH + kAxis / 2;
+        const bool sums = panels[i].family == engine::Family::Sums;
+        p.setPen(ink);
+        p.setFont(font());
+        p.drawText(QRect(left - kAxis, kLegendTop, kUnitsW, kUnitsTitleH - 4), Qt::AlignLeft | Qt::AlignVCenter,
+                   !sums                ? QStringLiteral("两位数乘法的个位")
+                   : panels[i].carries ? QStringLiteral("个位（进位或退位）")
+                                       : QStringLiteral("个位（不进位不退位）"));
+        p.setFont(small);
+        for (int v = 0; v <= 9; ++v) {
+            p.drawText(QRect(left + v * kUnitsStep, top - kAxis / 2 - 1, kUnitsCell, kAxis / 2),
+                       Qt::AlignHCenter | Qt::AlignBottom, QString::number(v));
+            p.drawText(QRect(left - kAxis, top + v * kUnitsStep, kAxis - 3, kUnitsCell),
+                       Qt::AlignRight | Qt::AlignVCenter, QString::number(v));
+            for (int w = v; w <= 9; ++w)
+                p.fillRect(QRect(left + w * kUnitsStep, top + v * kUnitsStep, kUnitsCell, kUnitsCell),
+                           colour(Mastery::NotAsked));
+        }
+    }
+    for (const engine::FactView &v : std::as_const(units_)) {
+        const QRect c = unitsRect(v.key);
+        p.fillRect(c, colour(unitsState(v)));
+        if (v.due)
+            p.fillRect(dotRect(c), dueColour());
+    }
 
     // The numbers along the grids, every fifth.
     p.setPen(ink);
@@ -217,13 +386,14 @@ void MasteryView::paintEvent(QPaintEvent *)
         }
     }
 
-    if (selected_) {
+    if (selected_ || selectedUnits_) {
         p.setPen(QPen(ink, 2));
         p.setBrush(Qt::NoBrush);
-        p.drawRect(cellRect(*selected_).adjusted(-1, -1, 1, 1));
+        p.drawRect((selected_ ? cellRect(*selected_) : unitsRect(*selectedUnits_)).adjusted(-1, -1, 1, 1));
     }
 
     // The legend.
+    const int kLegendTop = legendTop(), kRecordTop = recordTop();
     int x = kMargin;
     p.setFont(font());
     for (Mastery m : {Mastery::NotAsked, Mastery::Quick, Mastery::Slow, Mastery::Missed}) {
@@ -234,31 +404,42 @@ void MasteryView::paintEvent(QPaintEvent *)
         p.drawText(QRect(x + 20, kLegendTop, w + 4, 22), Qt::AlignLeft | Qt::AlignVCenter, name);
         x += 20 + w + 24;
     }
+    if (!schedule_.isEmpty()) {
+        const QString name = QStringLiteral("该复习了");
+        const int w = p.fontMetrics().horizontalAdvance(name);
+        p.fillRect(QRect(x, kLegendTop + 4, 14, 14), colour(Mastery::NotAsked));
+        p.fillRect(dotRect(QRect(x, kLegendTop + 4, 14, 14)), dueColour());
+        p.drawText(QRect(x + 20, kLegendTop, w + 4, 22), Qt::AlignLeft | Qt::AlignVCenter, name);
+        x += 20 + w + 24;
+    }
     p.drawText(QRect(x, kLegendTop, kWidth - x - kMargin, 22), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("（快：%1 秒以内）").arg(history::kQuickMs / 1000));
 
-    p.drawText(QRect(kMargin, kRecordTop, width() - 2 * kMargin, 48), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+    p.drawText(QRect(kMargin, kRecordTop, width() - 2 * kMargin, kRecordH), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                reading_                ? QStringLiteral("正在读取答题记录……")
                : recordText_.isEmpty() ? QStringLiteral("点一下格子，看这道题的记录。")
                                        : recordText_);
 }
 
-QFuture<history::MasteryGrid> readMastery(const QString &dataRoot, std::optional<int> child)
+QFuture<MasteryRead> readMastery(const QString &dataRoot, std::optional<int> child, const QDateTime &now)
 {
     const QString path = history::historyPath(dataRoot);
     if (!QFileInfo::exists(path))
-        return QtFuture::makeReadyFuture(history::makeMastery({}));
+        return QtFuture::makeReadyFuture(MasteryRead{history::makeMastery({}), {}});
     // Read only: the game's own store is the one that changes the file.
-    return QtConcurrent::run([path, child] {
+    return QtConcurrent::run([path, child, now] {
         const auto entries = history::Store::readEntries(path);
         QList<history::Brief> answers;
+        engine::Scheduler scheduler;
         if (entries) {
             answers.reserve(entries->size());
             for (const history::Entry &e : *entries)
-                if (!child || e.child == *child)
+                if (!child || e.child == *child) {
                     answers << history::briefOf(e);
+                    scheduler.add(e, e.time);
+                }
         }
-        return history::makeMastery(answers);
+        return MasteryRead{history::makeMastery(answers), scheduler.facts(now)};
     });
 }
 
@@ -272,8 +453,13 @@ MasteryView *openMasteryWindow(const QString &dataRoot, QWidget *parent, std::op
     if (parent)
         view->setFont(parent->font()); // a window of its own does not take its parent's font
     view->setReading(true);
-    auto *watcher = new QFutureWatcher<history::MasteryGrid>(view);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, view, [view, watcher] { view->setGrid(watcher->result()); });
+    auto *watcher = new QFutureWatcher<MasteryRead>(view);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, view, [view, watcher] {
+        const MasteryRead r = watcher->result();
+        view->setSchedule(r.schedule);
+        view->setGrid(r.grid);
+        view->resize(view->sizeHint().expandedTo(view->size()));
+    });
     watcher->setFuture(readMastery(dataRoot, child));
     view->show();
     return view;

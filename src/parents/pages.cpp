@@ -2,6 +2,7 @@
 
 #include "sumwick/parents/corner.h"
 #include "sumwick/parents/family.h"
+#include "sumwick/parents/fluency.h"
 #include "sumwick/parents/masteryview.h"
 #include "sumwick/parents/practicesetdialog.h"
 #include "sumwick/parents/worksheetdialog.h"
@@ -19,6 +20,11 @@ QList<CornerPage> cornerPages() {
         {QStringLiteral("刷新"), QStringLiteral("refresh"), [](Corner &c) { c.refresh(); }},
         {QStringLiteral("掌握情况…"), QStringLiteral("mastery"),
          [](Corner &c) { openMasteryWindow(c.env().dataRoot, &c, c.figuresChild()); }},
+        {QStringLiteral("熟练程度…"), QStringLiteral("fluency"),
+         [](Corner &c) {
+             openFluencyWindow(c.env().dataRoot, &c, c.figuresChild(),
+                               QDateTime(c.today(), QTime::currentTime()));
+         }},
         {QStringLiteral("口算题卡…"), QStringLiteral("worksheets"),
          [](Corner &c) { openWorksheetDialog(c.shownEnv(), &c); }},
         {QStringLiteral("孩子们…"), QStringLiteral("family"),

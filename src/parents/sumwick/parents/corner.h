@@ -8,8 +8,8 @@
 //
 // Its parts each have a file: env (what it is given), gate (the question before it opens),
 // report and dayschart (the figures as tables, chart and PDF), exports (CSV and PDF),
-// practiceswitch and soundswitches (the child's switches), pages (the list of its buttons),
-// and the screens they open.
+// practiceswitch, adaptiveswitch and soundswitches (the child's switches), fluency (熟练程度),
+// pages (the list of its buttons) and the screens they open.
 
 #include "sumwick/parents/env.h"
 #include "sumwick/storage/children.h"
@@ -28,6 +28,7 @@ class QLabel;
 
 namespace sumwick::parents {
 
+class AdaptiveSwitch;
 class PracticeSwitch;
 class SoundSwitches;
 struct CornerPage;
@@ -129,6 +130,7 @@ private:
     QLabel *stars_ = nullptr;
     QChartView *chartView_ = nullptr;
     PracticeSwitch *practice_ = nullptr;
+    AdaptiveSwitch *adaptive_ = nullptr;
     QGridLayout *buttons_ = nullptr;
     QLabel *status_ = nullptr;
     QList<QWidget *> actions_;
