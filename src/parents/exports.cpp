@@ -93,7 +93,7 @@ void Corner::exportPdf() {
         }
         // The mastery page is read on a worker too, then drawn as the corner draws it.
         start();
-        readMastery(env_.dataRoot, figuresChild())
+        readMastery(env_.dataRoot, figuresChild(), QDateTime(today_, QTime::currentTime()))
             .then(this, [this, path](const MasteryRead &read) {
                 MasteryView view(read.grid);
                 view.setSchedule(read.schedule);

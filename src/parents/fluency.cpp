@@ -154,6 +154,11 @@ QChart *makeFluencyChart(const FluencyFigures &f) {
     families->setName(QStringLiteral("20以内加减法"));
     rhymes->setColor(QColor(0x3B, 0x7D, 0xD8));
     families->setColor(QColor(0x3B, 0xA5, 0x5C));
+    // A week's point shows even before there is a line to draw.
+    for (QLineSeries *l : {rhymes, families}) {
+        l->setPointsVisible(true);
+        l->setMarkerSize(7);
+    }
     int most = 0;
     for (const FluencyWeek &w : f.weeks) {
         const qreal x = qreal(w.monday.startOfDay().toMSecsSinceEpoch());

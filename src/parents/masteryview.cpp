@@ -443,7 +443,8 @@ QFuture<MasteryRead> readMastery(const QString &dataRoot, std::optional<int> chi
     });
 }
 
-MasteryView *openMasteryWindow(const QString &dataRoot, QWidget *parent, std::optional<int> child)
+MasteryView *openMasteryWindow(const QString &dataRoot, QWidget *parent, std::optional<int> child,
+                               const QDateTime &now)
 {
     auto *view = new MasteryView(history::makeMastery({}), parent);
     view->setObjectName(QStringLiteral("masteryWindow"));
@@ -460,7 +461,7 @@ MasteryView *openMasteryWindow(const QString &dataRoot, QWidget *parent, std::op
         view->setGrid(r.grid);
         view->resize(view->sizeHint().expandedTo(view->size()));
     });
-    watcher->setFuture(readMastery(dataRoot, child));
+    watcher->setFuture(readMastery(dataRoot, child, now));
     view->show();
     return view;
 }

@@ -19,7 +19,10 @@ QList<CornerPage> cornerPages() {
          [](Corner &c) { c.clearHistory(); }},
         {QStringLiteral("刷新"), QStringLiteral("refresh"), [](Corner &c) { c.refresh(); }},
         {QStringLiteral("掌握情况…"), QStringLiteral("mastery"),
-         [](Corner &c) { openMasteryWindow(c.env().dataRoot, &c, c.figuresChild()); }},
+         [](Corner &c) {
+             openMasteryWindow(c.env().dataRoot, &c, c.figuresChild(),
+                               QDateTime(c.today(), QTime::currentTime()));
+         }},
         {QStringLiteral("熟练程度…"), QStringLiteral("fluency"),
          [](Corner &c) {
              openFluencyWindow(c.env().dataRoot, &c, c.figuresChild(),

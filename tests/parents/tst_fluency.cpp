@@ -239,6 +239,12 @@ private slots:
             view->resize(720, 640);
             QTest::qWait(50);
             view->grab().save(shot + QStringLiteral("/fluency.png"));
+            // The grid as the corner opens it, in the corner's face.
+            QTest::mouseClick(corner.findChild<QPushButton *>(QStringLiteral("mastery")), Qt::LeftButton);
+            auto *grid = corner.findChild<MasteryView *>(QStringLiteral("masteryWindow"));
+            QTRY_VERIFY(!grid->grid().staircase.isEmpty() && grid->isDue(Fact{3, {9, 9}}));
+            QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(Fact{3, {2, 3}}).center());
+            grid->grab().save(shot + QStringLiteral("/mastery-due.png"));
         }
     }
 
@@ -282,10 +288,6 @@ private slots:
         // A fluent fact tells when it comes back: 1 s, growing 1 s a day, reaches 3 s in 2 days.
         QTest::mouseClick(&view, Qt::LeftButton, {}, view.cellRect(Fact{3, {2, 3}}).center());
         QVERIFY(view.recordText().endsWith(QStringLiteral("下次复习：2026-12-12。")));
-
-        const QString shots = qEnvironmentVariable("SUMWICK_SHOTS");
-        if (!shots.isEmpty())
-            view.grab().save(shots + QStringLiteral("/mastery-due.png"));
     }
 };
 

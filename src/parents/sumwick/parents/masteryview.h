@@ -97,6 +97,7 @@ QFuture<MasteryRead> readMastery(const QString &dataRoot, std::optional<int> chi
 
 // A window over `parent` with the view, filled in once the history is read.
 MasteryView *openMasteryWindow(const QString &dataRoot, QWidget *parent,
-                               std::optional<int> child = {});
+                               std::optional<int> child = {},
+                               const QDateTime &now = QDateTime::currentDateTime());
 
 } // namespace sumwick::parents
