@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRandomGenerator>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -21,6 +22,10 @@ namespace {
 constexpr int kPerPage = 100;  // 4 columns of 25
 constexpr int kRowsPerColumn = 25;
 constexpr int kFreshTries = 10; // draws to find a question not yet on the sheet
+// Draws of the set's own rules that find the questions of each fact: a 口诀 set has 45
+// facts, a two-digit set a hundred or so units facts.
+constexpr int kPoolDraws = 6000;
+constexpr int kFormsPerFact = 12;
 
 const QString kCjk = form::carriedFamily(form::Carried::Chinese);
 const QString kDigits = form::carriedFamily(form::Carried::Digits);
@@ -201,6 +206,96 @@ QList<Question> worksheetQuestions(const engine::PracticeSet &set, unsigned numb
     return out;
 }
 
+namespace {
+
+QList<engine::Kind> kindsOf(const engine::PracticeSet &set)
+{
+    QList<engine::Kind> kinds;
+    for (int k = 1; k <= 4; ++k)
+        if (!engine::whyNoQuestion(set, engine::Kind(k)))
+            kinds << engine::Kind(k);
+    return kinds;
+}
+
+// The set's questions by the fact they practise, as the set's own draw gives them.
+QHash<engine::FactKey, QList<Question>> factPool(const engine::PracticeSet &set, unsigned number)
+{
+    QHash<engine::FactKey, QList<Question>> pool;
+    const QList<engine::Kind> kinds = kindsOf(set);
+    if (kinds.isEmpty())
+        return pool;
+    engine::SeededRandom rng(number);
+    QSet<QString> seen;
+    for (int i = 0; i < kPoolDraws; ++i) {
+        const auto kind = kinds[std::min(int(rng.next() * float(kinds.size())), int(kinds.size()) - 1)];
+        const auto q = engine::drawQuestion(set, kind, rng);
+        if (!q)
+            continue;
+        const auto key = engine::factKeyOf(*q);
+        if (!key)
+            continue;
+        QList<Question> &forms = pool[*key];
+        if (forms.size() < kFormsPerFact && !seen.contains(engine::questionText(*q))) {
+            seen.insert(engine::questionText(*q));
+            forms << *q;
+        }
+    }
+    return pool;
+}
+
+QList<engine::FactKey> rankWeak(const QHash<engine::FactKey, QList<Question>> &pool,
+                                const QList<engine::FactView> &record)
+{
+    QList<engine::FactView> seen;
+    for (const engine::FactView &v : record)
+        if (v.state.seen > 0 && pool.contains(v.key))
+            seen << v;
+    // Not fluent first, then the slowest; the 口诀 order settles ties, so a sheet is the same
+    // for the same record.
+    std::sort(seen.begin(), seen.end(), [](const engine::FactView &a, const engine::FactView &b) {
+        if (a.fluent != b.fluent)
+            return !a.fluent;
+        if (a.state.weightedMs != b.state.weightedMs)
+            return a.state.weightedMs > b.state.weightedMs;
+        return engine::factBefore(a.key, b.key);
+    });
+    qsizetype weak = 0;
+    while (weak < seen.size() && !seen[weak].fluent)
+        ++weak;
+    QList<engine::FactKey> out;
+    const qsizetype take = std::min<qsizetype>(seen.size(), std::max<qsizetype>(weak, kFewestWeakFacts));
+    for (qsizetype i = 0; i < take; ++i)
+        out << seen[i].key;
+    return out;
+}
+
+} // namespace
+
+QList<engine::FactKey> weakFacts(const engine::PracticeSet &set, const QList<engine::FactView> &record,
+                                 unsigned number)
+{
+    return rankWeak(factPool(set, number), record);
+}
+
+QList<Question> weakWorksheetQuestions(const engine::PracticeSet &set, const QList<engine::FactView> &record,
+                                       unsigned number, int count)
+{
+    const auto pool = factPool(set, number);
+    const QList<engine::FactKey> facts = rankWeak(pool, record);
+    QList<Question> out;
+    if (facts.isEmpty() || count <= 0)
+        return out;
+    for (int i = 0; out.size() < count; ++i) {
+        const QList<Question> &forms = pool[facts[i % facts.size()]];
+        out << forms[(i / facts.size()) % forms.size()];
+    }
+    // Mixed, so a fact and its next form do not stand side by side.
+    engine::SeededRandom rng(number ^ 0x5eedu);
+    for (qsizetype i = out.size() - 1; i > 0; --i)
+        std::swap(out[i], out[std::min<qsizetype>(qsizetype(rng.next() * float(i + 1)), i)]);
+    return out;
+}
+
 unsigned sheetNumber(unsigned first, int i)
 {
     return (first - 1 + static_cast<unsigned>(i)) % kMaxSheetNumber + 1;
@@ -240,7 +335,8 @@ QByteArray worksheetPdf(const WorksheetRequest &r)
     };
     for (int s = 0; s < r.sheets; ++s) {
         const unsigned number = sheetNumber(r.firstNumber, s);
-        const QList<Question> qs = worksheetQuestions(r.set, number, r.questions);
+        const QList<Question> qs = r.weakFrom ? weakWorksheetQuestions(r.set, *r.weakFrom, number, r.questions)
+                                              : worksheetQuestions(r.set, number, r.questions);
         if (qs.isEmpty())
             return {};
         const QString footer = QStringLiteral("第 %1 张，共 %2 张　用同一个题卡编号可以再印出同一张题卡")
@@ -249,7 +345,8 @@ QByteArray worksheetPdf(const WorksheetRequest &r)
             newPage();
             qreal top = pg.area.top();
             if (first == 0) {
-                top = drawHeader(pg, r.set.name, number, r.questions);
+                top = drawHeader(pg, r.weakFrom ? r.set.name + QStringLiteral("　薄弱题") : r.set.name, number,
+                                 r.questions);
             } else {
                 pg.text(QRectF(pg.area.left(), top, pg.area.width(), 8 * pg.mm), Qt::AlignRight | Qt::AlignVCenter,
                         pg.chinese(3.6), numberLabel(number) + QStringLiteral("（续）"));

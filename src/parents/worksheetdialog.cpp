@@ -1,11 +1,13 @@
 #include "sumwick/parents/worksheetdialog.h"
 
+#include "sumwick/parents/fluency.h"
 #include "sumwick/parents/practiceseteditor.h"
 #include "sumwick/parents/worksheet.h"
 #include "sumwick/storage/datafiles.h"
 #include "sumwick/storage/children.h"
 #include "sumwick/storage/practicesetfile.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -42,6 +44,17 @@ WorksheetDialog::WorksheetDialog(CornerEnv env, QWidget *parent) : QDialog(paren
     number_->setValue(int(freshSheetNumber()));
     form->addRow(QStringLiteral("题卡编号（同一编号印出同一张）："), number_);
     layout->addLayout(form);
+    weak_ = new QCheckBox(QStringLiteral("按孩子的薄弱题（从答得慢和答错的题里出题）"), this);
+    weak_->setObjectName(QStringLiteral("weak"));
+    layout->addWidget(weak_);
+
+    // The child's record, read once on a worker: a long history never holds up the dialog.
+    std::optional<int> child;
+    if (storage::readChildren(env_.dataRoot).size() >= 2)
+        child = env_.child;
+    const QDate today = env_.today ? env_.today() : QDate::currentDate();
+    readFluency(env_.dataRoot, child, QDateTime(today, QTime::currentTime()))
+        .then(this, [this](const FluencyFigures &f) { record_ = f.facts; });
 
     auto *save = new QPushButton(QStringLiteral("保存 PDF…"), this);
     save->setObjectName(QStringLiteral("save"));
@@ -60,6 +73,19 @@ void WorksheetDialog::save()
         env_.message(this, windowTitle(), editor_->problem());
         return;
     }
+    std::optional<QList<engine::FactView>> weakFrom;
+    if (weak_->isChecked()) {
+        if (!record_) {
+            env_.message(this, windowTitle(), QStringLiteral("正在读取答题记录，请稍后再试。"));
+            return;
+        }
+        if (weakFacts(editor_->set(), *record_, unsigned(number_->value())).isEmpty()) {
+            env_.message(this, windowTitle(),
+                         QStringLiteral("孩子还没有答过这个练习单里的题，无法按薄弱题出题。"));
+            return;
+        }
+        weakFrom = record_;
+    }
     const int count = questions_->currentData().toInt();
     const int sheets = sheets_->value();
     const auto first = unsigned(number_->value());
@@ -68,7 +94,7 @@ void WorksheetDialog::save()
                                            QStringLiteral("PDF 文件 (*.pdf)"));
     if (path.isEmpty())
         return;
-    const QByteArray pdf = worksheetPdf({editor_->set(), count, sheets, first});
+    const QByteArray pdf = worksheetPdf({editor_->set(), count, sheets, first, weakFrom});
     if (pdf.isEmpty() || !storage::replaceFile(path, pdf)) {
         env_.message(this, windowTitle(), QStringLiteral("无法写入这个文件，请换一个位置再试。"));
         status_->setText(QStringLiteral("题卡没有保存。"));

@@ -5,6 +5,8 @@
 #include "sumwick/parents/corner.h"
 #include "sumwick/parents/fluency.h"
 #include "sumwick/parents/masteryview.h"
+#include "sumwick/parents/practiceseteditor.h"
+#include "sumwick/parents/worksheetdialog.h"
 #include "sumwick/storage/parentsettings.h"
 #include "files.h"
 
@@ -246,6 +248,48 @@ private slots:
             QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(Fact{3, {2, 3}}).center());
             grid->grab().save(shot + QStringLiteral("/mastery-due.png"));
         }
+    }
+
+    // The sheet dialog's 按孩子的薄弱题 prints from the child's record once it is read, and
+    // refuses a set the child never answered.
+    void weakSheetFromDialog()
+    {
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath(QStringLiteral("inc/data")));
+        {
+            history::Store store(history::historyPath(dir.path()));
+            QVERIFY(store.recordAll(fixture()));
+        }
+        QStringList messages;
+        parents::CornerEnv env;
+        env.dataRoot = dir.path();
+        env.today = [] { return QDate(2026, 12, 11); };
+        const QString out = dir.filePath(QStringLiteral("sheet.pdf"));
+        env.saveFileName = [&](QWidget *, const QString &, const QString &, const QString &) { return out; };
+        env.message = [&](QWidget *, const QString &, const QString &t) { messages << t; };
+        parents::WorksheetDialog dialog(env);
+        engine::PracticeSet tables;
+        for (const engine::PracticeSet &s : engine::readyMadeSets())
+            if (s.name == QStringLiteral("6-9的乘法口诀"))
+                tables = s;
+        dialog.editor()->setSet(tables);
+        dialog.weakBox()->setChecked(true);
+        QTRY_VERIFY(dialog.recordRead());
+        dialog.save();
+        // 9 × 9 is the only fact of ×6..×9 the child answered: a sheet of it alone.
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
+        QVERIFY(QFile::exists(out));
+        QVERIFY(dialog.status().startsWith(QStringLiteral("已保存题卡")));
+
+        engine::PracticeSet sums;
+        for (const engine::PracticeSet &s : engine::readyMadeSets())
+            if (s.name == QStringLiteral("10以内加减法"))
+                sums = s;
+        dialog.editor()->setSet(sums);
+        QFile::remove(out);
+        dialog.save();
+        QCOMPARE(messages, QStringList{QStringLiteral("孩子还没有答过这个练习单里的题，无法按薄弱题出题。")});
+        QVERIFY(!QFile::exists(out));
     }
 
     // A dot on exactly the due facts (the day after: fluent facts are not yet due, slow and

@@ -1,6 +1,8 @@
 #include "sumwick/parents/worksheet.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -12,6 +14,8 @@ using engine::PracticeSet;
 using engine::Question;
 
 Q_DECLARE_METATYPE(PracticeSet)
+using WeakAnswer = std::tuple<int, int, bool, int>;
+Q_DECLARE_METATYPE(QList<WeakAnswer>)
 
 namespace {
 
@@ -91,6 +95,28 @@ std::optional<int> value(const Item &it)
     return v;
 }
 
+// The child's record after these answers to products (a, b, right, ms), a day later.
+QList<engine::FactView> recordOf(const QList<std::tuple<int, int, bool, int>> &answers)
+{
+    engine::Scheduler s;
+    const QDateTime when(QDate(2026, 12, 10), QTime(17, 0));
+    for (const auto &[a, b, right, ms] : answers) {
+        const auto q = engine::makeQuestion(engine::Kind::Multiplication, {a, b},
+                                            engine::kindSigns(engine::Kind::Multiplication, 2));
+        engine::Answer answer = engine::answerOf(*q);
+        answer.outcome = right ? engine::Outcome::Right : engine::Outcome::Wrong;
+        answer.answer = QStringLiteral("1");
+        answer.ms = ms;
+        s.add(answer, when);
+    }
+    return s.facts(when.addDays(1));
+}
+
+QString productText(int a, int b)
+{
+    return QStringLiteral("%1 × %2").arg(std::min(a, b)).arg(std::max(a, b));
+}
+
 PracticeSet everyKindMixedBlank()
 {
     PracticeSet s;
@@ -152,7 +178,7 @@ private slots:
         PracticeSet impossible = small;
         impossible.carry = engine::Carry::With;
         QVERIFY(parents::worksheetQuestions(impossible, 5, 50).isEmpty());
-        QVERIFY(parents::worksheetPdf({impossible, 50, 1, 5}).isEmpty());
+        QVERIFY(parents::worksheetPdf({impossible, 50, 1, 5, {}}).isEmpty());
     }
 
     // What the printed pages say: the header to fill in, the sheet's number, every question in
@@ -178,7 +204,7 @@ private slots:
         QFETCH(int, sheets);
         QFETCH(int, pagesPerSheet);
         const unsigned first = 999998; // the third sheet wraps round to 1
-        const QString pdf = save(parents::worksheetPdf({set, questions, sheets, first}),
+        const QString pdf = save(parents::worksheetPdf({set, questions, sheets, first, {}}),
                                  QStringLiteral("%1.pdf").arg(QTest::currentDataTag()));
         QVERIFY(!pdf.isEmpty());
         QVERIFY(tool(QStringLiteral("pdfinfo"), {pdf}).contains(
@@ -241,6 +267,71 @@ private slots:
                     QCOMPARE(a.result, q.result);
             }
         }
+    }
+
+    // 按孩子的薄弱题: every question of the printed sheet practises one of the child's slow or
+    // missed facts of the set (or, when there are few, one seen nearest to slow), and the sheet
+    // still has its number of questions.
+    void weakSheet_data()
+    {
+        using A = std::tuple<int, int, bool, int>;
+        QTest::addColumn<QList<A>>("answers");
+        QTest::addColumn<QStringList>("allowed"); // the facts the sheet may hold
+        QTest::addColumn<QStringList>("weak");    // the facts it must hold
+        QList<A> many;
+        QStringList manyWeak;
+        // Twelve weak facts of ×2..×5, slow or missed; 2 × 2 fast; 9 × 9 slow but not in the set.
+        for (const auto &[a, b] : {std::pair{2, 3}, {2, 7}, {3, 4}, {3, 8}, {4, 6}, {4, 9}, {5, 5}, {5, 8}, {2, 9},
+                                   {3, 7}, {4, 7}, {5, 9}}) {
+            many << A{a, b, (a + b) % 2 == 0, 6000};
+            manyWeak << productText(a, b);
+        }
+        many << A{2, 2, true, 900} << A{9, 9, true, 8000};
+        QTest::newRow("many weak facts") << many << manyWeak << manyWeak;
+        // Two weak facts, three fluent ones seen: those fill, nothing unseen comes.
+        const QList<A> few{{3, 7, false, 4000}, {4, 8, true, 7000}, {2, 2, true, 900},
+                           {5, 6, true, 2000}, {2, 6, true, 1200}, {9, 9, false, 4000}};
+        QTest::newRow("few weak facts")
+            << few
+            << QStringList{productText(3, 7), productText(4, 8), productText(2, 2), productText(5, 6), productText(2, 6)}
+            << QStringList{productText(3, 7), productText(4, 8)};
+    }
+    void weakSheet()
+    {
+        using A = std::tuple<int, int, bool, int>;
+        QFETCH(QList<A>, answers);
+        QFETCH(QStringList, allowed);
+        QFETCH(QStringList, weak);
+        PracticeSet set;
+        for (const PracticeSet &s : engine::readyMadeSets())
+            if (s.name == QStringLiteral("2-5的乘法口诀"))
+                set = s;
+        QVERIFY(set.has(engine::Kind::Multiplication));
+        const int questions = 50;
+        parents::WorksheetRequest request{set, questions, 1, 4242, recordOf(answers)};
+        const QString pdf = save(parents::worksheetPdf(request), QStringLiteral("weak-%1.pdf").arg(QTest::currentDataTag()));
+        QVERIFY(!pdf.isEmpty());
+        const QString first = pdfText(pdf, 1);
+        QVERIFY(first.contains(QStringLiteral("薄弱题")));
+        // The answer page shows every number of each question.
+        const QList<Item> answered = items(pdfText(pdf, 2));
+        QCOMPARE(answered.size(), questions);
+        QSet<QString> found;
+        for (const Item &it : answered) {
+            QCOMPARE(it.operands.size(), 2);
+            QCOMPARE(value(it), it.result);
+            // A product or its division: the fact is the two factors.
+            const bool product = it.signs.value(0) == QChar(0x00D7);
+            const int a = *it.operands[0], b = *it.operands[1];
+            const QString fact = product ? productText(a, b) : productText(b, *it.result);
+            QVERIFY2(allowed.contains(fact), qPrintable(fact));
+            found.insert(fact);
+        }
+        for (const QString &f : weak)
+            QVERIFY2(found.contains(f), qPrintable(f));
+
+        // A child with no answer in the set gets no sheet (the dialog says why).
+        QVERIFY(parents::worksheetPdf({set, questions, 1, 4242, recordOf({{9, 9, false, 5000}})}).isEmpty());
     }
 };
 

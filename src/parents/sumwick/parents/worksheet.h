@@ -7,6 +7,7 @@
 // machine without a Chinese font.
 
 #include "sumwick/engine/practiceset.h"
+#include "sumwick/engine/scheduler.h"
 
 #include <QByteArray>
 #include <QList>
@@ -22,11 +23,26 @@ inline constexpr unsigned kMaxSheetNumber = 999999;
 // no question of any kind.
 QList<engine::Question> worksheetQuestions(const engine::PracticeSet &set, unsigned number, int count);
 
+// 按孩子的薄弱题: a sheet of the set drawn from the facts the child is slow at or missed, the
+// slowest (by the scheduler's weighted time, where a miss counts as its long time) first.
+// Fewer than kFewestWeakFacts of them: the facts seen nearest to slow fill up to that many;
+// then the facts come round again, each in another form of the set where it has one, until
+// the sheet has `count`. Empty when the child has answered no question of the set.
+inline constexpr int kFewestWeakFacts = 10;
+QList<engine::Question> weakWorksheetQuestions(const engine::PracticeSet &set,
+                                               const QList<engine::FactView> &record,
+                                               unsigned number, int count);
+// The facts such a sheet is drawn from, slowest first.
+QList<engine::FactKey> weakFacts(const engine::PracticeSet &set,
+                                 const QList<engine::FactView> &record, unsigned number);
+
 struct WorksheetRequest {
     engine::PracticeSet set;
     int questions = 50;      // 1..kMaxSheetQuestions
     int sheets = 1;          // 1..kMaxSheets
     unsigned firstNumber = 1; // the first sheet's number; the next ones count on from it
+    // With a record, the sheets are drawn from the child's weak facts of the set.
+    std::optional<QList<engine::FactView>> weakFrom;
 };
 
 // The number of the i-th sheet (from 0) of a request: counting on, 999999 wraps round to 1.

@@ -2,12 +2,16 @@
 
 // The corner's door to 口算题卡: the set to draw from (the child's practice set when there is
 // one, else a ready-made one, editable here), how many questions and sheets, the first
-// sheet's number, and saving the PDF.
+// sheet's number, whether to draw from the child's weak facts (按孩子的薄弱题, the child's
+// record replayed on a worker when the dialog opens), and saving the PDF.
 
+#include "sumwick/engine/scheduler.h"
 #include "sumwick/parents/env.h"
 
 #include <QDialog>
+#include <optional>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QSpinBox;
@@ -26,6 +30,9 @@ public:
     // with its reason.
     void save();
     QString status() const;
+    QCheckBox *weakBox() const { return weak_; }
+    // The child's record is in (for 按孩子的薄弱题).
+    bool recordRead() const { return record_.has_value(); }
 
 private:
     CornerEnv env_;
@@ -34,6 +41,8 @@ private:
     QSpinBox *sheets_ = nullptr;
     QSpinBox *number_ = nullptr;
     QLabel *status_ = nullptr;
+    QCheckBox *weak_ = nullptr;
+    std::optional<QList<engine::FactView>> record_;
 };
 
 // The dialog over `parent`, not blocking it.
