@@ -96,23 +96,23 @@ void Corner::exportPdf() {
         readMastery(env_.dataRoot, figuresChild(), QDateTime(today_, QTime::currentTime()))
             .then(this, [this, path](const MasteryRead &read) {
                 MasteryView view(read.grid);
-                view.setSchedule(read.schedule);
+                view.setSchedule(read.fluency.facts);
                 view.setFont(font());
                 view.resize(view.sizeHint());
-                writePdf(path, view.grab().toImage());
+                writePdf(path, view.grab().toImage(), read.fluency);
                 done();
             });
     });
 }
 
-void Corner::writePdf(const QString &path, const QImage &mastery) {
+void Corner::writePdf(const QString &path, const QImage &mastery, const FluencyFigures &fluency) {
     // The chart at the size the page shows it, sharp on paper.
     const QImage chart = daysChartImage(report_.days, QSizeF(640, 280));
     // The page is laid out, made and stored on a worker: only the chart, a scene of
     // widgets' kin, is drawn here.
     const QString chartName = QStringLiteral("sumwick-days.png");
     const QString html = reportHtml(report_, today_, practice_->isOn(), chartName,
-                                    isFamily() ? shownName() : QString());
+                                    isFamily() ? shownName() : QString(), &fluency);
     const QFont font = readingFont();
     start();
     QtConcurrent::run([path, html, chartName, font, chart, mastery] {

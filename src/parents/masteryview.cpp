@@ -425,21 +425,19 @@ QFuture<MasteryRead> readMastery(const QString &dataRoot, std::optional<int> chi
 {
     const QString path = history::historyPath(dataRoot);
     if (!QFileInfo::exists(path))
-        return QtFuture::makeReadyFuture(MasteryRead{history::makeMastery({}), {}});
+        return QtFuture::makeReadyFuture(MasteryRead{history::makeMastery({}), fluencyFigures({}, child, now)});
     // Read only: the game's own store is the one that changes the file.
     return QtConcurrent::run([path, child, now] {
         const auto entries = history::Store::readEntries(path);
         QList<history::Brief> answers;
-        engine::Scheduler scheduler;
         if (entries) {
             answers.reserve(entries->size());
             for (const history::Entry &e : *entries)
-                if (!child || e.child == *child) {
+                if (!child || e.child == *child)
                     answers << history::briefOf(e);
-                    scheduler.add(e, e.time);
-                }
         }
-        return MasteryRead{history::makeMastery(answers), scheduler.facts(now)};
+        return MasteryRead{history::makeMastery(answers),
+                           fluencyFigures(entries ? entries.value : QList<history::Entry>{}, child, now)};
     });
 }
 
@@ -457,7 +455,7 @@ MasteryView *openMasteryWindow(const QString &dataRoot, QWidget *parent, std::op
     auto *watcher = new QFutureWatcher<MasteryRead>(view);
     QObject::connect(watcher, &QFutureWatcherBase::finished, view, [view, watcher] {
         const MasteryRead r = watcher->result();
-        view->setSchedule(r.schedule);
+        view->setSchedule(r.fluency.facts);
         view->setGrid(r.grid);
         view->resize(view->sizeHint().expandedTo(view->size()));
     });

@@ -1,5 +1,6 @@
 #include "sumwick/parents/report.h"
 
+#include "sumwick/parents/fluency.h"
 #include "sumwick/storage/datafiles.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -200,7 +201,8 @@ QString practiceText(const history::Report &r, bool on) {
 }
 
 QString reportHtml(const history::Report &r, const QDate &today, bool practiceOn,
-                   const QString &chartImage, const QString &childName) {
+                   const QString &chartImage, const QString &childName,
+                   const FluencyFigures *fluency) {
     // One A4 page whatever the history holds: the two small tables side by side.
     QString h = QStringLiteral("<html><body>");
     h += QStringLiteral("<h1>Sumwick 学习报告</h1><p>") +
@@ -217,8 +219,23 @@ QString reportHtml(const history::Report &r, const QDate &today, bool practiceOn
              QStringLiteral("\" width=\"640\" height=\"280\"></p>");
     h += QStringLiteral("<h2>最常答错的题目</h2>") +
          htmlTable(QStringLiteral("题目"), missedHeader, missedRows(r, today), noMisses);
-    h += QStringLiteral("<h2>错题重练</h2><p>") + practiceText(r, practiceOn).toHtmlEscaped() +
-         QStringLiteral("</p>");
+    const QString practice = QStringLiteral("<h2>错题重练</h2><p>") +
+                             practiceText(r, practiceOn).toHtmlEscaped() + QStringLiteral("</p>");
+    if (!fluency) {
+        h += practice;
+    } else {
+        // Side by side, so the page stays one page.
+        QStringList tables;
+        for (int t = 1; t <= 9; ++t)
+            tables << tableLine(*fluency, t).toHtmlEscaped();
+        h += QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\"><tr>"
+                            "<td width=\"40%\" valign=\"top\">") +
+             practice + QStringLiteral("</td><td width=\"4%\"></td><td valign=\"top\"><h2>熟练程度</h2><p>") +
+             rhymesLine(*fluency).toHtmlEscaped() + QStringLiteral("<br>") +
+             tables.mid(0, 5).join(QStringLiteral("　")) + QStringLiteral("<br>") +
+             tables.mid(5).join(QStringLiteral("　")) + QStringLiteral("<br>") +
+             familiesLine(*fluency).toHtmlEscaped() + QStringLiteral("</p></td></tr></table>");
+    }
     return h + QStringLiteral("</body></html>");
 }
 

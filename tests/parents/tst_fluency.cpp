@@ -14,7 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -248,6 +251,47 @@ private slots:
             QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(Fact{3, {2, 3}}).center());
             grid->grab().save(shot + QStringLiteral("/mastery-due.png"));
         }
+    }
+
+    // The PDF report carries the 口诀 line and the tables' counts, still on one page before
+    // the grid's.
+    void reportCarriesFluency()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("pdftotext is not installed (tools/install-deps.sh installs poppler-utils)");
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath(QStringLiteral("inc/data")));
+        {
+            history::Store store(history::historyPath(dir.path()));
+            QVERIFY(store.recordAll(fixture()));
+        }
+        const QString out = dir.filePath(QStringLiteral("report.pdf"));
+        parents::CornerEnv env;
+        env.dataRoot = dir.path();
+        env.today = [] { return QDate(2026, 12, 11); };
+        env.saveFileName = [&](QWidget *, const QString &, const QString &, const QString &) { return out; };
+        env.confirm = [](QWidget *, const QString &, const QString &, const QString &) { return false; };
+        env.message = [](QWidget *, const QString &, const QString &) {};
+        parents::Corner corner(env);
+        QTRY_VERIFY(!corner.busy());
+        corner.exportPdf();
+        QTRY_COMPARE(corner.status(), QStringLiteral("学习报告已导出。"));
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                              QStringLiteral("1"), out, QStringLiteral("-")});
+        QVERIFY(p.waitForFinished(60000));
+        // The carried face maps some characters to their radical forms (⼝ for 口): read as NFKC.
+        const QString page = QString::fromUtf8(p.readAllStandardOutput())
+                                 .normalized(QString::NormalizationForm_KC)
+                                 .remove(QLatin1Char(' '));
+        for (const char *shown : {"熟练程度", "乘法口诀：已熟练3/45", "×3：2/9", "×4：1/9", "×9：0/9",
+                                  "20以内加减法：已熟练1/121"})
+            QVERIFY2(page.contains(QString::fromUtf8(shown).normalized(QString::NormalizationForm_KC)),
+                     qPrintable(page));
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {out});
+        QVERIFY(info.waitForFinished(60000));
+        QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))));
     }
 
     // The sheet dialog's 按孩子的薄弱题 prints from the child's record once it is read, and

@@ -32,6 +32,7 @@ class AdaptiveSwitch;
 class PracticeSwitch;
 class SoundSwitches;
 struct CornerPage;
+struct FluencyFigures;
 struct ReportTables;
 
 // The report of the history, read on a worker thread with a read-only connection of its
@@ -102,8 +103,9 @@ private:
     void showRead(const ReportRead &r);
     void showReport(const history::Report &r);
     void showUnreadable(const ReportRead &r);
-    // The report page, then the mastery grid as drawn on a page of its own.
-    void writePdf(const QString &path, const QImage &mastery);
+    // The report page with the fluency figures, then the mastery grid as drawn on a page of
+    // its own.
+    void writePdf(const QString &path, const QImage &mastery, const FluencyFigures &fluency);
     history::Store *store();
 
     bool isFamily() const { return family_.size() >= 2; }

@@ -9,6 +9,7 @@
 
 #include "sumwick/engine/scheduler.h"
 #include "sumwick/history/mastery.h"
+#include "sumwick/parents/fluency.h"
 
 #include <QHash>
 
@@ -86,7 +87,7 @@ private:
 
 struct MasteryRead {
     history::MasteryGrid grid;
-    QList<engine::FactView> schedule;
+    FluencyFigures fluency; // its facts are the schedule
 };
 
 // The figures of the history below dataRoot, read on a worker thread with a connection of its

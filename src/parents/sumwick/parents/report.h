@@ -39,10 +39,14 @@ QString practiceText(const history::Report &r, bool on);
 // "2026年12月13日".
 QString fullDayText(const QDate &d);
 
+struct FluencyFigures;
+
 // The report as an HTML page, the body of the PDF: the chart stands in as the image
-// resource named by chartImage. With a family, the page names the child it is about.
+// resource named by chartImage. With a family, the page names the child it is about; with
+// fluency figures, it has the 熟练程度 lines beside 错题重练.
 QString reportHtml(const history::Report &r, const QDate &today, bool practiceOn,
-                   const QString &chartImage, const QString &childName = {});
+                   const QString &chartImage, const QString &childName = {},
+                   const FluencyFigures *fluency = nullptr);
 
 // The PDF of the report: the HTML page, whose image `chartName` is `chart`, then the
 // mastery grid on a page of its own (none where it is null). Empty when it could not be
