@@ -276,6 +276,8 @@ private slots:
         QTRY_VERIFY(!corner.busy());
         corner.exportPdf();
         QTRY_COMPARE(corner.status(), QStringLiteral("学习报告已导出。"));
+        if (const QString shots = qEnvironmentVariable("SUMWICK_SHOTS"); !shots.isEmpty())
+            QFile::copy(out, shots + QStringLiteral("/report.pdf"));
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                               QStringLiteral("1"), out, QStringLiteral("-")});
