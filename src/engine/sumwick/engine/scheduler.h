@@ -177,6 +177,8 @@ public:
     static Scheduler replay(const QList<Answered> &answers, SchedulerSettings settings = {});
 
     const SchedulerSettings &settings() const { return settings_; }
+    // New settings (the child's typing time, measured again) grade the answers from now on.
+    void setSettings(const SchedulerSettings &settings) { settings_ = settings; }
 
     Grade gradeOf(const Answer &answer) const;
     void add(const Answer &answer, const QDateTime &when);
