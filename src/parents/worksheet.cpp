@@ -217,14 +217,17 @@ QList<engine::Kind> kindsOf(const engine::PracticeSet &set)
     return kinds;
 }
 
-// The set's questions by the fact they practise, as the set's own draw gives them.
-QHash<engine::FactKey, QList<Question>> factPool(const engine::PracticeSet &set, unsigned number)
+using FactPool = QHash<engine::FactKey, QList<Question>>;
+
+// The set's questions by the fact they practise, as the set's own draw gives them: the same
+// for a set whatever the sheet, so a request of many sheets draws them once.
+FactPool factPool(const engine::PracticeSet &set)
 {
     QHash<engine::FactKey, QList<Question>> pool;
     const QList<engine::Kind> kinds = kindsOf(set);
     if (kinds.isEmpty())
         return pool;
-    engine::SeededRandom rng(number);
+    engine::SeededRandom rng(1);
     QSet<QString> seen;
     for (int i = 0; i < kPoolDraws; ++i) {
         const auto kind = kinds[std::min(int(rng.next() * float(kinds.size())), int(kinds.size()) - 1)];
@@ -243,7 +246,7 @@ QHash<engine::FactKey, QList<Question>> factPool(const engine::PracticeSet &set,
     return pool;
 }
 
-QList<engine::FactKey> rankWeak(const QHash<engine::FactKey, QList<Question>> &pool,
+QList<engine::FactKey> rankWeak(const FactPool &pool,
                                 const QList<engine::FactView> &record)
 {
     QList<engine::FactView> seen;
@@ -269,31 +272,36 @@ QList<engine::FactKey> rankWeak(const QHash<engine::FactKey, QList<Question>> &p
     return out;
 }
 
-} // namespace
-
-QList<engine::FactKey> weakFacts(const engine::PracticeSet &set, const QList<engine::FactView> &record,
-                                 unsigned number)
+QList<Question> weakQuestions(const FactPool &pool, const QList<engine::FactView> &record, unsigned number,
+                              int count)
 {
-    return rankWeak(factPool(set, number), record);
-}
-
-QList<Question> weakWorksheetQuestions(const engine::PracticeSet &set, const QList<engine::FactView> &record,
-                                       unsigned number, int count)
-{
-    const auto pool = factPool(set, number);
     const QList<engine::FactKey> facts = rankWeak(pool, record);
     QList<Question> out;
     if (facts.isEmpty() || count <= 0)
         return out;
     for (int i = 0; out.size() < count; ++i) {
         const QList<Question> &forms = pool[facts[i % facts.size()]];
-        out << forms[(i / facts.size()) % forms.size()];
+        // Each sheet starts at another form of a fact, so the sheets of a request differ.
+        out << forms[(i / facts.size() + qsizetype(number)) % forms.size()];
     }
     // Mixed, so a fact and its next form do not stand side by side.
     engine::SeededRandom rng(number ^ 0x5eedu);
     for (qsizetype i = out.size() - 1; i > 0; --i)
         std::swap(out[i], out[std::min<qsizetype>(qsizetype(rng.next() * float(i + 1)), i)]);
     return out;
+}
+
+} // namespace
+
+QList<engine::FactKey> weakFacts(const engine::PracticeSet &set, const QList<engine::FactView> &record)
+{
+    return rankWeak(factPool(set), record);
+}
+
+QList<Question> weakWorksheetQuestions(const engine::PracticeSet &set, const QList<engine::FactView> &record,
+                                       unsigned number, int count)
+{
+    return weakQuestions(factPool(set), record, number, count);
 }
 
 unsigned sheetNumber(unsigned first, int i)
@@ -327,6 +335,7 @@ QByteArray worksheetPdf(const WorksheetRequest &r)
     painter.setRenderHint(QPainter::Antialiasing);
     Page pg{painter, QRectF(0, 0, pdf.width(), pdf.height()), pdf.resolution() / 25.4};
 
+    const FactPool pool = r.weakFrom ? factPool(r.set) : FactPool();
     bool firstPage = true;
     const auto newPage = [&] {
         if (!firstPage)
@@ -335,7 +344,7 @@ QByteArray worksheetPdf(const WorksheetRequest &r)
     };
     for (int s = 0; s < r.sheets; ++s) {
         const unsigned number = sheetNumber(r.firstNumber, s);
-        const QList<Question> qs = r.weakFrom ? weakWorksheetQuestions(r.set, *r.weakFrom, number, r.questions)
+        const QList<Question> qs = r.weakFrom ? weakQuestions(pool, *r.weakFrom, number, r.questions)
                                               : worksheetQuestions(r.set, number, r.questions);
         if (qs.isEmpty())
             return {};

@@ -79,7 +79,7 @@ void WorksheetDialog::save()
             env_.message(this, windowTitle(), QStringLiteral("正在读取答题记录，请稍后再试。"));
             return;
         }
-        if (weakFacts(editor_->set(), *record_, unsigned(number_->value())).isEmpty()) {
+        if (weakFacts(editor_->set(), *record_).isEmpty()) {
             env_.message(this, windowTitle(),
                          QStringLiteral("孩子还没有答过这个练习单里的题，无法按薄弱题出题。"));
             return;

@@ -34,7 +34,7 @@ QList<engine::Question> weakWorksheetQuestions(const engine::PracticeSet &set,
                                                unsigned number, int count);
 // The facts such a sheet is drawn from, slowest first.
 QList<engine::FactKey> weakFacts(const engine::PracticeSet &set,
-                                 const QList<engine::FactView> &record, unsigned number);
+                                 const QList<engine::FactView> &record);
 
 struct WorksheetRequest {
     engine::PracticeSet set;
