@@ -1,6 +1,7 @@
 #include "sumwick/parents/fluency.h"
 
 #include "sumwick/parents/look.h"
+#include "sumwick/parents/report.h"
 
 #include <QChart>
 #include <QChartView>
@@ -108,7 +109,9 @@ QFuture<FluencyFigures> readFluency(const QString &dataRoot, std::optional<int> 
     // Read only: the game's own store is the one that changes the file.
     return QtConcurrent::run([path, child, now] {
         const auto entries = history::Store::readEntries(path);
-        return fluencyFigures(entries ? entries.value : QList<history::Entry>{}, child, now);
+        FluencyFigures f = fluencyFigures(entries ? entries.value : QList<history::Entry>{}, child, now);
+        f.readable = entries.ok();
+        return f;
     });
 }
 
@@ -252,6 +255,19 @@ void FluencyView::setReading() {
 
 void FluencyView::setFigures(const FluencyFigures &f) {
     figures_ = f;
+    if (!f.readable) {
+        // Zeros would read as a child who never practised.
+        rhymes_->setText(QStringLiteral("乘法口诀：已熟练 —/45"));
+        for (int t = 1; t <= 9; ++t)
+            tables_[size_t(t - 1)]->setText(QStringLiteral("×%1：—").arg(t));
+        families_->setText(QStringLiteral("20以内加减法：已熟练 —/121"));
+        projection_->setText(cannotRead);
+        forecast_->clear();
+        QChart *old = chart_->chart();
+        chart_->setChart(makeFluencyChart(FluencyFigures{}));
+        delete old;
+        return;
+    }
     rhymes_->setText(rhymesLine(f));
     for (int t = 1; t <= 9; ++t)
         tables_[size_t(t - 1)]->setText(tableLine(f, t));

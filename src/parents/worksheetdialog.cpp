@@ -2,6 +2,7 @@
 
 #include "sumwick/parents/fluency.h"
 #include "sumwick/parents/practiceseteditor.h"
+#include "sumwick/parents/report.h"
 #include "sumwick/parents/worksheet.h"
 #include "sumwick/storage/datafiles.h"
 #include "sumwick/storage/children.h"
@@ -54,7 +55,12 @@ WorksheetDialog::WorksheetDialog(CornerEnv env, QWidget *parent) : QDialog(paren
         child = env_.child;
     const QDate today = env_.today ? env_.today() : QDate::currentDate();
     readFluency(env_.dataRoot, child, QDateTime(today, QTime::currentTime()))
-        .then(this, [this](const FluencyFigures &f) { record_ = f.facts; });
+        .then(this, [this](const FluencyFigures &f) {
+            if (f.readable)
+                record_ = f.facts;
+            else
+                recordUnreadable_ = true;
+        });
 
     auto *save = new QPushButton(QStringLiteral("保存 PDF…"), this);
     save->setObjectName(QStringLiteral("save"));
@@ -76,7 +82,9 @@ void WorksheetDialog::save()
     std::optional<QList<engine::FactView>> weakFrom;
     if (weak_->isChecked()) {
         if (!record_) {
-            env_.message(this, windowTitle(), QStringLiteral("正在读取答题记录，请稍后再试。"));
+            env_.message(this, windowTitle(),
+                         recordUnreadable_ ? cannotRead + QStringLiteral("无法按薄弱题出题。")
+                                           : QStringLiteral("正在读取答题记录，请稍后再试。"));
             return;
         }
         if (weakFacts(editor_->set(), *record_).isEmpty()) {

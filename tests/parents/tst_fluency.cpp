@@ -253,6 +253,24 @@ private slots:
         }
     }
 
+    // A history that cannot be read shows dashes and says so, never zeros.
+    void unreadableHistory()
+    {
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath(QStringLiteral("inc/data")));
+        QFile junk(history::historyPath(dir.path()));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(8192, 'x'));
+        junk.close();
+        QWidget parent;
+        auto *view = parents::openFluencyWindow(dir.path(), &parent, {}, answered);
+        auto *projection = view->findChild<QLabel *>(QStringLiteral("projection"));
+        QTRY_COMPARE(projection->text(), QStringLiteral("答题记录暂时无法读取。"));
+        QCOMPARE(view->findChild<QLabel *>(QStringLiteral("rhymes"))->text(), QStringLiteral("乘法口诀：已熟练 —/45"));
+        // The file is left as it was: the game's store is the one that moves a damaged file.
+        QCOMPARE(readFile(history::historyPath(dir.path())), QByteArray(8192, 'x'));
+    }
+
     // The PDF report carries the 口诀 line and the tables' counts, still on one page before
     // the grid's.
     void reportCarriesFluency()

@@ -28,6 +28,8 @@ struct FluencyWeek {
 };
 
 struct FluencyFigures {
+    // False when the history could not be read: nothing below is the child's.
+    bool readable = true;
     engine::Tally rhymes;
     std::array<engine::Tally, 9> tables{}; // ×1 … ×9
     engine::Tally families;

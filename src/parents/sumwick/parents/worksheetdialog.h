@@ -43,6 +43,7 @@ private:
     QLabel *status_ = nullptr;
     QCheckBox *weak_ = nullptr;
     std::optional<QList<engine::FactView>> record_;
+    bool recordUnreadable_ = false;
 };
 
 // The dialog over `parent`, not blocking it.
