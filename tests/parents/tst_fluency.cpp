@@ -244,6 +244,7 @@ private slots:
             view->resize(720, 640);
             QTest::qWait(50);
             view->grab().save(shot + QStringLiteral("/fluency.png"));
+            corner.grab().save(shot + QStringLiteral("/corner.png"));
             // The grid as the corner opens it, in the corner's face.
             QTest::mouseClick(corner.findChild<QPushButton *>(QStringLiteral("mastery")), Qt::LeftButton);
             auto *grid = corner.findChild<MasteryView *>(QStringLiteral("masteryWindow"));
