@@ -64,14 +64,11 @@ QFont windowDefaultFont()
     return f;
 }
 
-// A sign of a practice set's question as the window writes it.
+// A sign as the window writes it: the ASCII one ("x", "/"), as the kind buttons' questions
+// always had it.
 QString windowSign(QChar sign)
 {
-    if (sign == QChar(0x00D7))
-        return QStringLiteral("x");
-    if (sign == QChar(0x00F7))
-        return QStringLiteral("/");
-    return QString(sign);
+    return QString(QLatin1Char(engine::asciiSign(sign)));
 }
 
 // A button of a kind the practice set leaves out: pale and grey. Opaque wherever the button
