@@ -56,25 +56,6 @@ Domain operandDomain(const PracticeSet &s)
     return s.wholeTens ? Domain{s.operandMin, s.operandMax, 10}.within(s.operandMin, s.operandMax) : all;
 }
 
-// Any column of p + x whose digits make ten or more.
-bool carries(int p, int x)
-{
-    for (; p > 0 && x > 0; p /= 10, x /= 10)
-        if (p % 10 + x % 10 >= 10)
-            return true;
-    return false;
-}
-
-// Any column of p - x (p >= x) whose digit of p is smaller than that of x: the first such
-// column borrows, and a borrow only makes later columns smaller still.
-bool borrows(int p, int x)
-{
-    for (; x > 0; p /= 10, x /= 10)
-        if (p % 10 < x % 10)
-            return true;
-    return false;
-}
-
 bool stepCarries(QChar sign, int p, int x)
 {
     return sign == QLatin1Char('+') ? carries(p, x) : borrows(p, x);
@@ -293,6 +274,26 @@ std::optional<Question> drawTable(const PracticeSet &s, Kind kind, RandomSource 
 QString rangeText(int lo, int hi) { return QStringLiteral("%1 到 %2").arg(lo).arg(hi); }
 
 } // namespace
+
+// Any column of p + x whose digits make ten or more.
+bool carries(int p, int x)
+{
+    for (; p > 0 && x > 0; p /= 10, x /= 10)
+        if (p % 10 + x % 10 >= 10)
+            return true;
+    return false;
+}
+
+// Any column of p - x (p >= x) whose digit of p is smaller than that of x: the first such
+// column borrows, and a borrow only makes later columns smaller still.
+bool borrows(int p, int x)
+{
+    for (; x > 0; p /= 10, x /= 10)
+        if (p % 10 < x % 10)
+            return true;
+    return false;
+}
+
 
 bool isWellFormed(const PracticeSet &s)
 {
