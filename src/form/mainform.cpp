@@ -96,6 +96,24 @@ QPixmap dimmed(const QPixmap &picture)
     return out;
 }
 
+// The warm-up's numbers as dots, the one shown and those before it filled; painted, as no
+// carried face holds a dot.
+QPixmap warmUpProgress(int count, int shown)
+{
+    constexpr int d = 14, gap = 8;
+    QPixmap out(count * d + (count - 1) * gap, d);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor orange(0xF0, 0x8C, 0x00);
+    p.setPen(QPen(orange, 2));
+    for (int i = 0; i < count; ++i) {
+        p.setBrush(i <= shown ? orange : QColor(Qt::transparent));
+        p.drawEllipse(QRectF(i * (d + gap) + 1, 1, d - 2, d - 2));
+    }
+    return out;
+}
+
 const QString leftOutTip = QStringLiteral("练习单里没有这种题");
 
 // The places of the question and outcome screens, in twips: the window's design.
@@ -115,8 +133,8 @@ constexpr int resultTipLeft = 3500, resultTipTop = 380, resultTipAway = 8380;
 constexpr int nextLeft = 4500, viewLeft = 7900, buttonsTop = 5500, buttonsAway = 8500;
 // 智能练习's day light: its centre and top, on the grass below the cards; the text of a goal
 // reached below it, on the white of the outcome picture above its buttons.
-constexpr int dayLightCentre = 7600, dayLightTop = 4080;
-constexpr int goalTextTop = 4500, goalTextWidth = 8145, goalTextHeight = 690;
+constexpr int dayLightCentre = 7600, dayLightTop = 4080, dayLightOutcomeTop = 4440;
+constexpr int goalTextTop = 4770, goalTextWidth = 8145, goalTextHeight = 600;
 // The warm-up's panel, over the number cards.
 constexpr int warmUpLeft = 4200, warmUpTop = 1500, warmUpWidth = 6900, warmUpHeight = 2520;
 } // namespace place
@@ -468,8 +486,9 @@ void MainForm::showDayLight(bool atOutcome)
     }
     auto *bar = static_cast<DayLightBar *>(dayLight_);
     bar->setShare(day->reached ? 1.0 : day->done);
-    // On the grass below the number cards, clear of the clouds of the outcome picture.
-    bar->move(twipsToPx(place::dayLightCentre) - bar->width() / 2, twipsToPx(place::dayLightTop));
+    // On the grass below the number cards; on the outcome, below the picture's words.
+    bar->move(twipsToPx(place::dayLightCentre) - bar->width() / 2,
+              twipsToPx(atOutcome ? place::dayLightOutcomeTop : place::dayLightTop));
     bar->show();
     bar->raise();
 
@@ -545,8 +564,6 @@ void MainForm::beginWarmUp(int kind, int range, const engine::Choice &choice)
         layout->addWidget(warmUpNumber_, 1);
         warmUpDots_ = new QLabel(warmUpPanel_);
         warmUpDots_->setObjectName(QStringLiteral("warmUpDots"));
-        warmUpDots_->setFont(carriedBold(Carried::Digits, QStringLiteral("Verdana"), 14));
-        warmUpDots_->setStyleSheet(QStringLiteral("color: #f08c00;"));
         warmUpDots_->setAlignment(Qt::AlignCenter);
         layout->addWidget(warmUpDots_);
         connect(JSResult.edit(), &QLineEdit::textChanged, warmUpPanel_, [this](const QString &t) {
@@ -569,10 +586,7 @@ void MainForm::showWarmUpNumber()
     warmUp_->typedMs.reset();
     warmUp_->heldMs = 0;
     warmUpNumber_->setText(QString::number(warmUp_->numbers.at(warmUp_->index)));
-    QString dots;
-    for (int i = 0; i < warmUp_->numbers.size(); ++i)
-        dots += i <= warmUp_->index ? QChar(0x25CF) : QChar(0x25CB);
-    warmUpDots_->setText(dots);
+    warmUpDots_->setPixmap(warmUpProgress(warmUp_->numbers.size(), warmUp_->index));
     JSResult.setText(QString());
     warmUp_->shown.start();
 }
