@@ -54,6 +54,8 @@ void Session::setDataRoot(const QString &root)
     // A history already there is opened while the window is idle; a new one is made only
     // with the first answer, so a start alone leaves no new file.
     QTimer::singleShot(0, &guard_, [this] {
+        if (switches().adaptive)
+            readSchedulerAhead();
         if (!QFileInfo::exists(files().history())) {
             history::loadDriver();
             // Rows of this session only: the store reads them itself.
@@ -62,8 +64,6 @@ void Session::setDataRoot(const QString &root)
         }
         if (history::Store *s = store(); s && s->isOpen() && switches().practice)
             readPracticeAhead();
-        if (switches().adaptive)
-            readSchedulerAhead();
     });
 }
 

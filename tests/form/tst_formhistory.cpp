@@ -289,6 +289,71 @@ private slots:
         QVERIFY(last.practice);
     }
 
+    // 智能练习 off (the switch missing, or 0): the questions are exactly those the window drew
+    // before it existed, draw for draw from the same random stream.
+    void adaptiveOffDrawsAsAlways_data() {
+        QTest::addColumn<QByteArray>("parents");
+        QTest::newRow("no file") << QByteArray();
+        QTest::newRow("switched off") << QByteArray("practice=0\r\nadaptive=0\r\n");
+    }
+    void adaptiveOffDrawsAsAlways() {
+        QFETCH(QByteArray, parents);
+        const auto play = [](FormFixture &fx) {
+            fx.random = std::make_shared<sumwick::engine::SeededRandom>(7);
+            MainForm &f = fx.create();
+            f.JSFW.setText(QStringLiteral("9"));
+            QList<QList<int>> asked;
+            for (int i = 0; i < 40; ++i) {
+                fx.second = i; // two operands and three in turn
+                click(i % 2 ? f.JS3 : f.JS2);
+                asked << shownOperands(f);
+                answer(f, expectedAnswer(f));
+            }
+            return asked;
+        };
+        FormFixture bare;
+        const QList<QList<int>> before = play(bare);
+        Wired w;
+        QVERIFY(QDir().mkpath(w.fx.path(QStringLiteral("inc/data"))));
+        if (!parents.isEmpty())
+            w.fx.write(QStringLiteral("inc/data/parents.ini"), parents);
+        QCOMPARE(play(w.fx), before);
+        QCOMPARE(w.rows().size(), 40);
+    }
+
+    // 智能练习 on: multiplication at range 9 asks from the 口诀, two numbers, never the same fact
+    // within 10 questions, and every answer still leaves its row.
+    void adaptiveOnAsksFromTheRecord() {
+        Wired w;
+        QVERIFY(QDir().mkpath(w.fx.path(QStringLiteral("inc/data"))));
+        w.fx.write(QStringLiteral("inc/data/parents.ini"), "adaptive=1\r\n");
+        MainForm &f = w.fx.create();
+        f.JSFW.setText(QStringLiteral("9"));
+        QTRY_VERIFY(w.session.schedulerReady());
+        QList<QPair<int, int>> facts;
+        for (int i = 0; i < 30; ++i) {
+            w.fx.second = 1; // the plain draw would show three numbers
+            click(f.JS3);
+            QCOMPARE(f.pictureName(), QStringLiteral("102"));
+            const QList<int> ops = shownOperands(f);
+            QVERIFY(ops[0] >= 1 && ops[0] <= 9 && ops[1] >= 1 && ops[1] <= 9);
+            const QPair<int, int> fact{qMin(ops[0], ops[1]), qMax(ops[0], ops[1])};
+            QVERIFY2(!facts.mid(qMax(0, facts.size() - 9)).contains(fact),
+                     qPrintable(QStringLiteral("%1 x %2 again").arg(fact.first).arg(fact.second)));
+            facts << fact;
+            answer(f, expectedAnswer(f));
+            QCOMPARE(f.ResultTip.pictureName(), QStringLiteral("105"));
+        }
+        QCOMPARE(w.rows().size(), 30);
+        QCOMPARE(w.session.scheduler()->answered(), 30);
+        // The record after the session equals the one built again from the rows.
+        QList<sumwick::engine::Answered> answered;
+        for (const Entry &e : w.rows())
+            answered << sumwick::engine::Answered{e, e.time};
+        QCOMPARE(sumwick::engine::Scheduler::replay(answered).rhymeTally(),
+                 w.session.scheduler()->rhymeTally());
+    }
+
     // Child 2 plays on its own settings, counter, switch and rows; child 1's stay as they are.
     void secondChildPlaysOnItsOwnFiles() {
         Wired w;

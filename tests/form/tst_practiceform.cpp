@@ -5,6 +5,9 @@
 #include "session.h"
 
 #include <QFrame>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <unistd.h>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolTip>
@@ -263,6 +266,39 @@ private slots:
         QCOMPARE(f.JS3.pictureName(), QString());
         click(f.JS3);
         QCOMPARE(f.JSClass.Text(), QStringLiteral("3"));
+    }
+
+    // A hand-written set that allows no question of a kind says so once on stderr, naming the
+    // kind and why, and those questions are drawn as usual.
+    void setWithoutQuestionsSaysSoOnce()
+    {
+        FormFixture fx;
+        QVERIFY(QDir().mkpath(fx.path(QStringLiteral("inc/data"))));
+        fx.write(QStringLiteral("inc/data/practiceset.ini"),
+                 "kinds=+ x\r\noperands=0-4\r\nresults=0-4\r\ncarry=with\r\n");
+        sumwick::app::Session session;
+        session.setDataRoot(fx.dir.path());
+        fx.adjust = [&](sumwick::form::FormEnv &e) { sumwick::app::wire(e, session); };
+        QTemporaryFile err;
+        QVERIFY(err.open());
+        std::fflush(stderr);
+        const int saved = dup(2);
+        QVERIFY(dup2(err.handle(), 2) >= 0);
+        MainForm &f = fx.create();
+        for (int i = 0; i < 3; ++i) {
+            click(f.JS1);
+            typeAnswer(f, QStringLiteral("1"));
+            click(f.JSBtn);
+        }
+        std::fflush(stderr);
+        dup2(saved, 2);
+        ::close(saved);
+        QFile written(err.fileName());
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(written.readAll());
+        QCOMPARE(text.count(QStringLiteral("allows no addition question")), 1);
+        QVERIFY2(!text.contains(QStringLiteral("multiplication")), qPrintable(text));
+        QCOMPARE(f.JSClass.Text(), QStringLiteral("1"));
     }
 
     // A missed fact comes back only when the set allows it; an impossible set draws as always.
