@@ -1,5 +1,7 @@
 #include "sumwick/engine/practiceset.h"
 
+#include "sumwick/engine/answer.h"
+
 #include <algorithm>
 #include <functional>
 
@@ -7,25 +9,12 @@ namespace sumwick::engine {
 
 namespace {
 
-const QChar kTimes(0x00D7);
-const QChar kDivide(0x00F7);
-
 // Random tries before walking the candidates; a set whose questions are this rare is
 // better served by the walk.
 constexpr int kTries = 64;
 
 int index(Kind kind) { return static_cast<int>(kind); }
 
-QChar signOf(Kind kind)
-{
-    switch (kind) {
-    case Kind::Addition: return QLatin1Char('+');
-    case Kind::Subtraction: return QLatin1Char('-');
-    case Kind::Multiplication: return kTimes;
-    case Kind::Division: return kDivide;
-    }
-    return QLatin1Char('+');
-}
 
 QString kindName(Kind kind)
 {
@@ -67,25 +56,6 @@ Domain operandDomain(const PracticeSet &s)
     return s.wholeTens ? Domain{s.operandMin, s.operandMax, 10}.within(s.operandMin, s.operandMax) : all;
 }
 
-// Any column of p + x whose digits make ten or more.
-bool carries(int p, int x)
-{
-    for (; p > 0 && x > 0; p /= 10, x /= 10)
-        if (p % 10 + x % 10 >= 10)
-            return true;
-    return false;
-}
-
-// Any column of p - x (p >= x) whose digit of p is smaller than that of x: the first such
-// column borrows, and a borrow only makes later columns smaller still.
-bool borrows(int p, int x)
-{
-    for (; x > 0; p /= 10, x /= 10)
-        if (p % 10 < x % 10)
-            return true;
-    return false;
-}
-
 bool stepCarries(QChar sign, int p, int x)
 {
     return sign == QLatin1Char('+') ? carries(p, x) : borrows(p, x);
@@ -106,7 +76,7 @@ QChar otherSign(QChar sign) { return sign == QLatin1Char('+') ? QLatin1Char('-')
 // The second signs a three-operand question of this kind may have.
 QList<QChar> secondSigns(const PracticeSet &s, Kind kind)
 {
-    const QChar first = signOf(kind);
+    const QChar first = kindSign(kind);
     switch (s.chain) {
     case Chain::Same: return {first};
     case Chain::Mixed: return {otherSign(first)};
@@ -165,7 +135,7 @@ std::optional<Question> tryAddSub(const PracticeSet &s, Kind kind, RandomSource 
     const Domain ops = operandDomain(s);
     if (ops.count() == 0)
         return std::nullopt;
-    const QChar s1 = signOf(kind);
+    const QChar s1 = kindSign(kind);
     const QList<QChar> seconds = secondSigns(s, kind);
     const QChar s2 = seconds[pick(0, static_cast<int>(seconds.size()) - 1, rng)];
     const bool three = s.terms == 3;
@@ -210,7 +180,7 @@ std::optional<Question> walkAddSub(const PracticeSet &s, Kind kind, RandomSource
 {
     const Domain ops = operandDomain(s);
     const auto start = [&](const Domain &d) { return rng && d.count() > 0 ? pick(0, d.count() - 1, *rng) : 0; };
-    const QChar s1 = signOf(kind);
+    const QChar s1 = kindSign(kind);
     QList<QChar> seconds = secondSigns(s, kind);
     if (rng && seconds.size() == 2 && pick(0, 1, *rng) == 1)
         std::swap(seconds[0], seconds[1]);
@@ -285,8 +255,8 @@ std::optional<Question> tableQuestion(const PracticeSet &s, Kind kind, std::pair
                                       RandomSource *rng)
 {
     if (kind == Kind::Multiplication)
-        return finish(s, kind, {f.first, f.second}, {kTimes}, f.first * f.second, rng);
-    return finish(s, kind, {f.first * f.second, f.first}, {kDivide}, f.second, rng);
+        return finish(s, kind, {f.first, f.second}, {kindSign(Kind::Multiplication)}, f.first * f.second, rng);
+    return finish(s, kind, {f.first * f.second, f.first}, {kindSign(Kind::Division)}, f.second, rng);
 }
 
 std::optional<Question> drawTable(const PracticeSet &s, Kind kind, RandomSource *rng)
@@ -304,6 +274,26 @@ std::optional<Question> drawTable(const PracticeSet &s, Kind kind, RandomSource 
 QString rangeText(int lo, int hi) { return QStringLiteral("%1 到 %2").arg(lo).arg(hi); }
 
 } // namespace
+
+// Any column of p + x whose digits make ten or more.
+bool carries(int p, int x)
+{
+    for (; p > 0 && x > 0; p /= 10, x /= 10)
+        if (p % 10 + x % 10 >= 10)
+            return true;
+    return false;
+}
+
+// Any column of p - x (p >= x) whose digit of p is smaller than that of x: the first such
+// column borrows, and a borrow only makes later columns smaller still.
+bool borrows(int p, int x)
+{
+    for (; x > 0; p /= 10, x /= 10)
+        if (p % 10 < x % 10)
+            return true;
+    return false;
+}
+
 
 bool isWellFormed(const PracticeSet &s)
 {
@@ -401,7 +391,7 @@ bool obeys(const Question &q, const PracticeSet &s)
 {
     if (!s.has(q.kind) || !isWellFormed(s) || q.operands.size() != q.signs.size() + 1)
         return false;
-    if (q.signs.value(0) != signOf(q.kind))
+    if (q.signs.value(0) != kindSign(q.kind))
         return false;
     // The blank, and the answer that fills it.
     if (q.blank < 0 || q.blank > q.operands.size())

@@ -26,22 +26,6 @@ constexpr double kSecondsPerDay = 86400.0;
 
 std::optional<Kind> kindOf(QChar sign) { return kindOfSign(sign); }
 
-bool carries(int p, int x)
-{
-    for (; p > 0 && x > 0; p /= 10, x /= 10)
-        if (p % 10 + x % 10 >= 10)
-            return true;
-    return false;
-}
-
-bool borrows(int p, int x)
-{
-    for (; x > 0; p /= 10, x /= 10)
-        if (p % 10 < x % 10)
-            return true;
-    return false;
-}
-
 FactKey pairKey(Family family, int a, int b, bool big, bool carried)
 {
     FactKey k;

@@ -6,6 +6,7 @@
 #include "sumwick/engine/judge.h"
 #include "sumwick/engine/operands.h"
 #include "sumwick/form/browserengine.h"
+#include "sumwick/form/daylight.h"
 #include "sumwick/form/pictures.h"
 #include "sumwick/report/usagereport.h"
 #include "sumwick/storage/datafiles.h"
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QScreen>
@@ -28,6 +30,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace sumwick::form {
 
@@ -64,14 +67,11 @@ QFont windowDefaultFont()
     return f;
 }
 
-// A sign of a practice set's question as the window writes it.
+// A sign as the window writes it: the ASCII one ("x", "/"), as the kind buttons' questions
+// always had it.
 QString windowSign(QChar sign)
 {
-    if (sign == QChar(0x00D7))
-        return QStringLiteral("x");
-    if (sign == QChar(0x00F7))
-        return QStringLiteral("/");
-    return QString(sign);
+    return QString(QLatin1Char(engine::asciiSign(sign)));
 }
 
 // A button of a kind the practice set leaves out: pale and grey. Opaque wherever the button
@@ -93,6 +93,24 @@ QPixmap dimmed(const QPixmap &picture)
     return out;
 }
 
+// The warm-up's numbers as dots, the one shown and those before it filled; painted, as no
+// carried face holds a dot.
+QPixmap warmUpProgress(int count, int shown)
+{
+    constexpr int d = 14, gap = 8;
+    QPixmap out(count * d + (count - 1) * gap, d);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor orange(0xF0, 0x8C, 0x00);
+    p.setPen(QPen(orange, 2));
+    for (int i = 0; i < count; ++i) {
+        p.setBrush(i <= shown ? orange : QColor(Qt::transparent));
+        p.drawEllipse(QRectF(i * (d + gap) + 1, 1, d - 2, d - 2));
+    }
+    return out;
+}
+
 const QString leftOutTip = QStringLiteral("练习单里没有这种题");
 
 // The places of the question and outcome screens, in twips: the window's design.
@@ -110,6 +128,12 @@ constexpr QPoint submit{9280, 4940};
 // The outcome picture and its two buttons: left, then top shown and top parked.
 constexpr int resultTipLeft = 3500, resultTipTop = 380, resultTipAway = 8380;
 constexpr int nextLeft = 4500, viewLeft = 7900, buttonsTop = 5500, buttonsAway = 8500;
+// 智能练习's day light: its centre and top, on the grass below the cards; the text of a goal
+// reached below it, on the white of the outcome picture above its buttons.
+constexpr int dayLightCentre = 7600, dayLightTop = 4080, dayLightOutcomeTop = 4440;
+constexpr int goalTextTop = 4770, goalTextWidth = 8145, goalTextHeight = 600;
+// The warm-up's panel, over the number cards.
+constexpr int warmUpLeft = 4200, warmUpTop = 1500, warmUpWidth = 6900, warmUpHeight = 2520;
 } // namespace place
 
 const QColor windowColour(0xFF, 0xFF, 0xFF);
@@ -395,6 +419,24 @@ void MainForm::startQuestion(int kind)
         showLeftOutTip(kind);
         return;
     }
+    if (warmUp_) {
+        // Another kind asked for during the warm-up: that one follows it.
+        warmUp_->kind = kind;
+        warmUp_->range = range;
+        warmUp_->choice = choice;
+        return;
+    }
+    if (env_.warmUpDue && env_.warmUpDue()) {
+        beginWarmUp(kind, range, choice);
+        return;
+    }
+    presentQuestion(kind, range, choice, started);
+}
+
+void MainForm::presentQuestion(int kind, int range, const engine::Choice &choice,
+                               const QElapsedTimer &started)
+{
+    const auto k = static_cast<engine::Kind>(kind);
     resetQuestionScreen();
     if (choice.underSet && round_.length() != choice.roundLength)
         round_ = engine::Round(choice.roundLength);
@@ -418,7 +460,168 @@ void MainForm::startQuestion(int kind)
     asked_->started = started;
     if (clockHolds_ > 0)
         holdRunningClock();
+    showDayLight(false);
     cueQuestion();
+}
+
+// ------------------------------------------------------------------ the day's light
+
+void MainForm::showDayLight(bool atOutcome)
+{
+    if (!atOutcome && goalReached_)
+        goalReached_->hide();
+    const std::optional<DayLight> day = env_.dayLight ? env_.dayLight() : std::nullopt;
+    if (!day) {
+        hideDayLight();
+        return;
+    }
+    if (!dayLight_) {
+        auto *bar = new DayLightBar(this);
+        bar->setObjectName(QStringLiteral("dayLight"));
+        bar->setToolTip(QStringLiteral("今天的练习"));
+        dayLight_ = bar;
+    }
+    auto *bar = static_cast<DayLightBar *>(dayLight_);
+    bar->setShare(day->reached ? 1.0 : day->done);
+    // On the grass below the number cards; on the outcome, below the picture's words.
+    bar->move(twipsToPx(place::dayLightCentre) - bar->width() / 2,
+              twipsToPx(atOutcome ? place::dayLightOutcomeTop : place::dayLightTop));
+    bar->show();
+    bar->raise();
+
+    if (!day->reached)
+        goalCelebrated_ = false; // a new day
+    if (!atOutcome || !day->reached || goalCelebrated_)
+        return;
+    goalCelebrated_ = true;
+    if (!goalReached_) {
+        goalReached_ = new QLabel(QStringLiteral("今天的练习完成啦"), this);
+        goalReached_->setObjectName(QStringLiteral("goalReached"));
+        goalReached_->setFont(carriedBold(Carried::Chinese, QStringLiteral("SimHei"), 15));
+        goalReached_->setStyleSheet(QStringLiteral("color: #008000; background: transparent;"));
+        goalReached_->setAlignment(Qt::AlignCenter);
+        goalReached_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    goalReached_->setGeometry(twipsToPx(place::resultTipLeft), twipsToPx(place::goalTextTop),
+                              twipsToPx(place::goalTextWidth), twipsToPx(place::goalTextHeight));
+    goalReached_->show();
+    goalReached_->raise();
+}
+
+void MainForm::hideDayLight()
+{
+    if (dayLight_)
+        dayLight_->hide();
+    if (goalReached_)
+        goalReached_->hide();
+}
+
+// ------------------------------------------------------------------ typing warm-up
+
+void MainForm::beginWarmUp(int kind, int range, const engine::Choice &choice)
+{
+    resetQuestionScreen();
+    // The question's clock has not started: nothing can time out during the warm-up.
+    CheckTime.setEnabled(false);
+    asked_.reset();
+    hideDayLight();
+    setPicture(QStringLiteral("102"));
+    for (Label &text : JSText)
+        text.setVisible(false);
+    for (Label &sign : JSType)
+        sign.setVisible(false);
+    Tip.setCaption(QString());
+
+    warmUp_.emplace();
+    warmUp_->kind = kind;
+    warmUp_->range = range;
+    warmUp_->choice = choice;
+    // Its own draws: the question's random stream stays as it would be without it.
+    auto *rng = QRandomGenerator::global();
+    for (int i = 0; i < 3; ++i)
+        warmUp_->numbers << (rng->bounded(2) ? rng->bounded(100, 1000) : rng->bounded(10, 100));
+
+    if (!warmUpPanel_) {
+        warmUpPanel_ = new QFrame(this);
+        warmUpPanel_->setObjectName(QStringLiteral("warmUp"));
+        warmUpPanel_->setStyleSheet(QStringLiteral(
+            "#warmUp { background: #fffbe6; border: 4px solid #008000; border-radius: 18px; }"
+            "QLabel { color: #008000; background: transparent; }"));
+        auto *layout = new QVBoxLayout(warmUpPanel_);
+        layout->setContentsMargins(20, 12, 20, 12);
+        layout->setSpacing(4);
+        auto *title = new QLabel(QStringLiteral("热身一下：把这个数字打出来"), warmUpPanel_);
+        title->setFont(carriedBold(Carried::Chinese, QStringLiteral("SimHei"), 16));
+        title->setAlignment(Qt::AlignCenter);
+        layout->addWidget(title);
+        warmUpNumber_ = new QLabel(warmUpPanel_);
+        warmUpNumber_->setObjectName(QStringLiteral("warmUpNumber"));
+        warmUpNumber_->setFont(carriedBold(Carried::Digits, QStringLiteral("Verdana"), 40));
+        warmUpNumber_->setAlignment(Qt::AlignCenter);
+        layout->addWidget(warmUpNumber_, 1);
+        warmUpDots_ = new QLabel(warmUpPanel_);
+        warmUpDots_->setObjectName(QStringLiteral("warmUpDots"));
+        warmUpDots_->setAlignment(Qt::AlignCenter);
+        layout->addWidget(warmUpDots_);
+        connect(JSResult.edit(), &QLineEdit::textChanged, warmUpPanel_, [this](const QString &t) {
+            // The time runs to the moment the number stands right in the box, not to Enter.
+            if (warmUp_ && t == QString::number(warmUp_->numbers.value(warmUp_->index)))
+                warmUp_->typedMs = warmUp_->shown.elapsed() - warmUp_->heldMs;
+        });
+    }
+    // Over the number cards; the answer box and the submit button stay free below it.
+    warmUpPanel_->setGeometry(twipsToPx(place::warmUpLeft), twipsToPx(place::warmUpTop),
+                              twipsToPx(place::warmUpWidth), twipsToPx(place::warmUpHeight));
+    warmUpPanel_->show();
+    warmUpPanel_->raise();
+    showWarmUpNumber();
+    JSResult.SetFocus();
+}
+
+void MainForm::showWarmUpNumber()
+{
+    warmUp_->typedMs.reset();
+    warmUp_->heldMs = 0;
+    warmUpNumber_->setText(QString::number(warmUp_->numbers.at(warmUp_->index)));
+    warmUpDots_->setPixmap(warmUpProgress(warmUp_->numbers.size(), warmUp_->index));
+    JSResult.setText(QString());
+    warmUp_->shown.start();
+}
+
+void MainForm::warmUpEnter()
+{
+    const QString typed = JSResult.Text();
+    if (typed.isEmpty())
+        return;
+    if (typed != QString::number(warmUp_->numbers.at(warmUp_->index))) {
+        // Not judged: the box empties and the same number waits.
+        JSResult.setText(QString());
+        JSResult.SetFocus();
+        return;
+    }
+    warmUp_->times << warmUp_->typedMs.value_or(warmUp_->shown.elapsed() - warmUp_->heldMs);
+    if (++warmUp_->index < warmUp_->numbers.size()) {
+        showWarmUpNumber();
+        return;
+    }
+    QList<qint64> times = warmUp_->times;
+    std::sort(times.begin(), times.end());
+    const qint64 median = times.at(times.size() / 2);
+    const WarmUp done = *warmUp_;
+    endWarmUp();
+    if (env_.typingMeasured)
+        env_.typingMeasured(median);
+    // The question's time limit starts now, with the question.
+    QElapsedTimer started;
+    started.start();
+    presentQuestion(done.kind, done.range, done.choice, started);
+}
+
+void MainForm::endWarmUp()
+{
+    warmUp_.reset();
+    if (warmUpPanel_)
+        warmUpPanel_->hide();
 }
 
 void MainForm::showLeftOutTip(int kind)
@@ -577,6 +780,10 @@ void MainForm::showRoundSummary()
 
 void MainForm::JSBtn_Click()
 {
+    if (warmUp_) {
+        warmUpEnter();
+        return;
+    }
     CheckTime.setEnabled(false);
     const auto kind = engine::kindOf(JSClass.Text());
     if (!kind)
@@ -645,6 +852,7 @@ void MainForm::showOutcome(const QString &bitmap, engine::Outcome outcome)
         env_.sound(voice::SoundCue::answered(outcome));
     placeOutcome(true);
     JSResult.setTop(place::answerBoxAway);
+    showDayLight(true);
     if (roundEnded) {
         showRoundSummary();
         if (env_.sound)
@@ -705,6 +913,8 @@ void MainForm::JSResult_KeyDown(int keyCode, Qt::KeyboardModifiers shift)
 
 void MainForm::LevelBtn_Click()
 {
+    endWarmUp();
+    hideDayLight();
     HideResult();
     HideFrame();
     ShowFrame();
@@ -829,6 +1039,8 @@ void MainForm::releaseQuestionClock()
     // A question answered meanwhile keeps its outcome; one still open goes on where it stood.
     if (asked_)
         asked_->heldMs += heldSince_.elapsed();
+    if (warmUp_)
+        warmUp_->heldMs += heldSince_.elapsed();
     if (asked_ && heldRemainingMs_) {
         CheckTime.setInterval(*heldRemainingMs_);
         CheckTime.setEnabled(true);

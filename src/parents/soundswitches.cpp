@@ -42,12 +42,15 @@ SoundSwitches::SoundSwitches(const QString &parentsFile,
     l->addStretch(1);
 
     showStored();
-    connect(sound_, &QCheckBox::toggled, this,
-            [this](bool on) { store("sound", on ? "1" : "0"); });
-    connect(voice_, &QCheckBox::toggled, this,
-            [this](bool on) { store("voice", on ? "1" : "0"); });
-    connect(speed_, &QSlider::valueChanged, this,
-            [this](int v) { store("voicespeed", QByteArray::number(v)); });
+    connect(sound_, &QCheckBox::toggled, this, [this](bool on) {
+        stored(storage::writeParentSwitch(path_, &ParentSettings::sound, on));
+    });
+    connect(voice_, &QCheckBox::toggled, this, [this](bool on) {
+        stored(storage::writeParentSwitch(path_, &ParentSettings::voice, on));
+    });
+    connect(speed_, &QSlider::valueChanged, this, [this](int v) {
+        stored(storage::writeParentSwitch(path_, &ParentSettings::voiceSpeed, v));
+    });
 }
 
 void SoundSwitches::setParentsFile(const QString &parentsFile) {
@@ -64,8 +67,7 @@ void SoundSwitches::showStored() {
     speed_->setEnabled(s.voice);
 }
 
-void SoundSwitches::store(const QByteArray &key, const QByteArray &value) {
-    const bool ok = storage::writeParentSetting(path_, key, value);
+void SoundSwitches::stored(bool ok) {
     showStored();
     if (!ok && failed_)
         failed_(QStringLiteral("设置没能保存，请稍后再试。"));

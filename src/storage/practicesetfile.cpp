@@ -1,6 +1,7 @@
 #include "sumwick/storage/practicesetfile.h"
 
 #include "sumwick/storage/datafiles.h"
+#include "sumwick/engine/answer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -57,16 +58,13 @@ std::optional<std::array<bool, 4>> kindList(const QString &text)
     std::array<bool, 4> kinds{false, false, false, false};
     bool any = false;
     for (const QChar c : text) {
-        int k = 0;
-        switch (c.unicode()) {
-        case '+': k = 1; break;
-        case '-': case 0x2212: k = 2; break;
-        case 'x': case 'X': case '*': case 0x00D7: k = 3; break;
-        case '/': case 0x00F7: k = 4; break;
-        case ' ': case ',': case 0xFF0C: case 0x3001: continue;
-        default: return std::nullopt;
-        }
-        kinds[std::size_t(k - 1)] = true;
+        if (c == QLatin1Char(' ') || c == QLatin1Char(',') || c == QChar(0xFF0C) ||
+            c == QChar(0x3001))
+            continue;
+        const auto kind = engine::kindOfSign(c);
+        if (!kind)
+            return std::nullopt;
+        kinds[std::size_t(*kind) - 1] = true;
         any = true;
     }
     if (!any)

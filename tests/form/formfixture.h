@@ -4,6 +4,7 @@
 #include "sumwick/form/mainform.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
@@ -67,4 +68,17 @@ struct FormFixture {
 inline void click(sumwick::form::Image &image)
 {
     QTest::mouseClick(image.widget(), Qt::LeftButton, {}, image.widget()->rect().center());
+}
+
+// Types the numbers of a typing warm-up, if one is on screen, so the question asked for starts.
+inline void finishWarmUp(sumwick::form::MainForm &form)
+{
+    for (int i = 0; i < 3; ++i) {
+        auto *panel = form.findChild<QWidget *>(QStringLiteral("warmUp"));
+        auto *number = form.findChild<QLabel *>(QStringLiteral("warmUpNumber"));
+        if (!panel || !panel->isVisible() || !number)
+            return;
+        QTest::keyClicks(form.JSResult.edit(), number->text());
+        QTest::keyClick(form.JSResult.edit(), Qt::Key_Return);
+    }
 }

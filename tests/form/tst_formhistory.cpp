@@ -334,6 +334,10 @@ private slots:
         for (int i = 0; i < 30; ++i) {
             w.fx.second = 1; // the plain draw would show three numbers
             click(f.JS3);
+            // The first question comes after a typing warm-up, which leaves no row.
+            const QWidget *warmUp = f.findChild<QWidget *>(QStringLiteral("warmUp"));
+            QCOMPARE(warmUp && warmUp->isVisible(), i == 0);
+            finishWarmUp(f);
             QCOMPARE(f.pictureName(), QStringLiteral("102"));
             const QList<int> ops = shownOperands(f);
             QVERIFY(ops[0] >= 1 && ops[0] <= 9 && ops[1] >= 1 && ops[1] <= 9);

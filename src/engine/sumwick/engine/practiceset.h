@@ -62,6 +62,11 @@ inline constexpr int kMaxResult = 9999;
 inline constexpr int kMaxFactor = 99;
 inline constexpr int kMaxRound = 500;
 
+// Any column of p + x whose digits make ten or more (进位).
+bool carries(int p, int x);
+// Any column of p - x (p >= x) whose digit of p is smaller than that of x (退位).
+bool borrows(int p, int x);
+
 // True when every field lies within its limits and every range is in order.
 bool isWellFormed(const PracticeSet &set);
 

@@ -183,6 +183,14 @@ private:
     void FetchUrl(const QUrl &url);
 
     void startQuestion(int kind);
+    void presentQuestion(int kind, int range, const engine::Choice &choice,
+                         const QElapsedTimer &started);
+    void showDayLight(bool atOutcome);
+    void hideDayLight();
+    void beginWarmUp(int kind, int range, const engine::Choice &choice);
+    void showWarmUpNumber();
+    void warmUpEnter();
+    void endWarmUp();
     void showLeftOutTip(int kind);
     void resetQuestionScreen();
     void showQuestion(const engine::Question &q);
@@ -223,6 +231,29 @@ private:
     int clockHolds_ = 0;
     QElapsedTimer heldSince_;
     std::optional<int> heldRemainingMs_; // the time limit left when the clock was held
+
+    // 智能练习's day light, made when first needed, and whether "今天的练习完成啦" showed
+    // for the goal reached now: once a day, the next outcome after it is reached.
+    QWidget *dayLight_ = nullptr;
+    QLabel *goalReached_ = nullptr;
+    bool goalCelebrated_ = false;
+
+    // The typing warm-up before the question asked for, which is drawn already and waits.
+    struct WarmUp {
+        int kind = 1;
+        int range = 0;
+        engine::Choice choice;
+        QList<int> numbers;     // to type, in turn
+        int index = 0;          // the one shown
+        QElapsedTimer shown;    // since it showed
+        qint64 heldMs = 0;      // of that, the time a grown-up's window held the game
+        std::optional<qint64> typedMs; // when the box last came to hold it
+        QList<qint64> times;
+    };
+    std::optional<WarmUp> warmUp_;
+    QFrame *warmUpPanel_ = nullptr;
+    QLabel *warmUpNumber_ = nullptr;
+    QLabel *warmUpDots_ = nullptr;
 };
 
 } // namespace sumwick::form

@@ -27,7 +27,8 @@ public:
     void setParentsFile(const QString &parentsFile);
 
 private:
-    void store(const QByteArray &key, const QByteArray &value);
+    // After a switch was written (ok) or not: the boxes show what the file holds.
+    void stored(bool ok);
     void showStored();
 
     QString path_;
