@@ -1,0 +1,67 @@
+#pragma once
+
+// A throwaway PostgreSQL for the school's tests and benchmark: initdb and pg_ctl from
+// pg_config --bindir, run as an ordinary user (as root: the postgres user, else nobody,
+// owning a temporary folder), listening on 127.0.0.1 at a free port and on a socket in that
+// folder, TLS on with a CA and a server certificate made for it, pg_hba taking hostssl
+// with scram-sha-256 only (and the administrator's own peer login on the socket). The
+// schema is loaded by the shipped setup script, as a school's IT person would.
+
+#include "sumwick/school/config.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace sumwick::school::test {
+
+class PgServer {
+public:
+    PgServer();
+    ~PgServer();
+    PgServer(const PgServer &) = delete;
+    PgServer &operator=(const PgServer &) = delete;
+
+    // Makes the cluster and the certificates once, then starts it; init runs the setup
+    // script's init. Both false with error() set on failure.
+    bool start();
+    bool init();
+    // "fast" or "immediate" (a crash as far as the clients see).
+    bool stop(const QString &mode = QStringLiteral("fast"));
+    bool isRunning() const { return running_; }
+    QString error() const { return error_; }
+
+    int port() const { return port_; }
+    QString caFile() const;
+    QString folder() const { return dir_.path(); }
+
+    // The shipped setup script, run as the server's administrator; its standard output.
+    QString setup(const QStringList &args, const QByteArray &input = {}, bool *ok = nullptr);
+    // One statement as the administrator (psql -At); its output, trimmed.
+    QString admin(const QString &sql, bool *ok = nullptr);
+
+    // A PC's or a teacher's login made by the setup script, as the PC gets it: the
+    // printed password put into a password file of the tester's alone (mode 0600).
+    Config addPc(const QString &room, const QString &login, bool *ok = nullptr);
+    Config addTeacher(const QString &login, const QStringList &classes, bool *ok = nullptr);
+    // A config for a login with a password of one's choosing (a wrong one, say).
+    Config configFor(const QString &login, const QString &password);
+
+private:
+    bool run(const QString &program, const QStringList &args, QString *out = nullptr,
+             const QByteArray &input = {}, bool asOwner = true);
+    bool prepare();
+
+    QTemporaryDir dir_;
+    QString bin_;
+    QString owner_; // the user the server runs as; empty when not root
+    int port_ = 0;
+    bool prepared_ = false;
+    bool running_ = false;
+    QString error_;
+    int files_ = 0;
+};
+
+} // namespace sumwick::school::test
