@@ -1,10 +1,14 @@
 #include "pgserver.h"
 
+#include "sumwick/school/connection.h"
+
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlQuery>
+#include <QUuid>
 #include <QTcpServer>
 
 #include <pwd.h>
@@ -248,6 +252,35 @@ Config PgServer::addTeacher(const QString &login, const QStringList &classes, bo
     if (ok)
         *ok = done && password.size() >= 20;
     return configFor(login, password);
+}
+
+PgSession::PgSession(const Config &c)
+    : name(QStringLiteral("test-") + c.login + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+    open = openConnection(c, name, &error);
+}
+
+PgSession::~PgSession() {
+    closeConnection(name);
+}
+
+QString PgSession::state(const QString &sql, const QVariantList &values) {
+    QSqlQuery q(db());
+    if (values.isEmpty()) // TRUNCATE and CREATE ROLE cannot be prepared
+        return q.exec(sql) ? QString() : sqlState(q.lastError());
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    return q.exec() ? QString() : sqlState(q.lastError());
+}
+
+QStringList PgSession::column(const QString &sql) {
+    QSqlQuery q(db());
+    QStringList out;
+    if (!q.exec(sql))
+        return {QStringLiteral("error ") + sqlState(q.lastError())};
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
 }
 
 } // namespace sumwick::school::test

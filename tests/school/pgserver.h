@@ -10,6 +10,9 @@
 #include "sumwick/school/config.h"
 
 #include <QByteArray>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QVariant>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -62,6 +65,22 @@ private:
     bool running_ = false;
     QString error_;
     int files_ = 0;
+};
+
+// One login's connection through the library's own openConnection, for the length of a test.
+struct PgSession {
+    QString name;
+    QSqlError error;
+    bool open = false;
+    explicit PgSession(const Config &c);
+    ~PgSession();
+    PgSession(const PgSession &) = delete;
+    PgSession &operator=(const PgSession &) = delete;
+    QSqlDatabase db() const { return QSqlDatabase::database(name, false); }
+    // The SQLSTATE of a statement: empty when it ran.
+    QString state(const QString &sql, const QVariantList &values = {});
+    // The first column of every row; "error SQLSTATE" when the statement failed.
+    QStringList column(const QString &sql);
 };
 
 } // namespace sumwick::school::test

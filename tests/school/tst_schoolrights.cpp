@@ -13,39 +13,9 @@
 
 using namespace sumwick::school;
 using sumwick::school::test::PgServer;
+using Session = sumwick::school::test::PgSession;
 
 namespace {
-
-// One login's connection for the length of a test.
-struct Session {
-    QString name;
-    QSqlError error;
-    bool open = false;
-    explicit Session(const Config &c) : name(QStringLiteral("s-") + c.login + QUuid::createUuid().toString()) {
-        open = openConnection(c, name, &error);
-    }
-    ~Session() { closeConnection(name); }
-    QSqlDatabase db() const { return QSqlDatabase::database(name, false); }
-    // The SQLSTATE of a statement: empty when it ran.
-    QString state(const QString &sql, const QVariantList &values = {}) {
-        QSqlQuery q(db());
-        if (values.isEmpty()) // TRUNCATE and CREATE ROLE cannot be prepared
-            return q.exec(sql) ? QString() : sqlState(q.lastError());
-        q.prepare(sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        return q.exec() ? QString() : sqlState(q.lastError());
-    }
-    QStringList column(const QString &sql) {
-        QSqlQuery q(db());
-        QStringList out;
-        if (!q.exec(sql))
-            return {QStringLiteral("error ") + sqlState(q.lastError())};
-        while (q.next())
-            out << q.value(0).toString();
-        return out;
-    }
-};
 
 const QString insertAnswer = QStringLiteral(
     "INSERT INTO sumwick.answers (id, child_id, pc_login, pc_time, pc_order, clock_offset_ms, "

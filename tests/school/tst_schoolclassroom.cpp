@@ -1,0 +1,146 @@
+// The roster and the teacher's assignments reach the PC: live through LISTEN/NOTIFY, at
+// reconnect after the server was away, and from the cache when it is away at start.
+
+#include "pgserver.h"
+#include "sumwick/school/roster.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace sumwick::school;
+using sumwick::school::test::PgServer;
+using sumwick::school::test::PgSession;
+
+class TestSchoolClassroom : public QObject {
+    Q_OBJECT
+    PgServer server;
+    QTemporaryDir dir;
+    Config pc, teacher;
+    int classId = 0;
+
+    QString names(const QList<RosterChild> &roster) {
+        QStringList out;
+        for (const RosterChild &c : roster)
+            out << QStringLiteral("%1:%2").arg(c.picture).arg(c.givenName);
+        return out.join(QLatin1Char(','));
+    }
+
+    bool assign(const QString &text, std::optional<int> child = {}) {
+        PgSession t(teacher);
+        return t.state(QStringLiteral("INSERT INTO sumwick.assignments (class_id, child_id, set_text) VALUES (?, ?, ?)"),
+                       {classId, child ? QVariant(*child) : QVariant(QMetaType::fromType<int>()), text})
+            .isEmpty();
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY2(server.start() && server.init(), qPrintable(server.error()));
+        bool ok = true;
+        for (const QStringList &args : {QStringList{"add-class", "二年级3班"}, QStringList{"add-class", "二年级4班"},
+                                        QStringList{"add-room", "机房", "二年级3班"},
+                                        QStringList{"add-child", "二年级3班", "小雨", "12"},
+                                        QStringList{"add-child", "二年级3班", "乐乐", "3"},
+                                        QStringList{"add-child", "二年级4班", "别班", "3"}}) {
+            server.setup(args, {}, &ok);
+            QVERIFY2(ok, qPrintable(server.error()));
+        }
+        pc = server.addPc(QStringLiteral("机房"), QStringLiteral("pc01"), &ok);
+        QVERIFY(ok);
+        teacher = server.addTeacher(QStringLiteral("li"), {QStringLiteral("二年级3班")}, &ok);
+        QVERIFY(ok);
+        classId = server.admin(QStringLiteral("SELECT id FROM sumwick.classes WHERE name = '二年级3班'")).toInt();
+        QVERIFY(classId > 0);
+    }
+
+    void assignmentForAChild_data() {
+        QTest::addColumn<QList<Assignment>>("sets");
+        QTest::addColumn<int>("expected"); // id, 0 for none
+        const auto set = [](int id, int cls, std::optional<int> child) {
+            Assignment a;
+            a.id = id;
+            a.classId = cls;
+            a.childId = child;
+            return a;
+        };
+        QTest::newRow("none") << QList<Assignment>{} << 0;
+        QTest::newRow("whole class") << QList<Assignment>{set(1, 7, {})} << 1;
+        QTest::newRow("another class only") << QList<Assignment>{set(1, 8, {})} << 0;
+        QTest::newRow("the child's own, newer") << QList<Assignment>{set(1, 7, {}), set(2, 7, 5)} << 2;
+        QTest::newRow("class-wide, newer than the child's") << QList<Assignment>{set(2, 7, 5), set(3, 7, {})} << 3;
+        QTest::newRow("another child's") << QList<Assignment>{set(1, 7, {}), set(2, 7, 6)} << 1;
+    }
+    void assignmentForAChild() {
+        QFETCH(QList<Assignment>, sets);
+        QFETCH(int, expected);
+        RosterChild child;
+        child.id = 5;
+        child.classId = 7;
+        const auto got = assignmentFor(sets, child);
+        QCOMPARE(got ? got->id : 0, expected);
+    }
+
+    void rosterAndLiveAssignment() {
+        Classroom room;
+        QSignalSpy sets(&room, &Classroom::assignmentsChanged);
+        const QString cache = dir.filePath(QStringLiteral("school-cache.json"));
+        room.start(pc, cache);
+        // Only the room's classes, pictures and given names.
+        QTRY_COMPARE_WITH_TIMEOUT(names(room.roster()), QStringLiteral("3:乐乐,12:小雨"), 10000);
+        QVERIFY(room.isOnline());
+        QVERIFY(room.assignments().isEmpty());
+        sets.clear();
+        QElapsedTimer took;
+        took.start();
+        QVERIFY(assign(QStringLiteral("[练习单]\nname=两位数加法\n")));
+        // The notification brings it; the poll alone would take a minute.
+        QTRY_VERIFY_WITH_TIMEOUT(!sets.isEmpty(), 5000);
+        qInfo("assignment reached the PC after %lld ms", took.elapsed());
+        QCOMPARE(room.assignments().size(), 1);
+        QCOMPARE(room.assignments().first().setText, QStringLiteral("[练习单]\nname=两位数加法\n"));
+        const auto forChild = assignmentFor(room.assignments(), room.roster().first());
+        QVERIFY(forChild);
+        QCOMPARE(forChild->classId, classId);
+        // The cache holds what the PC last had.
+        QFile f(cache);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QList<RosterChild> cachedRoster;
+        QList<Assignment> cachedSets;
+        QVERIFY(readCache(f.readAll(), &cachedRoster, &cachedSets));
+        QCOMPARE(cachedRoster, room.roster());
+        QCOMPARE(cachedSets.size(), 1);
+    }
+
+    // Away: the cache at start; a set made meanwhile arrives once the server is back.
+    void offlineThenReconnect() {
+        const QString cache = dir.filePath(QStringLiteral("school-cache.json"));
+        QVERIFY(QFile::exists(cache));
+        QVERIFY(server.stop());
+        Classroom room;
+        room.start(pc, cache, 1000);
+        QCOMPARE(names(room.roster()), QStringLiteral("3:乐乐,12:小雨"));
+        QCOMPARE(room.assignments().size(), 1);
+        QTest::qWait(1500);
+        QVERIFY(!room.isOnline());
+        QVERIFY(server.start());
+        const int child = room.roster().first().id;
+        QVERIFY(assign(QStringLiteral("[练习单]\nname=乐乐的\n"), child));
+        QTRY_COMPARE_WITH_TIMEOUT(room.assignments().size(), 2, 15000);
+        QVERIFY(room.isOnline());
+        QCOMPARE(assignmentFor(room.assignments(), room.roster().first())->setText, QStringLiteral("[练习单]\nname=乐乐的\n"));
+        QCOMPARE(assignmentFor(room.assignments(), room.roster().last())->setText, QStringLiteral("[练习单]\nname=两位数加法\n"));
+    }
+
+    void damagedCacheReadsAsNothing() {
+        QList<RosterChild> roster{{1, 1, QStringLiteral("c"), QStringLiteral("a"), 1}};
+        QList<Assignment> sets;
+        QVERIFY(!readCache("{\"roster\":[{\"id\":1", &roster, &sets));
+        QVERIFY(!readCache("{\"roster\":[{\"id\":1,\"picture\":99,\"name\":\"x\"}]}", &roster, &sets));
+        QCOMPARE(roster.size(), 1); // left as it was
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSchoolClassroom)
+#include "tst_schoolclassroom.moc"
