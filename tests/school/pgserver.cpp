@@ -216,16 +216,22 @@ QString PgServer::admin(const QString &sql, bool *ok) {
     return out.trimmed();
 }
 
-Config PgServer::configFor(const QString &login, const QString &password) {
+QString PgServer::passwordOf(const Config &config) {
+    QFile f(config.passwordFile);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed().section(QLatin1Char(':'), 4)
+                                       : QString();
+}
+
+Config PgServer::configFor(const QString &login, const QString &password, int port) {
     Config c;
     c.host = QStringLiteral("localhost");
-    c.port = port_;
+    c.port = port > 0 ? port : port_;
     c.database = QStringLiteral("sumwick");
     c.login = login;
     c.caFile = caFile();
     c.passwordFile = dir_.filePath(QStringLiteral("pass-%1-%2").arg(login).arg(++files_));
     write(c.passwordFile,
-          QStringLiteral("localhost:%1:sumwick:%2:%3\n").arg(port_).arg(login, password).toUtf8(),
+          QStringLiteral("localhost:%1:sumwick:%2:%3\n").arg(c.port).arg(login, password).toUtf8(),
           QFile::ReadOwner | QFile::WriteOwner);
     return c;
 }

@@ -49,8 +49,11 @@ public:
     // printed password put into a password file of the tester's alone (mode 0600).
     Config addPc(const QString &room, const QString &login, bool *ok = nullptr);
     Config addTeacher(const QString &login, const QStringList &classes, bool *ok = nullptr);
-    // A config for a login with a password of one's choosing (a wrong one, say).
-    Config configFor(const QString &login, const QString &password);
+    // A config for a login with a password of one's choosing (a wrong one, say), reaching
+    // the server at another port (a relay's) when one is given.
+    Config configFor(const QString &login, const QString &password, int port = 0);
+    // The password in a config's password file.
+    static QString passwordOf(const Config &config);
 
 private:
     bool run(const QString &program, const QStringList &args, QString *out = nullptr,
