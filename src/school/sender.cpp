@@ -126,6 +126,7 @@ private:
 
     void publish() {
         const SenderStatus copy = st;
+        st.commitsMs.clear();
         Sender *s = owner;
         QMetaObject::invokeMethod(
             s, [s, copy] {
@@ -154,8 +155,10 @@ private:
         timer->start(next);
     }
 
+    // 1 s growing by half at each failure to 60 s: a server back after a minute away is
+    // tried again within about 25 s, and one away for long is asked once a minute.
     int backoff() {
-        backoffMs = backoffMs == 0 ? kMinBackoffMs : qMin(backoffMs * 2, kMaxBackoffMs);
+        backoffMs = backoffMs == 0 ? kMinBackoffMs : qMin(backoffMs * 3 / 2, kMaxBackoffMs);
         // Jitter keeps forty PCs from knocking all at the same moment after an outage.
         const double spread = 0.8 + 0.4 * QRandomGenerator::global()->generateDouble();
         return int(backoffMs * spread);
@@ -417,6 +420,7 @@ private:
             return Batch::Failed;
         }
         st.lastCommitMs = clock.elapsed();
+        st.commitsMs << st.lastCommitMs;
         QList<qint64> ids;
         for (const Row &r : *rows)
             ids << r.id;

@@ -34,7 +34,7 @@ int freePort() {
 
 } // namespace
 
-PgServer::PgServer() {
+PgServer::PgServer(bool durable) : durable_(durable) {
     QProcess p;
     p.start(QStringLiteral("pg_config"), {QStringLiteral("--bindir")});
     p.waitForFinished();
@@ -160,10 +160,11 @@ bool PgServer::prepare() {
     conf.write(QStringLiteral("\nlisten_addresses = '127.0.0.1'\nport = %1\n"
                               "unix_socket_directories = '%2'\nssl = on\n"
                               "ssl_cert_file = '%2/server.crt'\nssl_key_file = '%2/server.key'\n"
-                              "password_encryption = 'scram-sha-256'\nfsync = off\n"
+                              "password_encryption = 'scram-sha-256'\nfsync = %3\n"
                               "max_connections = 120\nlog_min_messages = warning\n")
                    .arg(port_)
                    .arg(d)
+                   .arg(durable_ ? QStringLiteral("on") : QStringLiteral("off"))
                    .toUtf8());
     prepared_ = true;
     return true;

@@ -22,7 +22,8 @@ namespace sumwick::school::test {
 
 class PgServer {
 public:
-    PgServer();
+    // durable: fsync on, as a school's server runs; off by default, for quick tests.
+    explicit PgServer(bool durable = false);
     ~PgServer();
     PgServer(const PgServer &) = delete;
     PgServer &operator=(const PgServer &) = delete;
@@ -68,6 +69,7 @@ private:
     bool running_ = false;
     QString error_;
     int files_ = 0;
+    bool durable_ = false;
 };
 
 // One login's connection through the library's own openConnection, for the length of a test.

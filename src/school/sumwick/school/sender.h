@@ -15,6 +15,7 @@
 #include "sumwick/school/config.h"
 #include "sumwick/school/connection.h"
 
+#include <QList>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
@@ -41,6 +42,7 @@ struct SenderStatus {
     qint64 sent = 0;                  // rows the server has confirmed since start
     int reconnects = 0;               // connections made since start, the first included
     qint64 lastCommitMs = -1;         // the last batch's INSERT and COMMIT, in milliseconds
+    QList<qint64> commitsMs;          // every batch's, since the status before
 };
 
 // The server's id of the child who answered a row, from the row's child number in the
