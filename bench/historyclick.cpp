@@ -6,7 +6,7 @@
 //                                    100,000 rows
 // Usage: bench_historyclick [ROWS...]   (default 0 10000 100000)
 
-#include "historyhooks.h"
+#include "session.h"
 #include "sumwick/form/mainform.h"
 #include "sumwick/history/history.h"
 #include "sumwick/parents/corner.h"
@@ -74,24 +74,26 @@ void clicks(int rows) {
         std::fprintf(stderr, "cannot write the history\n");
         std::exit(1);
     }
-    app::HistoryHooks hooks;
+    app::Session session;
     form::FormEnv env = form::FormEnv::system();
     const QString root = dir.path();
-    env.locateData = [&hooks, root] {
-        hooks.setDataRoot(root);
+    env.locateData = [&session, root] {
+        session.setDataRoot(root);
         return root;
     };
     if (rows >= 0)
-        hooks.install(env);
-    // The history's own share of the click: the practice look-up, timed alone.
+        app::wire(env, session);
+    // The history's own share of the click: the choice of the question (the practice
+    // look-up among it), timed alone.
     std::vector<double> lookups;
-    if (env.practiceFact)
-        env.practiceFact = [inner = env.practiceFact, &lookups](int kind, int range) {
+    if (env.choose)
+        env.choose = [inner = env.choose, &lookups](engine::Kind kind, int range, int second,
+                                                    engine::RandomSource &rng) {
             QElapsedTimer t;
             t.start();
-            auto fact = inner(kind, range);
+            auto choice = inner(kind, range, second, rng);
             lookups.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
-            return fact;
+            return choice;
         };
     form::MainForm form(env);
     form.Form_Load();
@@ -99,7 +101,7 @@ void clicks(int rows) {
     form.JSSJ.setText(QStringLiteral("600"));
     // The rows are read on a worker after start; the first question with them in counts.
     if (rows > 0 && 
-        !QTest::qWaitFor([&] { return hooks.store() && hooks.store()->practiceLoaded(); }, 30000))
+        !QTest::qWaitFor([&] { return session.store() && session.store()->practiceLoaded(); }, 30000))
         std::fprintf(stderr, "the practice state never came in\n");
     form::Image *buttons[] = {&form.JS1, &form.JS2, &form.JS3, &form.JS4};
     std::vector<double> ms;

@@ -9,6 +9,7 @@
 
 #include "player.h"
 #include "speech.h"
+#include "session.h"
 #include "soundhooks.h"
 #include "sumwick/form/mainform.h"
 #include "sumwick/history/history.h"
@@ -94,7 +95,9 @@ int main(int argc, char *argv[]) {
     put("inc/data/appuser.ini", "1\r\n"); // no usage report from a benchmark
     put("inc/data/parents.ini", "voice=1\r\n");
 
-    app::SoundHooks hooks([&] { return history::parentsPath(dir.path()); });
+    app::Session session;
+    session.setDataRoot(dir.path());
+    app::SoundHooks hooks(session);
     auto player = std::make_unique<voice::Player>(std::make_unique<TimedOutput>());
     if (prepare)
         player->prepareVoice();

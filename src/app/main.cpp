@@ -1,7 +1,6 @@
 #include "commandline.h"
 #include "family.h"
-#include "historyhooks.h"
-#include "practicesethooks.h"
+#include "session.h"
 #include "soundhooks.h"
 #include "sumwick/app/paths.h"
 #include "sumwick/form/mainform.h"
@@ -125,45 +124,32 @@ int main(int argc, char *argv[])
 
     sumwick::form::preloadPictures(sumwick::form::MainForm::firstFramePictures(),
                                    app.devicePixelRatio());
-    sumwick::app::HistoryHooks history;
+    sumwick::app::Session session;
     // The corner over a child's game; the window's own store is the one that clears or moves
     // a damaged file aside.
     const sumwick::app::ProgramLayout layout = sumwick::app::currentLayout();
     const QString parentsModule = layout.parentsModule;
-    const auto openCorner = [&history, parentsModule](int child) {
-        return [&history, parentsModule, child](QWidget *window, const QString &dataRoot) {
+    const auto openCorner = [&session, parentsModule](int child) {
+        return [&session, parentsModule, child](QWidget *window, const QString &dataRoot) {
             openParents(parentsModule, window, dataRoot, child,
-                        [&history] { return history.store(); });
+                        [&session] { return session.store(); });
         };
     };
-    // The practice set of the child playing, in that child's folder.
-    sumwick::app::PracticeSetHooks practiceSet([&history] {
-        return history.dataRoot().isEmpty()
-                   ? QString()
-                   : sumwick::storage::childFolder(history.dataRoot(), history.child());
-    });
-    // The current child's parents.ini decides, at every cue, what is heard.
-    sumwick::app::SoundHooks sound([&history] {
-        return history.dataRoot().isEmpty()
-                   ? QString()
-                   : sumwick::history::parentsPath(history.dataRoot(), history.child());
-    });
-    const auto makeEnv = [&history, &sound, &openCorner, &layout, &practiceSet] {
+    sumwick::app::SoundHooks sound(session);
+    const auto makeEnv = [&session, &sound, &openCorner, &layout] {
         sumwick::form::FormEnv env = sumwick::form::FormEnv::system();
-        env.locateData = [&history] {
+        env.locateData = [&session] {
             const QString root = sumwick::app::dataRoot();
-            history.setDataRoot(root);
+            session.setDataRoot(root);
             return root;
         };
-        history.install(env);
-        // After the history's hooks: missed facts come back inside the set.
-        practiceSet.install(env);
-        sound.install(env);
+        sumwick::app::wire(env, session, &sound);
         env.loadDataAfterFirstFrame = true;
         env.homeUrl = QUrl(QStringLiteral(SUMWICK_HOME_URL));
         env.reportUrl = QUrl(QStringLiteral(SUMWICK_REPORT_URL));
         env.browserModule = layout.browserModule;
-        env.openParents = openCorner(1);
+        env.openParents = openCorner(session.child());
+        env.child = session.child();
         return env;
     };
 
@@ -180,11 +166,8 @@ int main(int argc, char *argv[])
     // Siblings: every start asks who plays.
     if (const auto family = familyBeforeFirstFrame(); family.size() >= 2) {
         sumwick::app::FamilyStart start(family, [&](int child) {
-            history.setChild(child, true);
-            sumwick::form::FormEnv env = makeEnv();
-            env.child = child;
-            env.openParents = openCorner(child);
-            return std::make_unique<sumwick::form::MainForm>(std::move(env));
+            session.setChild(child, true);
+            return std::make_unique<sumwick::form::MainForm>(makeEnv());
         });
 #ifdef SUMWICK_BENCH_FIRST_FRAME
         void benchPickerFirstFrame(sumwick::form::Picker &); // bench/sumwickhook.cpp

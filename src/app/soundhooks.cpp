@@ -1,5 +1,7 @@
 #include "soundhooks.h"
 
+#include "session.h"
+
 #include "sumwick/storage/parentsettings.h"
 #include "sumwick/voice/mandarin.h"
 
@@ -11,12 +13,16 @@ namespace sumwick::app {
 
 namespace {
 
-voice::Effect effectOf(voice::SoundCue::Event event) {
-    switch (event) {
+voice::Effect effectOf(const voice::SoundCue &cue) {
+    switch (cue.event) {
     case voice::SoundCue::Question: return voice::Effect::None;
-    case voice::SoundCue::Right: return voice::Effect::Right;
-    case voice::SoundCue::Wrong: return voice::Effect::Wrong;
-    case voice::SoundCue::Timeout: return voice::Effect::Timeout;
+    case voice::SoundCue::Answered:
+        switch (cue.outcome) {
+        case engine::Outcome::Right: return voice::Effect::Right;
+        case engine::Outcome::Wrong: return voice::Effect::Wrong;
+        case engine::Outcome::Timeout: return voice::Effect::Timeout;
+        }
+        return voice::Effect::None;
     case voice::SoundCue::Sun: return voice::Effect::Sun;
     case voice::SoundCue::Medal: return voice::Effect::Medal;
     case voice::SoundCue::Cup: return voice::Effect::Cup;
@@ -27,8 +33,7 @@ voice::Effect effectOf(voice::SoundCue::Event event) {
 
 } // namespace
 
-SoundHooks::SoundHooks(std::function<QString()> parentsFile)
-    : parentsFile_(std::move(parentsFile)) {}
+SoundHooks::SoundHooks(const Session &session) : session_(session) {}
 
 SoundHooks::~SoundHooks() = default;
 
@@ -50,8 +55,7 @@ void SoundHooks::load(const QString &modulePath) {
         return;
     }
     player_.reset(create());
-    const QString path = parentsFile_ ? parentsFile_() : QString();
-    if (!path.isEmpty() && storage::readParentSettings(path).voice)
+    if (session_.switches().voice)
         player_->prepareVoice();
 }
 
@@ -60,22 +64,17 @@ void SoundHooks::setPlayer(std::unique_ptr<voice::SoundPlayer> player) {
 }
 
 void SoundHooks::cue(const voice::SoundCue &c) {
-    if (!player_ || !parentsFile_)
-        return;
-    const QString path = parentsFile_();
-    if (path.isEmpty())
+    if (!player_ || session_.dataRoot().isEmpty())
         return;
     // Read at every cue, so a parent's switch takes effect at once.
-    const storage::ParentSettings s = storage::readParentSettings(path);
-    const voice::Effect effect = s.sound ? effectOf(c.event) : voice::Effect::None;
+    const storage::ParentSettings s = session_.switches();
+    const voice::Effect effect = s.sound ? effectOf(c) : voice::Effect::None;
     const QString text = s.voice ? voice::spokenText(c) : QString();
     if (effect == voice::Effect::None && text.isEmpty())
         return;
     // What the child now sees replaces what still sounds; a reward follows its outcome.
-    const bool interrupt = c.event == voice::SoundCue::Question ||
-                           c.event == voice::SoundCue::Right ||
-                           c.event == voice::SoundCue::Wrong ||
-                           c.event == voice::SoundCue::Timeout;
+    const bool interrupt =
+        c.event == voice::SoundCue::Question || c.event == voice::SoundCue::Answered;
     player_->play(effect, text, s.voiceSpeed, interrupt);
 }
 

@@ -13,10 +13,12 @@
 
 namespace sumwick::app {
 
+class Session;
+
 class SoundHooks {
 public:
-    // parentsFile names the current child's parents.ini (empty while it is not known).
-    explicit SoundHooks(std::function<QString()> parentsFile);
+    // The session's child's switches decide at every cue.
+    explicit SoundHooks(const Session &session);
     ~SoundHooks();
 
     // Sets the window's sound hook to this.
@@ -30,7 +32,7 @@ public:
     void cue(const voice::SoundCue &cue);
 
 private:
-    std::function<QString()> parentsFile_;
+    const Session &session_;
     std::unique_ptr<voice::SoundPlayer> player_;
 };
 

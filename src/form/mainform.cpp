@@ -109,6 +109,23 @@ QPixmap dimmed(const QPixmap &picture)
 
 const QString leftOutTip = QStringLiteral("练习单里没有这种题");
 
+// The places of the question and outcome screens, in twips: the window's design.
+namespace place {
+constexpr int operandTop = 2500;
+constexpr int signTop = 2260;
+constexpr int operandLeft2[2] = {5180, 8200};
+constexpr int signLeft2[1] = {7160};
+constexpr int operandLeft3[3] = {3700, 6700, 9700};
+constexpr int signLeft3[2] = {5760, 8760};
+constexpr QPoint answerBox{6300, 5000}; // also where a blank question's "= N" stands
+constexpr int answerBoxAway = 7800;     // its top once the outcome shows
+constexpr QSize answerBoxSize{2535, 855};
+constexpr QPoint submit{9280, 4940};
+// The outcome picture and its two buttons: left, then top shown and top parked.
+constexpr int resultTipLeft = 3500, resultTipTop = 380, resultTipAway = 8380;
+constexpr int nextLeft = 4500, viewLeft = 7900, buttonsTop = 5500, buttonsAway = 8500;
+} // namespace place
+
 const QColor windowColour(0xFF, 0xFF, 0xFF);
 const QColor windowText(0, 0, 0);
 
@@ -339,13 +356,18 @@ void MainForm::loadBrowser()
 
 void MainForm::HideResult()
 {
-    ResultTip.setLeft(3500);
-    ResultTip.setTop(8380);
-    NextBtn.setLeft(4500);
-    NextBtn.setTop(8500);
-    ViewBtn.setLeft(7900);
-    ViewBtn.setTop(8500);
+    placeOutcome(false);
     JSResult.setText(QString());
+}
+
+void MainForm::placeOutcome(bool shown)
+{
+    ResultTip.setLeft(place::resultTipLeft);
+    ResultTip.setTop(shown ? place::resultTipTop : place::resultTipAway);
+    NextBtn.setLeft(place::nextLeft);
+    NextBtn.setTop(shown ? place::buttonsTop : place::buttonsAway);
+    ViewBtn.setLeft(place::viewLeft);
+    ViewBtn.setTop(shown ? place::buttonsTop : place::buttonsAway);
 }
 
 void MainForm::ShowFrame()
@@ -376,28 +398,67 @@ void MainForm::JS4_Click() { startQuestion(4); }
 void MainForm::startQuestion(int kind)
 {
     const auto k = static_cast<engine::Kind>(kind);
-    const engine::KindInfo &info = engine::kindInfo(k);
-
     ensureChineseFont();
-    std::optional<SetDraw> setDraw;
-    if (env_.drawQuestion)
-        setDraw = env_.drawQuestion(kind, static_cast<int>(engine::questionRange(JSFW.Text())));
-    if (setDraw && setDraw->leftOut) {
+    const int range = static_cast<int>(engine::questionRange(JSFW.Text()));
+    // The second picks two operands or three.
+    second_ = env_.secondOfMinute();
+    // The time limit counts from before the draw, so a time-out never shows less than it.
+    QElapsedTimer started;
+    started.start();
+    const engine::Choice choice =
+        env_.choose ? env_.choose(k, range, second_, *env_.random)
+                    : engine::choose(k, range, second_, *env_.random, {});
+    if (choice.leftOut) {
         // Nothing starts: the question on screen, if any, keeps running.
-        refreshKinds();
-        Image *buttons[4] = {&JS1, &JS2, &JS3, &JS4};
-        QWidget *button = buttons[kind - 1]->widget();
-        QToolTip::showText(button->mapToGlobal(QPoint(button->width() / 2, button->height())),
-                           leftOutTip, button);
+        showLeftOutTip(kind);
         return;
     }
+    resetQuestionScreen();
+    if (choice.underSet && round_.length() != choice.roundLength)
+        round_ = engine::Round(choice.roundLength);
+    const engine::KindInfo &info = engine::kindInfo(k);
+    JSClass.setText(info.code);
+    Tip.setCaption(info.title);
+    showQuestion(choice.question);
+    JSResult.SetFocus();
+
+    asked_.emplace();
+    asked_->question = choice.question;
+    asked_->answer = engine::answerOf(choice.question);
+    asked_->answer.range = range;
+    asked_->answer.limit = engine::timeLimitMs(JSSJ.Text()) / 1000;
+    asked_->answer.practice = choice.practice();
+    asked_->inSet = choice.underSet;
+    // Outside a set, the window's own rule judges its own questions.
+    asked_->byCaptions = !asked_->inSet && choice.question.blank == 0 &&
+                         choice.question.signs ==
+                             engine::kindSigns(k, static_cast<int>(choice.question.operands.size()));
+    asked_->started = started;
+    if (clockHolds_ > 0)
+        holdRunningClock();
+    cueQuestion();
+}
+
+void MainForm::showLeftOutTip(int kind)
+{
+    refreshKinds();
+    Image *buttons[4] = {&JS1, &JS2, &JS3, &JS4};
+    QWidget *button = buttons[kind - 1]->widget();
+    QToolTip::showText(button->mapToGlobal(QPoint(button->width() / 2, button->height())),
+                       leftOutTip, button);
+}
+
+// The question screen as every question starts it: nothing of the last outcome, the
+// round's summary or a blank's layout left, the time limit running again.
+void MainForm::resetQuestionScreen()
+{
     if (summary_)
         summary_->hide();
     // The grown-up may have changed the set with the corner still open.
     refreshKinds();
     SetResult.setVisible(false);
     if (!JSResult.widget()->styleSheet().isEmpty()) {
-        JSResult.setSize(2535, 855);
+        JSResult.setSize(place::answerBoxSize.width(), place::answerBoxSize.height());
         JSResult.widget()->setStyleSheet(QString());
     }
     CheckTime.setEnabled(false);
@@ -405,111 +466,36 @@ void MainForm::startQuestion(int kind)
     HideFrame();
     CheckTime.setEnabled(true);
     CheckTime.setInterval(engine::timeLimitMs(JSSJ.Text()));
-    // The history's time counts from where the time limit does, so a time-out never shows
-    // less than the limit.
-    QElapsedTimer started;
-    started.start();
-    env_.random->reseed();
-    const double range = engine::questionRange(JSFW.Text());
-    const bool fromSet = setDraw && setDraw->question;
-    if (setDraw && round_.length() != setDraw->roundLength)
-        round_ = engine::Round(setDraw->roundLength);
-    // A missed fact the history brings back, if any; otherwise the usual draw.
-    QList<int> fact;
-    if (env_.practiceFact && !setDraw)
-        fact = env_.practiceFact(kind, static_cast<int>(range)).value_or(QList<int>());
-    const bool practice = fact.size() == 2 || fact.size() == 3;
-    const engine::Operands o =
-        practice ? engine::Operands{double(fact.at(0)), double(fact.at(1)), double(fact.value(2))}
-        : fromSet ? engine::Operands{}
-                  : engine::drawOperands(k, range, *env_.random);
     WebFrame.setVisible(false);
     JSResult.setVisible(true);
-    for (Label &t : JSText)
-        t.setVisible(true);
-    JSType[0].setVisible(false);
-    JSType[1].setVisible(false);
-    JSResult.setTop(5000);
-    JSResult.setLeft(6300);
-    JSBtn.setTop(4940);
-    JSBtn.setLeft(9280);
+    JSResult.setTop(place::answerBox.y());
+    JSResult.setLeft(place::answerBox.x());
+    JSBtn.setTop(place::submit.y());
+    JSBtn.setLeft(place::submit.x());
     JSBtn.setVisible(true);
-    JSClass.setText(info.code);
-    Tip.setCaption(info.title);
-
-    const auto text = [](double v) { return engine::numberText(static_cast<int>(v)); };
-    const auto put = [](Label &label, int top, int left, const QString &caption) {
-        label.setTop(top);
-        label.setLeft(left);
-        label.setCaption(caption);
-    };
-    second_ = env_.secondOfMinute();
-    // A fact brought back keeps its own number of operands.
-    const bool twoOperands = practice ? fact.size() == 2 : second_ % 2 == 0;
-    if (fromSet) {
-        showSetQuestion(*setDraw->question);
-    } else if (twoOperands) {
-        setPicture(QStringLiteral("102"));
-        put(JSText[0], 2500, 5180, text(o.a));
-        put(JSText[1], 2500, 8200, text(o.b));
-        JSText[2].setCaption(info.neutral);
-        JSText[2].setVisible(false);
-        put(JSType[0], 2260, 7160, info.sign);
-        JSType[0].setVisible(true);
-    } else {
-        setPicture(QStringLiteral("103"));
-        put(JSText[0], 2500, 3700, text(o.a));
-        put(JSText[1], 2500, 6700, text(o.b));
-        put(JSText[2], 2500, 9700, text(o.c));
-        JSText[2].setVisible(true);
-        put(JSType[0], 2260, 5760, info.sign);
-        JSType[0].setVisible(true);
-        put(JSType[1], 2260, 8760, info.sign);
-        JSType[1].setVisible(true);
-    }
-    JSResult.SetFocus();
-
-    asked_.emplace();
-    asked_->kind = kind;
-    if (fromSet) {
-        asked_->set = setDraw->question;
-        asked_->operands = setDraw->question->operands;
-    } else {
-        asked_->operands = {int(o.a), int(o.b)};
-        if (!twoOperands)
-            asked_->operands << int(o.c);
-    }
-    asked_->range = static_cast<int>(range);
-    asked_->limit = engine::timeLimitMs(JSSJ.Text()) / 1000;
-    asked_->practice = fromSet ? setDraw->practice : practice;
-    asked_->started = started;
-    if (clockHolds_ > 0)
-        holdRunningClock();
-    if (env_.sound) {
-        voice::SoundCue cue = voice::SoundCue::question(kind, asked_->operands);
-        if (const auto &q = asked_->set) {
-            if (q->blank >= 1) {
-                cue.blank = q->blank - 1;
-                cue.result = q->result;
-            }
-            for (QChar sign : q->signs)
-                cue.gapKinds << (sign == QLatin1Char('+')   ? 1
-                                 : sign == QLatin1Char('-') ? 2
-                                 : sign == QChar(0x00D7)    ? 3
-                                                            : 4);
-        }
-        env_.sound(cue);
-    }
 }
 
-void MainForm::showSetQuestion(const engine::Question &q)
+void MainForm::cueQuestion()
+{
+    if (!env_.sound || !asked_)
+        return;
+    const engine::Question &q = asked_->question;
+    voice::SoundCue cue =
+        voice::SoundCue::question(static_cast<int>(q.kind), asked_->answer.operands);
+    if (q.blank >= 1) {
+        cue.blank = q.blank - 1;
+        cue.result = q.result;
+    }
+    if (!asked_->byCaptions || asked_->inSet)
+        for (QChar sign : q.signs)
+            cue.gapKinds << static_cast<int>(engine::kindOfSign(sign).value_or(q.kind));
+    env_.sound(cue);
+}
+
+void MainForm::showQuestion(const engine::Question &q)
 {
     const bool two = q.operands.size() == 2;
     setPicture(two ? QStringLiteral("102") : QStringLiteral("103"));
-    const int textLeft2[2] = {5180, 8200};
-    const int textLeft3[3] = {3700, 6700, 9700};
-    const int typeLeft2[1] = {7160};
-    const int typeLeft3[2] = {5760, 8760};
     for (int i = 0; i < 3; ++i) {
         const bool shown = i < q.operands.size();
         JSText[i].setVisible(shown);
@@ -517,8 +503,8 @@ void MainForm::showSetQuestion(const engine::Question &q)
             JSText[i].setCaption(engine::kindInfo(q.kind).neutral);
             continue;
         }
-        JSText[i].setTop(2500);
-        JSText[i].setLeft(two ? textLeft2[i] : textLeft3[i]);
+        JSText[i].setTop(place::operandTop);
+        JSText[i].setLeft(two ? place::operandLeft2[i] : place::operandLeft3[i]);
         JSText[i].setCaption(q.blank == i + 1 ? QString() : engine::numberText(q.operands.at(i)));
     }
     for (int i = 0; i < 2; ++i) {
@@ -526,21 +512,21 @@ void MainForm::showSetQuestion(const engine::Question &q)
         JSType[i].setVisible(shown);
         if (!shown)
             continue;
-        JSType[i].setTop(2260);
-        JSType[i].setLeft(two ? typeLeft2[i] : typeLeft3[i]);
+        JSType[i].setTop(place::signTop);
+        JSType[i].setLeft(two ? place::signLeft2[i] : place::signLeft3[i]);
         JSType[i].setCaption(windowSign(q.signs.at(i)));
     }
     if (q.blank >= 1 && q.blank <= q.operands.size()) {
         // The box takes the missing number's place; the result stands where the box was.
         const Label &gap = JSText[q.blank - 1];
-        JSResult.setSize(gap.Width(), 855);
+        JSResult.setSize(gap.Width(), place::answerBoxSize.height());
         JSResult.setLeft(gap.Left());
         JSResult.setTop(gap.Top() + (gap.Height() - JSResult.Height()) / 2);
         // Marked as the place to write in, unlike the numbers given around it.
         JSResult.widget()->setStyleSheet(QStringLiteral(
             "QLineEdit { border: 3px dashed #f08c00; border-radius: 10px; background: #fffbe6; }"));
-        SetResult.setTop(5000);
-        SetResult.setLeft(6300);
+        SetResult.setTop(place::answerBox.y());
+        SetResult.setLeft(place::answerBox.x());
         SetResult.setCaption(QStringLiteral("= ") + engine::numberText(q.result));
         SetResult.setVisible(true);
     }
@@ -619,9 +605,10 @@ void MainForm::JSBtn_Click()
             env_.messageBox(this, appTitle, emptyAnswerMessage);
         return;
     }
-    if (asked_ && asked_->set ? engine::answersBlank(*asked_->set, JSResult.Text())
-                              : engine::isRight(*kind, JSText[0].Caption(), JSText[1].Caption(),
-                                                JSText[2].Caption(), JSResult.Text()))
+    if (asked_ && !asked_->byCaptions
+            ? engine::answersBlank(asked_->question, JSResult.Text())
+            : engine::isRight(*kind, JSText[0].Caption(), JSText[1].Caption(), JSText[2].Caption(),
+                              JSResult.Text()))
         ShowRight();
     else
         ShowWrong();
@@ -636,7 +623,7 @@ void MainForm::ShowRight()
     const int before = MyLevel.Text().toInt(&counted);
     const storage::CounterWrite w = storage::writeCounter(paths.mylevel(), MyLevel.Text());
     MyLevel.setText(engine::numberText(w.value));
-    showOutcome(QStringLiteral("105"), AnswerSeen::Right);
+    showOutcome(QStringLiteral("105"), engine::Outcome::Right);
     if (const auto gained = voice::rewardGained(counted ? before : w.value - 1, w.value);
         gained && env_.sound)
         env_.sound(voice::SoundCue::of(*gained));
@@ -644,51 +631,38 @@ void MainForm::ShowRight()
 
 void MainForm::ShowWrong()
 {
-    showOutcome(QStringLiteral("106"), AnswerSeen::Wrong);
+    showOutcome(QStringLiteral("106"), engine::Outcome::Wrong);
 }
 
 void MainForm::ShowTimeOut()
 {
-    showOutcome(QStringLiteral("107"), AnswerSeen::Timeout);
+    showOutcome(QStringLiteral("107"), engine::Outcome::Timeout);
 }
 
-void MainForm::showOutcome(const QString &bitmap, AnswerSeen::Result result)
+void MainForm::showOutcome(const QString &bitmap, engine::Outcome outcome)
 {
-    // The history has its row before the outcome can be painted, so a crash right after
-    // never loses what the child saw.
-    if (asked_ && env_.outcomeShown) {
-        AnswerSeen seen;
-        seen.kind = asked_->kind;
-        seen.operands = asked_->operands;
-        if (result != AnswerSeen::Timeout)
-            seen.answer = JSResult.Text();
-        seen.result = result;
-        // Without the time a grown-up's window held the clock, one still open included.
-        seen.ms = asked_->started.elapsed() - asked_->heldMs -
-                  (clockHolds_ > 0 ? heldSince_.elapsed() : 0);
-        seen.range = asked_->range;
-        seen.limit = asked_->limit;
-        seen.practice = asked_->practice;
-        seen.blank = asked_->set ? asked_->set->blank : 0;
-        env_.outcomeShown(seen);
-    }
     bool roundEnded = false;
-    if (asked_ && asked_->set && round_.length() > 0)
-        roundEnded = round_.record({*asked_->set, result == AnswerSeen::Right,
-                                    asked_->started.elapsed() - asked_->heldMs});
+    if (asked_) {
+        // Without the time a grown-up's window held the clock, one still open included.
+        engine::Answer &a = asked_->answer;
+        a.outcome = outcome;
+        if (outcome != engine::Outcome::Timeout)
+            a.answer = JSResult.Text();
+        a.ms = asked_->elapsedMs(clockHolds_ > 0 ? heldSince_.elapsed() : 0);
+        // The history has its row before the outcome can be painted, so a crash right after
+        // never loses what the child saw.
+        if (env_.outcomeShown)
+            env_.outcomeShown(a);
+        if (asked_->inSet && round_.length() > 0)
+            roundEnded = round_.record({asked_->question, outcome == engine::Outcome::Right,
+                                        asked_->started.elapsed() - asked_->heldMs});
+    }
     asked_.reset();
     ResultTip.setPicture(loadPicture(bitmap), bitmap);
     if (env_.sound)
-        env_.sound(voice::SoundCue::of(result == AnswerSeen::Right   ? voice::SoundCue::Right
-                                       : result == AnswerSeen::Wrong ? voice::SoundCue::Wrong
-                                                                     : voice::SoundCue::Timeout));
-    ResultTip.setLeft(3500);
-    ResultTip.setTop(380);
-    NextBtn.setLeft(4500);
-    NextBtn.setTop(5500);
-    ViewBtn.setLeft(7900);
-    ViewBtn.setTop(5500);
-    JSResult.setTop(7800);
+        env_.sound(voice::SoundCue::answered(outcome));
+    placeOutcome(true);
+    JSResult.setTop(place::answerBoxAway);
     if (roundEnded) {
         showRoundSummary();
         if (env_.sound)

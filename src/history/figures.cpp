@@ -26,20 +26,24 @@ bool validKind(int kind) {
 }
 
 // A fact as a hash key without an allocation: three operands at most, -1 for none.
+// The signs, when they differ from the kind's, as digits of their kinds.
 struct Key {
-    int kind, a, b, c;
+    int kind, a, b, c, signs;
     bool operator==(const Key &) const = default;
     bool operator<(const Key &o) const {
-        return std::tie(kind, a, b, c) < std::tie(o.kind, o.a, o.b, o.c);
+        return std::tie(kind, a, b, c, signs) < std::tie(o.kind, o.a, o.b, o.c, o.signs);
     }
 };
 size_t qHash(const Key &k, size_t seed = 0) {
-    return qHashMulti(seed, k.kind, k.a, k.b, k.c);
+    return qHashMulti(seed, k.kind, k.a, k.b, k.c, k.signs);
 }
 
 Key keyOf(const Fact &f) {
+    int signs = 0;
+    for (QChar s : f.signs)
+        signs = signs * 8 + static_cast<int>(engine::kindOfSign(s).value_or(engine::Kind::Addition));
     return Key{f.kind, f.operands.value(0, -1), f.operands.value(1, -1),
-               f.operands.size() > 2 ? f.operands.at(2) : -1};
+               f.operands.size() > 2 ? f.operands.at(2) : -1, signs};
 }
 
 std::optional<double> medianSeconds(QList<qint64> ms) {
@@ -73,10 +77,10 @@ struct History {
     std::array<qsizetype, kinds> answeredOfKind{};
 };
 
-History walk(const QList<Answer> &answers) {
+History walk(const QList<Brief> &answers) {
     History h;
     for (qsizetype i = 0; i < answers.size(); ++i) {
-        const Answer &a = answers[i];
+        const Brief &a = answers[i];
         if (!validKind(a.fact.kind))
             continue;
         const qsizetype count = ++h.answeredOfKind[a.fact.kind - 1];
@@ -104,7 +108,7 @@ bool practising(const FactState &s) {
     return s.missed && s.rightsSinceMiss < 2;
 }
 
-void add(Totals &t, const Answer &a, QList<qint64> &ms) {
+void add(Totals &t, const Brief &a, QList<qint64> &ms) {
     ++t.answered;
     if (a.outcome == Outcome::Right)
         ++t.right;
@@ -127,16 +131,15 @@ QByteArray field(const QString &text) {
 
 } // namespace
 
-Answer answerOf(const Entry &entry) {
-    return Answer{entry.time.date(), Fact{entry.kind, entry.operands}, entry.outcome, entry.ms,
-                  entry.child};
+Brief briefOf(const Entry &entry) {
+    return Brief{entry.time.date(), engine::factOf(entry), entry.outcome, entry.ms, entry.child};
 }
 
-QMap<int, Totals> weekByChild(const QList<Answer> &answers, const QDate &today) {
+QMap<int, Totals> weekByChild(const QList<Brief> &answers, const QDate &today) {
     const QDate weekStart = today.addDays(-(weekDays - 1));
     QMap<int, Totals> byChild;
     QMap<int, QList<qint64>> ms;
-    for (const Answer &a : answers) {
+    for (const Brief &a : answers) {
         if (a.date >= weekStart && a.date <= today)
             add(byChild[a.child], a, ms[a.child]);
     }
@@ -145,9 +148,9 @@ QMap<int, Totals> weekByChild(const QList<Answer> &answers, const QDate &today) 
     return byChild;
 }
 
-QList<Answer> answersOfChild(const QList<Answer> &answers, int child) {
-    QList<Answer> kept;
-    for (const Answer &a : answers)
+QList<Brief> answersOfChild(const QList<Brief> &answers, int child) {
+    QList<Brief> kept;
+    for (const Brief &a : answers)
         if (a.child == child)
             kept << a;
     return kept;
@@ -161,7 +164,7 @@ QList<Entry> entriesOfChild(const QList<Entry> &entries, int child) {
     return kept;
 }
 
-Report makeReport(const QList<Answer> &answers, const QDate &today) {
+Report makeReport(const QList<Brief> &answers, const QDate &today) {
     Report r;
     const QDate weekStart = today.addDays(-(weekDays - 1));
     const QDate chartStart = today.addDays(-(chartDays - 1));
@@ -170,7 +173,7 @@ Report makeReport(const QList<Answer> &answers, const QDate &today) {
     for (int i = 0; i < chartDays; ++i)
         r.days << DayBar{chartStart.addDays(i)};
 
-    for (const Answer &a : answers) {
+    for (const Brief &a : answers) {
         add(r.all, a, allMs);
         if (a.date >= weekStart && a.date <= today)
             add(r.week, a, weekMs);
@@ -226,101 +229,11 @@ Report makeReport(const QList<Answer> &answers, const QDate &today) {
     return r;
 }
 
-bool canAsk(const Fact &fact, int range) {
-    const QList<int> &o = fact.operands;
-    if (o.size() != 2 && o.size() != 3)
-        return false;
-    const bool three = o.size() == 3;
-    const auto within = [](int v, int low, int high) { return v >= low && v <= high; };
-    switch (fact.kind) {
-    case 1: // each operand drawn from 0..range
-        return std::all_of(o.cbegin(), o.cend(), [&](int v) { return within(v, 0, range); });
-    case 2: // each one taken from what is left of the one before
-        return within(o[0], 0, range) && within(o[1], 0, o[0]) &&
-               (!three || within(o[2], 0, o[0] - o[1]));
-    case 3: // a drawn 0 becomes 1
-        return std::all_of(o.cbegin(), o.cend(),
-                           [&](int v) { return within(v, 1, std::max(1, range)); });
-    case 4: // a dividend up to range + 1, each divisor dividing what is left
-        return within(o[0], 1, range + 1) && o[1] >= 1 && o[0] % o[1] == 0 &&
-               (!three || (o[2] >= 1 && (o[0] / o[1]) % o[2] == 0));
-    }
-    return false;
-}
-
-void Practice::add(const Fact &fact, Outcome outcome, int child) {
-    if (!validKind(fact.kind))
-        return;
-    Child &c = children_[child];
-    const std::size_t k = static_cast<std::size_t>(fact.kind - 1);
-    const qint64 order = ++c.answered;
-    const qint64 count = ++c.answeredOfKind[k];
-    QHash<QList<int>, State> &facts = c.practising[k];
-    if (isMiss(outcome)) {
-        State &s = facts[fact.operands];
-        s.fact = fact;
-        s.order = order;
-        s.kindCount = count;
-        s.rightsSinceMiss = 0;
-        return;
-    }
-    const auto it = facts.find(fact.operands);
-    if (it == facts.end())
-        return;
-    if (++it->rightsSinceMiss >= 2) {
-        facts.erase(it);
-        return;
-    }
-    it->order = order;
-    it->kindCount = count;
-}
-
-QList<Fact> Practice::due(int kind, int range, int child) const {
-    const auto c = children_.constFind(child);
-    if (!validKind(kind) || c == children_.cend())
-        return {};
-    const std::size_t k = static_cast<std::size_t>(kind - 1);
-    const qint64 answered = c->answeredOfKind[k];
-    QList<const State *> due;
-    for (const State &s : c->practising[k]) {
-        if (answered - s.kindCount < (s.rightsSinceMiss == 0 ? 2 : 5))
-            continue;
-        if (canAsk(s.fact, range))
-            due << &s;
-    }
-    std::sort(due.begin(), due.end(),
-              [](const State *a, const State *b) { return a->order < b->order; });
-    QList<Fact> facts;
-    for (const State *s : due)
-        facts << s->fact;
-    return facts;
-}
-
-int Practice::practising(int child) const {
-    const auto c = children_.constFind(child);
-    if (c == children_.cend())
-        return 0;
-    qsizetype n = 0;
-    for (const auto &facts : c->practising)
-        n += facts.size();
-    return int(n);
-}
-
-QList<Fact> dueFacts(const QList<Answer> &answers, int kind, int range) {
+QList<Fact> dueFacts(const QList<Brief> &answers, int kind, int range) {
     Practice p;
-    for (const Answer &a : answers)
+    for (const Brief &a : answers)
         p.add(a.fact, a.outcome);
     return p.due(kind, range);
-}
-
-QString factText(const Fact &fact) {
-    static const QString signs[kinds] = {QStringLiteral("+"), QStringLiteral("\u2212"),
-                                         QStringLiteral("\u00d7"), QStringLiteral("\u00f7")};
-    const QString sign = validKind(fact.kind) ? signs[fact.kind - 1] : QStringLiteral("?");
-    QStringList parts;
-    for (int v : fact.operands)
-        parts << QString::number(v);
-    return parts.join(QLatin1Char(' ') + sign + QLatin1Char(' '));
 }
 
 namespace {
@@ -329,11 +242,9 @@ QByteArray csvOf(const QList<Entry> &entries, const QMap<int, QString> *childNam
     QByteArray out(
         "\xEF\xBB\xBF"
         "time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice");
-    out += childNames ? ",child,blank\r\n" : ",blank\r\n";
+    out += childNames ? ",child,blank,signs\r\n" : ",blank,signs\r\n";
     for (const Entry &e : entries) {
-        const char *outcome = e.outcome == Outcome::Right   ? "right"
-                              : e.outcome == Outcome::Wrong ? "wrong"
-                                                            : "timeout";
+        const QByteArray outcome = engine::outcomeName(e.outcome).toLatin1();
         out += e.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1() + ',' +
                QByteArray::number(e.kind) + ',' + QByteArray::number(e.operands.value(0)) + ',' +
                QByteArray::number(e.operands.value(1)) + ',' +
@@ -343,7 +254,8 @@ QByteArray csvOf(const QList<Entry> &entries, const QMap<int, QString> *childNam
                QByteArray::number(e.limit) + ',' + (e.practice ? '1' : '0');
         if (childNames)
             out += ',' + field(childNames->value(e.child, storage::defaultChildName(e.child)));
-        out += ',' + QByteArray::number(e.blank) + "\r\n";
+        out += ',' + QByteArray::number(e.blank) + ',' +
+               engine::asciiSigns(e.printedSigns()).toLatin1() + "\r\n";
     }
     return out;
 }
@@ -359,7 +271,7 @@ QByteArray csv(const QList<Entry> &entries, const QMap<int, QString> &childNames
 }
 
 QString parentsPath(const QString &dataRoot, int child) {
-    return storage::childFolder(dataRoot, child) + QStringLiteral("/parents.ini");
+    return storage::DataPaths{dataRoot, child}.parents();
 }
 
 bool readPracticeSwitch(const QString &path) {
@@ -367,7 +279,7 @@ bool readPracticeSwitch(const QString &path) {
 }
 
 bool writePracticeSwitch(const QString &path, bool on) {
-    return storage::writeParentSetting(path, "practice", on ? "1" : "0");
+    return storage::writeParentSwitch(path, &storage::ParentSettings::practice, on);
 }
 
 } // namespace sumwick::history

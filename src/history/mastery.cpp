@@ -16,7 +16,7 @@ struct Tally {
     QList<qint64> rightMs;  // the last kRecent right answers
 };
 
-void add(Tally &t, const Answer &a)
+void add(Tally &t, const Brief &a)
 {
     ++t.asked;
     if (a.outcome == Outcome::Right) {
@@ -88,10 +88,10 @@ int subtractionIndex(int a, int b)
     return a * (a + 1) / 2 + b;
 }
 
-MasteryGrid makeMastery(const QList<Answer> &answers)
+MasteryGrid makeMastery(const QList<Brief> &answers)
 {
     QList<Tally> stairs(45), adds(additionIndex(kWithin, 0) + 1), subs(subtractionIndex(kWithin, kWithin) + 1);
-    for (const Answer &a : answers) {
+    for (const Brief &a : answers) {
         const QList<int> &ops = a.fact.operands;
         if (ops.size() != 2)
             continue;

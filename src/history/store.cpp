@@ -1,9 +1,11 @@
 #include "sumwick/history/history.h"
+#include "sumwick/storage/datafiles.h"
 
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QUuid>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -43,6 +45,17 @@ const char *const addPracticeV2 =
 const char *const addChildV3 = "ALTER TABLE answers ADD COLUMN child INTEGER NOT NULL DEFAULT 1";
 const char *const addBlankV3 = "ALTER TABLE answers ADD COLUMN blank INTEGER NOT NULL DEFAULT 0";
 
+// Version 4 keeps the question as it was shown (its signs, ASCII, in order; older rows had the
+// kind's sign in every gap), gives every row an id of its own that stays the same wherever the
+// row is sent, and marks whether it has been sent.
+const char *const addSignsV4 = "ALTER TABLE answers ADD COLUMN signs TEXT";
+const char *const addUuidV4 = "ALTER TABLE answers ADD COLUMN uuid TEXT";
+const char *const addSentV4 = "ALTER TABLE answers ADD COLUMN sent INTEGER NOT NULL DEFAULT 0";
+const char *const fillUuidV4 =
+    "UPDATE answers SET uuid = lower(hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-4' ||"
+    " substr(hex(randomblob(2)), 2) || '-' || substr('89ab', 1 + abs(random()) % 4, 1) ||"
+    " substr(hex(randomblob(2)), 2) || '-' || hex(randomblob(6))) WHERE uuid IS NULL";
+
 const QString timeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // "2026-12-13 08:05:09" read at its fixed places: a general date parser costs seconds on a
@@ -73,24 +86,17 @@ QDateTime timeOf(QStringView t, QDate *lastDay, int *lastOffset) {
                      Qt::OffsetFromUTC, *lastOffset);
 }
 
-QString outcomeText(Outcome o) {
-    switch (o) {
-    case Outcome::Right:
-        return QStringLiteral("right");
-    case Outcome::Wrong:
-        return QStringLiteral("wrong");
-    case Outcome::Timeout:
-        return QStringLiteral("timeout");
-    }
-    return QStringLiteral("wrong");
+Outcome outcomeOf(const QString &text) {
+    return engine::outcomeFromName(text).value_or(Outcome::Wrong);
 }
 
-Outcome outcomeOf(const QString &text) {
-    if (text == QLatin1String("right"))
-        return Outcome::Right;
-    if (text == QLatin1String("timeout"))
-        return Outcome::Timeout;
-    return Outcome::Wrong;
+// The fact of a stored row; a row without signs had the kind's sign in every gap.
+Fact factOfRow(int kind, const QList<int> &operands, const QVariant &signs) {
+    engine::Answer a;
+    a.kind = kind;
+    a.operands = operands;
+    a.signs = signs.toString();
+    return engine::factOf(a);
 }
 
 int nativeCode(const QSqlError &e) {
@@ -264,6 +270,9 @@ struct Store::Impl {
             return false;
         if (version < 3 && !step({addChildV3, addBlankV3}, 3))
             return false;
+        if (version < 4 &&
+            !step({addSignsV4, addUuidV4, addSentV4, fillUuidV4}, 4))
+            return false;
         return true;
     }
 
@@ -291,7 +300,8 @@ struct Store::Impl {
         QSqlQuery q(db());
         q.prepare(QStringLiteral(
             "INSERT INTO answers (time, kind, operand1, operand2, operand3, answer, outcome, "
-            "ms, number_range, time_limit, practice, child, blank) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+            "ms, number_range, time_limit, practice, child, blank, signs, uuid) "
+            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
         q.addBindValue(e.time.toString(timeFormat));
         q.addBindValue(e.kind);
         q.addBindValue(e.operands.value(0));
@@ -299,13 +309,16 @@ struct Store::Impl {
         q.addBindValue(e.operands.size() > 2 ? QVariant(e.operands.at(2))
                                              : QVariant(QMetaType::fromType<int>()));
         q.addBindValue(e.answer ? QVariant(*e.answer) : QVariant(QMetaType::fromType<QString>()));
-        q.addBindValue(outcomeText(e.outcome));
+        q.addBindValue(engine::outcomeName(e.outcome));
         q.addBindValue(e.ms);
         q.addBindValue(e.range);
         q.addBindValue(e.limit);
         q.addBindValue(e.practice ? 1 : 0);
         q.addBindValue(e.child);
         q.addBindValue(e.blank);
+        q.addBindValue(engine::asciiSigns(e.printedSigns()));
+        q.addBindValue(e.uuid.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces)
+                                        : e.uuid);
         if (q.exec()) {
             if (practice)
                 practiceLastId = q.lastInsertId().toLongLong();
@@ -361,10 +374,12 @@ struct Store::Impl {
             version >= 2 ? QStringLiteral("practice") : QStringLiteral("0");
         const QString childBlank =
             version >= 3 ? QStringLiteral("child, blank") : QStringLiteral("1, 0");
+        const QString signsUuid =
+            version >= 4 ? QStringLiteral("signs, uuid") : QStringLiteral("NULL, NULL");
         if (!q.exec(QStringLiteral("SELECT time, kind, operand1, operand2, operand3, answer, "
-                                   "outcome, ms, number_range, time_limit, %1, %2 FROM answers "
-                                   "ORDER BY id")
-                        .arg(practiceColumn, childBlank))) {
+                                   "outcome, ms, number_range, time_limit, %1, %2, %3 FROM "
+                                   "answers ORDER BY id")
+                        .arg(practiceColumn, childBlank, signsUuid))) {
             *error = q.lastError();
             return false;
         }
@@ -384,6 +399,9 @@ struct Store::Impl {
             e.practice = q.value(10).toInt() != 0;
             e.child = q.value(11).toInt();
             e.blank = q.value(12).toInt();
+            e.signs = q.value(13).toString();
+            e.signs = engine::asciiSigns(e.printedSigns()); // an older row: the kind's sign
+            e.uuid = q.value(14).toString();
             *rows << e;
         }
         return scanEnded(q, error);
@@ -397,7 +415,7 @@ struct Store::Impl {
     }
 
     // What the figures read of every row; the same failure rule as read().
-    bool answers(QList<Answer> *rows, QSqlError *error) const {
+    bool answers(QList<Brief> *rows, QSqlError *error) const {
         if (version == 0)
             return true;
         QSqlQuery q(db());
@@ -405,17 +423,17 @@ struct Store::Impl {
         // The outcome comes as a number, cheaper than text for each of 100,000 rows.
         if (!q.exec(QStringLiteral(
                         "SELECT time, kind, operand1, operand2, operand3, CASE outcome WHEN "
-                        "'right' THEN 0 WHEN 'timeout' THEN 2 ELSE 1 END, ms, %1 FROM answers "
+                        "'right' THEN 0 WHEN 'timeout' THEN 2 ELSE 1 END, ms, %1, %2 FROM answers "
                         "ORDER BY id")
-                        .arg(version >= 3 ? QStringLiteral("child") : QStringLiteral("1")))) {
+                        .arg(version >= 3 ? QStringLiteral("child") : QStringLiteral("1"),
+                             version >= 4 ? QStringLiteral("signs") : QStringLiteral("NULL")))) {
             *error = q.lastError();
             return false;
         }
         while (q.next()) {
-            Answer a;
+            Brief a;
             a.date = dateOf(q.value(0).toString());
-            a.fact.kind = q.value(1).toInt();
-            a.fact.operands = operandsOf(q, 2);
+            a.fact = factOfRow(q.value(1).toInt(), operandsOf(q, 2), q.value(8));
             a.outcome = outcomeFromNumber(q.value(5).toInt());
             a.ms = q.value(6).toLongLong();
             a.child = q.value(7).toInt();
@@ -441,8 +459,8 @@ struct Store::Impl {
     }
 
     // Every row as the figures read it; none, after saying so, when the read fails.
-    QList<Answer> allAnswers() {
-        QList<Answer> rows;
+    QList<Brief> allAnswers() {
+        QList<Brief> rows;
         QSqlError error;
         if (open && !answers(&rows, &error)) {
             readFailed(error);
@@ -462,9 +480,10 @@ struct Store::Impl {
         QSqlQuery q(db());
         q.setForwardOnly(true);
         q.prepare(QStringLiteral("SELECT id, kind, operand1, operand2, operand3, CASE outcome "
-                                 "WHEN 'right' THEN 0 WHEN 'timeout' THEN 2 ELSE 1 END, %1 "
+                                 "WHEN 'right' THEN 0 WHEN 'timeout' THEN 2 ELSE 1 END, %1, %2 "
                                  "FROM answers WHERE id > ? ORDER BY id")
-                      .arg(version >= 3 ? QStringLiteral("child") : QStringLiteral("1")));
+                      .arg(version >= 3 ? QStringLiteral("child") : QStringLiteral("1"),
+                           version >= 4 ? QStringLiteral("signs") : QStringLiteral("NULL")));
         q.addBindValue(afterId);
         if (!q.exec()) {
             *error = q.lastError();
@@ -472,7 +491,7 @@ struct Store::Impl {
         }
         while (q.next()) {
             *lastId = q.value(0).toLongLong();
-            p->add(Fact{q.value(1).toInt(), operandsOf(q, 2)},
+            p->add(factOfRow(q.value(1).toInt(), operandsOf(q, 2), q.value(7)),
                    outcomeFromNumber(q.value(5).toInt()), q.value(6).toInt());
         }
         return scanEnded(q, error);
@@ -518,7 +537,7 @@ void loadDriver() {
 }
 
 QString historyPath(const QString &dataRoot) {
-    return dataRoot + QStringLiteral("/inc/data/history.db");
+    return storage::DataPaths{dataRoot}.history();
 }
 
 Store::Store(const QString &path) : d(std::make_unique<Impl>()) {
@@ -541,13 +560,13 @@ bool Store::record(const Entry &entry) {
     QSqlError error;
     if (d->insert(entry, &error)) {
         if (d->practice)
-            d->practice->add(Fact{entry.kind, entry.operands}, entry.outcome, entry.child);
+            d->practice->add(engine::factOf(entry), entry.outcome, entry.child);
         return true;
     }
     if (isCorrupt(error) && d->moveAside()) {
         d->start();
         if (d->open && d->insert(entry, &error)) {
-            d->practice->add(Fact{entry.kind, entry.operands}, entry.outcome, entry.child);
+            d->practice->add(engine::factOf(entry), entry.outcome, entry.child);
             return true;
         }
     }
@@ -573,7 +592,7 @@ bool Store::recordAll(const QList<Entry> &entries) {
         return false;
     if (d->practice)
         for (const Entry &e : entries)
-            d->practice->add(Fact{e.kind, e.operands}, e.outcome, e.child);
+            d->practice->add(engine::factOf(e), e.outcome, e.child);
     return true;
 }
 
@@ -691,7 +710,7 @@ ReadResult<Report> Store::readReport(const QString &path, const QDate &today,
                                      std::optional<int> child) {
     ReadResult<Report> result;
     Impl impl;
-    QList<Answer> rows;
+    QList<Brief> rows;
     if (Impl::openToRead(impl, path, &result)) {
         QSqlError error;
         if (!impl.answers(&rows, &error)) {

@@ -251,12 +251,12 @@ QFuture<history::MasteryGrid> readMastery(const QString &dataRoot, std::optional
     // Read only: the game's own store is the one that changes the file.
     return QtConcurrent::run([path, child] {
         const auto entries = history::Store::readEntries(path);
-        QList<history::Answer> answers;
+        QList<history::Brief> answers;
         if (entries) {
             answers.reserve(entries->size());
             for (const history::Entry &e : *entries)
                 if (!child || e.child == *child)
-                    answers << history::answerOf(e);
+                    answers << history::briefOf(e);
         }
         return history::makeMastery(answers);
     });

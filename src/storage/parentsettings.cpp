@@ -38,26 +38,37 @@ std::optional<bool> flag(const QByteArray &value) {
 
 } // namespace
 
+const QList<ParentSwitch> &parentSwitches() {
+    static const QList<ParentSwitch> rows{
+        {"practice", &ParentSettings::practice},
+        {"sound", &ParentSettings::sound},
+        {"voice", &ParentSettings::voice},
+        {"voicespeed", nullptr, &ParentSettings::voiceSpeed, ParentSettings::voiceSpeedMin,
+         ParentSettings::voiceSpeedMax},
+        {"adaptive", &ParentSettings::adaptive},
+    };
+    return rows;
+}
+
 ParentSettings parseParentSettings(const QByteArray &bytes) {
     ParentSettings s;
+    const ParentSettings defaults;
     for (const QByteArray &line : linesOf(bytes)) {
         const qsizetype eq = line.indexOf('=');
         if (eq < 0)
             continue;
         const QByteArray key = line.left(eq).trimmed();
         const QByteArray value = line.mid(eq + 1).trimmed();
-        if (key == "practice")
-            s.practice = flag(value).value_or(false);
-        else if (key == "sound")
-            s.sound = flag(value).value_or(true);
-        else if (key == "voice")
-            s.voice = flag(value).value_or(false);
-        else if (key == "voicespeed") {
-            bool ok = false;
-            const int v = value.toInt(&ok);
-            s.voiceSpeed = ok ? qBound(ParentSettings::voiceSpeedMin, v,
-                                       ParentSettings::voiceSpeedMax)
-                              : ParentSettings{}.voiceSpeed;
+        for (const ParentSwitch &row : parentSwitches()) {
+            if (key != row.key)
+                continue;
+            if (row.flag) {
+                s.*row.flag = flag(value).value_or(defaults.*row.flag);
+            } else {
+                bool ok = false;
+                const int v = value.toInt(&ok);
+                s.*row.number = ok ? qBound(row.min, v, row.max) : defaults.*row.number;
+            }
         }
     }
     return s;
@@ -101,6 +112,28 @@ bool writeParentSetting(const QString &path, const QByteArray &key, const QByteA
         }
     }
     return replaceFile(path, withSetting(old, key, value));
+}
+
+namespace {
+
+const ParentSwitch *rowOf(bool ParentSettings::*flag, int ParentSettings::*number) {
+    for (const ParentSwitch &row : parentSwitches())
+        if ((flag && row.flag == flag) || (number && row.number == number))
+            return &row;
+    return nullptr;
+}
+
+} // namespace
+
+bool writeParentSwitch(const QString &path, bool ParentSettings::*flag, bool on) {
+    const ParentSwitch *row = rowOf(flag, nullptr);
+    return row && writeParentSetting(path, row->key, on ? "1" : "0");
+}
+
+bool writeParentSwitch(const QString &path, int ParentSettings::*number, int value) {
+    const ParentSwitch *row = rowOf(nullptr, number);
+    return row && writeParentSetting(path, row->key,
+                                     QByteArray::number(qBound(row->min, value, row->max)));
 }
 
 } // namespace sumwick::storage

@@ -148,6 +148,11 @@ QString cleanName(const QString &text)
 
 } // namespace
 
+QString DataPaths::practiceSet() const
+{
+    return practiceSetPath(folder());
+}
+
 QString practiceSetPath(const QString &folder)
 {
     return folder + QStringLiteral("/practiceset.ini");

@@ -95,9 +95,13 @@ QString questionText(const SoundCue &cue) {
 QString spokenText(const SoundCue &cue) {
     switch (cue.event) {
     case SoundCue::Question: return questionText(cue);
-    case SoundCue::Right: return QStringLiteral("答对了！");
-    case SoundCue::Wrong: return QStringLiteral("再想一想。");
-    case SoundCue::Timeout: return QStringLiteral("时间到了。");
+    case SoundCue::Answered:
+        switch (cue.outcome) {
+        case engine::Outcome::Right: return QStringLiteral("答对了！");
+        case engine::Outcome::Wrong: return QStringLiteral("再想一想。");
+        case engine::Outcome::Timeout: return QStringLiteral("时间到了。");
+        }
+        return {};
     case SoundCue::Sun: return QStringLiteral("得到一个太阳！");
     case SoundCue::Medal: return QStringLiteral("得到一枚奖牌！");
     case SoundCue::Cup: return QStringLiteral("得到一个金杯！");

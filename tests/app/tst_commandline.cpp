@@ -90,7 +90,7 @@ private slots:
         }
         const QByteArray csv = bytesOf(out());
         QVERIFY(csv.startsWith("\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,outcome,"
-                               "ms,range,limit,practice,child,blank\r\n"));
+                               "ms,range,limit,practice,child,blank,signs\r\n"));
         QCOMPARE(rowsOf(csv), rows);
     }
 };

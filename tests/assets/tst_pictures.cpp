@@ -118,6 +118,7 @@ private slots:
     void childPictures_data();
     void childPictures();
     void childNames();
+    void childPicturesDiffer();
 };
 
 void TestPictures::sizes_data()
@@ -443,7 +444,9 @@ void TestPictures::fonts()
         QVERIFY2(raw.supportsCharacter(c), qPrintable(QStringLiteral("missing %1").arg(c)));
 }
 
-// The animal pictures the child picker shows, one per child profile.
+// The animal pictures children pick themselves by: enough for a school class of 40.
+constexpr int childPictureCount = 40;
+
 static QStringList readChildNames()
 {
     QFile f(QStringLiteral(SUMWICK_SOURCE_DIR "/assets/art/children/names.txt"));
@@ -455,7 +458,7 @@ static QStringList readChildNames()
 void TestPictures::childPictures_data()
 {
     QTest::addColumn<QString>("file");
-    for (int i = 1; i <= 12; ++i) {
+    for (int i = 1; i <= childPictureCount; ++i) {
         const QString file = QStringLiteral("children/child%1.png").arg(i, 2, 10, QChar(u'0'));
         QTest::newRow(qPrintable(file)) << file;
     }
@@ -481,11 +484,35 @@ void TestPictures::childPictures()
 void TestPictures::childNames()
 {
     const QStringList names = readChildNames();
-    QCOMPARE(names.size(), 12);
+    QCOMPARE(names.size(), childPictureCount);
     QCOMPARE(QSet<QString>(names.begin(), names.end()).size(), names.size());
     for (const QString &n : names)
         QVERIFY2(n.trimmed() == n && !n.isEmpty(), qPrintable(n));
     QCOMPARE(QDir(QStringLiteral(":/pictures/children")).entryList(QDir::Files).size(), 2 * names.size());
+}
+
+// A child must tell their own picture from every other at the picker's size, so no picture
+// may be a copy or a recolour-free near copy of another: compared as 16 x 16 thumbnails.
+void TestPictures::childPicturesDiffer()
+{
+    QList<QImage> thumbs;
+    for (int i = 1; i <= childPictureCount; ++i) {
+        const QImage img(QStringLiteral(":/pictures/children/child%1.png").arg(i, 2, 10, QChar(u'0')));
+        QVERIFY2(!img.isNull(), qPrintable(QString::number(i)));
+        thumbs << img.convertToFormat(QImage::Format_ARGB32)
+                      .scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    for (int a = 0; a < thumbs.size(); ++a) {
+        for (int b = a + 1; b < thumbs.size(); ++b) {
+            qint64 sum = 0;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    sum += channelDistance(thumbs[a].pixel(x, y), thumbs[b].pixel(x, y));
+            const double mean = double(sum) / 256;
+            QVERIFY2(mean > 20.0, qPrintable(QStringLiteral("child%1 and child%2 differ by only %3 on average")
+                                                 .arg(a + 1).arg(b + 1).arg(mean)));
+        }
+    }
 }
 
 QTEST_MAIN(TestPictures)

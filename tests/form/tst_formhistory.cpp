@@ -2,7 +2,7 @@
 // played questions leave on disk, a broken history file, and missed facts coming back.
 
 #include "formfixture.h"
-#include "historyhooks.h"
+#include "session.h"
 
 #include "sumwick/engine/judge.h"
 #include "sumwick/history/history.h"
@@ -39,11 +39,11 @@ void answer(MainForm &f, const QString &text) {
 
 // A fixture whose window records into the history below its data folder.
 struct Wired {
-    sumwick::app::HistoryHooks hooks;
+    sumwick::app::Session session;
     FormFixture fx;
     Wired() {
-        hooks.setDataRoot(fx.dir.path());
-        fx.adjust = [this](sumwick::form::FormEnv &e) { hooks.install(e); };
+        session.setDataRoot(fx.dir.path());
+        fx.adjust = [this](sumwick::form::FormEnv &e) { sumwick::app::wire(e, session); };
     }
     QString db() const { return historyPath(fx.dir.path()); }
     QList<Entry> rows() const { return Store::readEntries(db()).value_or(QList<Entry>()); }
@@ -193,7 +193,7 @@ private slots:
             QVERIFY(db.write(QByteArray(4096, '\xA5')) == 4096);
         }
         MainForm &f = w.fx.create();
-        QTRY_VERIFY_WITH_TIMEOUT(w.hooks.practiceReady(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.session.practiceReady(), 10000);
         QCOMPARE(QDir(w.fx.path(QStringLiteral("inc/data")))
                      .entryList({QStringLiteral("history.db.corrupt-*")}, QDir::Files)
                      .size(),
@@ -234,7 +234,7 @@ private slots:
         // The rows are read on a worker, so this click does not wait for them: still drawn.
         click(f.JS1);
         QCOMPARE(shownOperands(f), (QList<int>{2, 2}));
-        QTRY_VERIFY(w.hooks.practiceReady());
+        QTRY_VERIFY(w.session.practiceReady());
         click(f.JS1);
         QCOMPARE(f.pictureName(), QStringLiteral("103"));
         QCOMPARE(shownOperands(f), (QList<int>{1, 2, 2}));
@@ -251,6 +251,42 @@ private slots:
         click(f.NextBtn);
         QCOMPARE(f.pictureName(), QStringLiteral("102"));
         QCOMPARE(shownOperands(f), (QList<int>{2, 2}));
+    }
+
+    // A missed 加减混合 question comes back inside the set as the child saw it: 7 + 5 − 3, its
+    // signs shown and judged as they were.
+    void missedMixedQuestionComesBackWithItsSigns() {
+        Wired w;
+        QVERIFY(QDir().mkpath(w.fx.path(QStringLiteral("inc/data"))));
+        w.fx.write(QStringLiteral("inc/data/practiceset.ini"),
+                   "kinds=+\r\noperands=1-9\r\nresults=0-20\r\nterms=3\r\nchain=mixed\r\n");
+        {
+            Store s(w.db());
+            Entry e;
+            e.time = QDateTime::currentDateTime();
+            e.kind = 1;
+            e.operands = {7, 5, 3};
+            e.signs = QStringLiteral("+-");
+            e.answer = QStringLiteral("15");
+            e.outcome = Outcome::Wrong;
+            QVERIFY(s.record(e));
+            e.operands = {1, 1, 1};
+            e.outcome = Outcome::Right;
+            QVERIFY(s.record(e));
+            QVERIFY(s.record(e));
+        }
+        QVERIFY(writePracticeSwitch(parentsPath(w.fx.dir.path()), true));
+        MainForm &f = w.fx.create();
+        QTRY_VERIFY(w.session.practiceReady());
+        click(f.JS1);
+        QCOMPARE(shownOperands(f), (QList<int>{7, 5, 3}));
+        QCOMPARE(f.JSType[0].Caption(), QStringLiteral("+"));
+        QCOMPARE(f.JSType[1].Caption(), QStringLiteral("-"));
+        answer(f, QStringLiteral("9"));
+        QCOMPARE(f.ResultTip.pictureName(), QStringLiteral("105"));
+        const Entry last = w.rows().last();
+        QCOMPARE(last.signs, QStringLiteral("+-"));
+        QVERIFY(last.practice);
     }
 
     // Child 2 plays on its own settings, counter, switch and rows; child 1's stay as they are.
@@ -276,9 +312,9 @@ private slots:
         }
         QVERIFY(writePracticeSwitch(parentsPath(root, 1), true));
         QVERIFY(writePracticeSwitch(parentsPath(root, 2), true));
-        w.hooks.setChild(2, true);
+        w.session.setChild(2, true);
         w.fx.adjust = [&w](sumwick::form::FormEnv &e) {
-            w.hooks.install(e);
+            sumwick::app::wire(e, w.session);
             e.child = 2;
         };
         MainForm &f = w.fx.create();

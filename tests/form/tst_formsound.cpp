@@ -3,6 +3,7 @@
 // outcome picture already shown when its sound starts.
 
 #include "formfixture.h"
+#include "session.h"
 #include "soundhooks.h"
 
 #include "sumwick/engine/judge.h"
@@ -40,8 +41,10 @@ private:
 struct Wired {
     FormFixture fx;
     QList<Played> played;
-    sumwick::app::SoundHooks hooks{[this] { return parents(); }};
+    sumwick::app::Session session;
+    sumwick::app::SoundHooks hooks{session};
     Wired() {
+        session.setDataRoot(fx.dir.path());
         hooks.setPlayer(std::make_unique<RecordingPlayer>(played, [this] {
             return fx.form ? fx.form->ResultTip.pictureName() : QString();
         }));

@@ -2,7 +2,7 @@
 // missed facts inside the set, and a set that allows nothing.
 
 #include "formfixture.h"
-#include "practicesethooks.h"
+#include "session.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -11,11 +11,25 @@
 
 using sumwick::engine::Kind;
 using sumwick::engine::Question;
-using sumwick::form::AnswerSeen;
+using sumwick::engine::Answer;
+using sumwick::engine::Choice;
+using sumwick::engine::Outcome;
 using sumwick::form::MainForm;
-using sumwick::form::SetDraw;
 
 namespace {
+
+// A chooser that starts the given questions in turn, as a practice set would draw them.
+auto setQuestions(std::function<Question()> next, int roundLength = 0)
+{
+    return [next, roundLength](Kind, int, int, sumwick::engine::RandomSource &) {
+        Choice c;
+        c.source = Choice::Set;
+        c.underSet = true;
+        c.question = next();
+        c.roundLength = roundLength;
+        return c;
+    };
+}
 
 Question question(Kind kind, QList<int> operands, QList<QChar> signs, int blank, int result)
 {
@@ -82,14 +96,10 @@ private slots:
         QFETCH(bool, right);
         QFETCH(QStringList, shown);
         FormFixture fx;
-        QList<AnswerSeen> seen;
+        QList<Answer> seen;
         fx.adjust = [&](sumwick::form::FormEnv &e) {
-            e.drawQuestion = [q](int, int) {
-                SetDraw d;
-                d.question = q;
-                return std::optional<SetDraw>(d);
-            };
-            e.outcomeShown = [&](const AnswerSeen &s) { seen << s; };
+            e.choose = setQuestions([q] { return q; });
+            e.outcomeShown = [&](const Answer &s) { seen << s; };
         };
         MainForm &f = fx.create();
         click(q.kind == Kind::Addition ? f.JS1 : q.kind == Kind::Subtraction ? f.JS2
@@ -120,7 +130,7 @@ private slots:
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen[0].blank, q.blank);
         QCOMPARE(seen[0].operands, q.operands);
-        QCOMPARE(seen[0].result, right ? AnswerSeen::Right : AnswerSeen::Wrong);
+        QCOMPARE(seen[0].outcome, right ? Outcome::Right : Outcome::Wrong);
     }
 
     void roundEndsWithItsSummary()
@@ -134,12 +144,7 @@ private slots:
         QList<sumwick::voice::SoundCue> cues;
         fx.adjust = [&](sumwick::form::FormEnv &e) {
             e.sound = [&](const sumwick::voice::SoundCue &c) { cues << c; };
-            e.drawQuestion = [&](int, int) {
-                SetDraw d;
-                d.question = queue.at(drawn++ % queue.size());
-                d.roundLength = 2;
-                return std::optional<SetDraw>(d);
-            };
+            e.choose = setQuestions([&] { return queue.at(drawn++ % queue.size()); }, 2);
         };
         MainForm &f = fx.create();
         click(f.JS1);
@@ -196,11 +201,12 @@ private slots:
         if (!file.isEmpty()) {
             fx.write(QStringLiteral("inc/data/practiceset.ini"), file);
         }
-        sumwick::app::PracticeSetHooks hooks([&] { return fx.path(QStringLiteral("inc/data")); });
-        QList<AnswerSeen> seen;
+        sumwick::app::Session session;
+        session.setDataRoot(fx.dir.path());
+        QList<Answer> seen;
         fx.adjust = [&](sumwick::form::FormEnv &e) {
-            e.outcomeShown = [&](const AnswerSeen &s) { seen << s; };
-            hooks.install(e);
+            sumwick::app::wire(e, session);
+            e.outcomeShown = [&](const Answer &s) { seen << s; };
         };
         MainForm &f = fx.create();
         sumwick::form::Image *buttons[4] = {&f.JS1, &f.JS2, &f.JS3, &f.JS4};
@@ -222,7 +228,7 @@ private slots:
             typeAnswer(f, QStringLiteral("1"));
             click(f.JSBtn);
             QVERIFY(!seen.isEmpty());
-            const AnswerSeen &s = seen.last();
+            const Answer &s = seen.last();
             QCOMPARE(s.kind, kind);
             if (file.isEmpty()) {
                 // The range box says 0: the usual draw.
@@ -230,7 +236,7 @@ private slots:
                                     [](int v) { return v == 0 || v == 1; }));
                 continue;
             }
-            const Question q = sumwick::app::factQuestion(kind, s.operands).value();
+            const Question q = sumwick::engine::factQuestion({kind, s.operands, {}}).value();
             if (kind == 1) {
                 QVERIFY(s.operands[0] + s.operands[1] >= 10);
                 QVERIFY(s.operands[0] >= 1 && s.operands[0] <= 9);
@@ -244,8 +250,9 @@ private slots:
     {
         FormFixture fx;
         QVERIFY(QDir().mkpath(fx.path(QStringLiteral("inc/data"))));
-        sumwick::app::PracticeSetHooks hooks([&] { return fx.path(QStringLiteral("inc/data")); });
-        fx.adjust = [&](sumwick::form::FormEnv &e) { hooks.install(e); };
+        sumwick::app::Session session;
+        session.setDataRoot(fx.dir.path());
+        fx.adjust = [&](sumwick::form::FormEnv &e) { sumwick::app::wire(e, session); };
         MainForm &f = fx.create();
         QCOMPARE(f.JS3.pictureName(), QString());
         fx.write(QStringLiteral("inc/data/practiceset.ini"), "kinds=+\r\n");
@@ -284,14 +291,22 @@ private slots:
         QVERIFY(QDir().mkpath(fx.path(QStringLiteral("inc/data"))));
         fx.write(QStringLiteral("inc/data/config.ini"), "0,20\r\n");
         fx.write(QStringLiteral("inc/data/practiceset.ini"), file);
-        sumwick::app::PracticeSetHooks hooks([&] { return fx.path(QStringLiteral("inc/data")); });
-        QList<AnswerSeen> seen;
+        sumwick::app::Session session;
+        session.setDataRoot(fx.dir.path());
+        QList<Answer> seen;
         fx.adjust = [&](sumwick::form::FormEnv &e) {
-            e.outcomeShown = [&](const AnswerSeen &s) { seen << s; };
-            e.practiceFact = [fact](int, int) {
-                return fact.isEmpty() ? std::nullopt : std::optional<QList<int>>(fact);
+            sumwick::app::wire(e, session);
+            e.outcomeShown = [&](const Answer &s) { seen << s; };
+            // The missed fact as the history would bring it back.
+            e.choose = [&, fact](Kind kind, int range, int second,
+                                 sumwick::engine::RandomSource &rng) {
+                sumwick::engine::ChoiceSources sources = session.choiceSources();
+                sources.missedFact = [fact](int k, int) {
+                    return fact.isEmpty() ? std::nullopt
+                                          : std::optional<sumwick::engine::Fact>({k, fact, {}});
+                };
+                return sumwick::engine::choose(kind, range, second, rng, sources);
             };
-            hooks.install(e);
         };
         MainForm &f = fx.create();
         for (int i = 0; i < 20; ++i) {
@@ -300,7 +315,7 @@ private slots:
             click(f.JSBtn);
         }
         QCOMPARE(seen.size(), 20);
-        for (const AnswerSeen &s : seen) {
+        for (const Answer &s : seen) {
             QCOMPARE(s.practice, practice);
             if (practice)
                 QCOMPARE(s.operands, fact);

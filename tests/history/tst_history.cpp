@@ -64,11 +64,11 @@ struct Other {
 };
 
 // Rows described as "3:7,8:w" (kind, operands, r/w/t), all of today.
-QList<Answer> rows(const QStringList &described) {
-    QList<Answer> out;
+QList<Brief> rows(const QStringList &described) {
+    QList<Brief> out;
     for (const QString &s : described) {
         const QStringList p = s.split(QLatin1Char(':'));
-        Answer a;
+        Brief a;
         a.date = today;
         a.fact.kind = p[0].toInt();
         for (const QString &v : p[1].split(QLatin1Char(',')))
@@ -174,6 +174,69 @@ private slots:
         QVERIFY(!QFileInfo::exists(missing));
     }
 
+    // 7 + 5 − 3 answered 15 is kept as it was shown, not read back as 7 + 5 + 3 (which is
+    // 15): the store, the corner's most-missed list and the practice repeat all keep the signs.
+    void mixedSignsStayAsShown() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("h.db"));
+        Store s(path);
+        Entry mixed = entry(1, {7, 5, 3}, QStringLiteral("15"), Outcome::Wrong, 4000);
+        mixed.signs = QStringLiteral("+-");
+        Entry plain = entry(1, {7, 5, 3}, QStringLiteral("15"), Outcome::Right, 3000);
+        QVERIFY(s.record(mixed));
+        QVERIFY(s.record(plain));
+        QVERIFY(s.record(entry(1, {1, 1}, QStringLiteral("2"), Outcome::Right, 1000)));
+
+        const auto rows = Store::readEntries(path);
+        QVERIFY(rows);
+        QCOMPARE(rows->at(0).signs, QStringLiteral("+-"));
+        QCOMPARE(rows->at(1).signs, QStringLiteral("++"));
+        QVERIFY(!rows->at(0).uuid.isEmpty());
+        QVERIFY(rows->at(0).uuid != rows->at(1).uuid);
+
+        const Report r = s.report(today);
+        QCOMPARE(r.mostMissed.size(), 1);
+        QCOMPARE(factText(r.mostMissed[0].fact), QStringLiteral("7 + 5 \u2212 3"));
+        // The right answer to 7 + 5 + 3 is another fact: the mixed one is still due.
+        const auto due = Store(path).practiceFact(1, 20);
+        QVERIFY(due);
+        QCOMPARE(*due, (Fact{1, {7, 5, 3}, QStringLiteral("+-")}));
+        QCOMPARE(sumwick::engine::factQuestion(*due)->result, 9);
+    }
+
+    // A file of the layout before signs were kept: its rows read with the kind's sign, and it
+    // is brought to the new layout with an id for every row.
+    void olderRowsReadWithTheirKindsSign() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("h.db"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v3"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral(
+                "CREATE TABLE answers (id INTEGER PRIMARY KEY, time TEXT NOT NULL, kind INTEGER "
+                "NOT NULL, operand1 INTEGER NOT NULL, operand2 INTEGER NOT NULL, operand3 INTEGER, "
+                "answer TEXT, outcome TEXT NOT NULL, ms INTEGER NOT NULL, number_range INTEGER NOT "
+                "NULL, time_limit INTEGER NOT NULL, practice INTEGER NOT NULL DEFAULT 0, child "
+                "INTEGER NOT NULL DEFAULT 1, blank INTEGER NOT NULL DEFAULT 0)")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO answers (time, kind, operand1, operand2, "
+                                          "operand3, answer, outcome, ms, number_range, time_limit) "
+                                          "VALUES ('2026-12-01 10:00:00', 2, 9, 4, 1, '4', 'right', "
+                                          "900, 20, 20)")));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA user_version=3")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("v3"));
+        Store s(path);
+        QVERIFY(s.isOpen());
+        const QList<Entry> rows = s.entries();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].signs, QStringLiteral("--"));
+        QCOMPARE(rows[0].uuid.size(), 36);
+        QVERIFY(csv(rows).endsWith(",0,--\r\n"));
+    }
+
     void csvBytes() {
         QList<Entry> e = {
             entry(1, {3, 4}, QStringLiteral("007"), Outcome::Right, 2150,
@@ -182,26 +245,30 @@ private slots:
             // Pasted text: a separator is quoted, a formula is kept as text.
             entry(2, {5, 1}, QStringLiteral("1,\"2"), Outcome::Wrong, 7),
             entry(2, {5, 1}, QStringLiteral("=1+3"), Outcome::Wrong, 8),
+            // 7 + 5 − 3 as the child saw it.
+            entry(1, {7, 5, 3}, QStringLiteral("15"), Outcome::Wrong, 9),
         };
+        e[4].signs = QStringLiteral("+-");
         e[1].practice = true;
         e[1].range = 5;
         e[1].limit = 0;
         e[2].blank = 2; // 5 - □ = 4
         QCOMPARE(csv(e),
                  QByteArray("\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,outcome,ms,"
-                            "range,limit,practice,blank\r\n"
-                            "2026-01-02 03:04:05,1,3,4,,007,right,2150,20,20,0,0\r\n"
-                            "2026-12-13 09:30:05,3,2,3,4,,timeout,20000,5,0,1,0\r\n"
-                            "2026-12-13 09:30:05,2,5,1,,\"1,\"\"2\",wrong,7,20,20,0,2\r\n"
-                            "2026-12-13 09:30:05,2,5,1,,'=1+3,wrong,8,20,20,0,0\r\n"));
+                            "range,limit,practice,blank,signs\r\n"
+                            "2026-01-02 03:04:05,1,3,4,,007,right,2150,20,20,0,0,+\r\n"
+                            "2026-12-13 09:30:05,3,2,3,4,,timeout,20000,5,0,1,0,xx\r\n"
+                            "2026-12-13 09:30:05,2,5,1,,\"1,\"\"2\",wrong,7,20,20,0,2,-\r\n"
+                            "2026-12-13 09:30:05,2,5,1,,'=1+3,wrong,8,20,20,0,0,-\r\n"
+                            "2026-12-13 09:30:05,1,7,5,3,15,wrong,9,20,20,0,0,+-\r\n"));
         QCOMPARE(csv({}), QByteArray("\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,"
-                                     "outcome,ms,range,limit,practice,blank\r\n"));
+                                     "outcome,ms,range,limit,practice,blank,signs\r\n"));
     }
 
     void reportFigures() {
-        QList<Answer> a;
+        QList<Brief> a;
         const auto add = [&](int daysAgo, int kind, QList<int> ops, Outcome o, qint64 ms) {
-            a << Answer{today.addDays(-daysAgo), Fact{kind, ops}, o, ms};
+            a << Brief{today.addDays(-daysAgo), Fact{kind, ops}, o, ms};
         };
         add(40, 3, {7, 8}, Outcome::Wrong, 9000); // before the chart
         add(10, 3, {7, 8}, Outcome::Timeout, 20000);
@@ -257,10 +324,10 @@ private slots:
     }
 
     void mostMissedKeepsTheTenMissedMost() {
-        QList<Answer> a;
+        QList<Brief> a;
         for (int f = 1; f <= 12; ++f)
             for (int miss = 0; miss < f; ++miss)
-                a << Answer{today, Fact{1, {f, 0}}, Outcome::Wrong, 1000};
+                a << Brief{today, Fact{1, {f, 0}}, Outcome::Wrong, 1000};
         const Report r = makeReport(a, today);
         QCOMPARE(r.mostMissed.size(), 10);
         QCOMPARE(r.mostMissed.first().fact, (Fact{1, {12, 0}}));
@@ -268,9 +335,9 @@ private slots:
     }
 
     void learntThisWeek() {
-        QList<Answer> a;
+        QList<Brief> a;
         const auto add = [&](int daysAgo, QList<int> ops, Outcome o) {
-            a << Answer{today.addDays(-daysAgo), Fact{2, ops}, o, 1000};
+            a << Brief{today.addDays(-daysAgo), Fact{2, ops}, o, 1000};
         };
         add(20, {9, 1}, Outcome::Wrong); // learnt long ago
         add(19, {9, 1}, Outcome::Right);
@@ -714,11 +781,11 @@ private slots:
                                        {3, QStringLiteral("=A,B")}};
         QCOMPARE(csv(e, names),
                  QByteArray("\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,outcome,ms,"
-                            "range,limit,practice,child,blank\r\n"
-                            "2026-12-13 09:30:05,1,3,4,,7,right,5,20,20,0,小明,0\r\n"
-                            "2026-12-13 09:30:05,2,5,1,,4,right,6,20,20,0,Mia,0\r\n"
-                            "2026-12-13 09:30:05,2,5,2,,3,right,7,20,20,0,\"'=A,B\",0\r\n"
-                            "2026-12-13 09:30:05,2,5,3,,2,right,8,20,20,0,孩子9,0\r\n"));
+                            "range,limit,practice,child,blank,signs\r\n"
+                            "2026-12-13 09:30:05,1,3,4,,7,right,5,20,20,0,小明,0,+\r\n"
+                            "2026-12-13 09:30:05,2,5,1,,4,right,6,20,20,0,Mia,0,-\r\n"
+                            "2026-12-13 09:30:05,2,5,2,,3,right,7,20,20,0,\"'=A,B\",0,-\r\n"
+                            "2026-12-13 09:30:05,2,5,3,,2,right,8,20,20,0,孩子9,0,-\r\n"));
         // One child: the CSV as it always was.
         QVERIFY(!csv(e).contains("child"));
     }

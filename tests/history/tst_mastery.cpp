@@ -8,9 +8,9 @@ Q_DECLARE_METATYPE(Mastery)
 
 namespace {
 
-Answer answer(int kind, QList<int> ops, Outcome o, qint64 ms, QDate date = QDate(2026, 12, 1))
+Brief answer(int kind, QList<int> ops, Outcome o, qint64 ms, QDate date = QDate(2026, 12, 1))
 {
-    return Answer{date, Fact{kind, std::move(ops)}, o, ms};
+    return Brief{date, Fact{kind, std::move(ops)}, o, ms};
 }
 
 const FactRecord &cell(const MasteryGrid &g, int kind, int a, int b)
@@ -80,7 +80,7 @@ private slots:
         QFETCH(QList<int>, ms);
         QFETCH(Mastery, state);
         for (int kind : {1, 2, 3}) {
-            QList<Answer> rows;
+            QList<Brief> rows;
             for (int i = 0; i < outcomes.size(); ++i)
                 rows << answer(kind, {8, 7}, Outcome(outcomes[i]), ms[i], QDate(2026, 12, 1).addDays(i));
             // Other facts around it change nothing.

@@ -193,8 +193,8 @@ private slots:
         QTRY_VERIFY(!corner.busy());
         const QList<QByteArray> lines = bytesOf(csvFile).split('\n');
         QCOMPARE(lines.size(), 4); // header, two rows, nothing after the last line end
-        QVERIFY(lines[0].endsWith(",child,blank\r"));
-        QVERIFY(lines[1].endsWith(",Mia,0\r") && lines[2].endsWith(",Mia,0\r"));
+        QVERIFY(lines[0].endsWith(",child,blank,signs\r"));
+        QVERIFY(lines[1].contains(",Mia,0,") && lines[2].contains(",Mia,0,"));
 
         corner.setPractice(true);
         QCOMPARE(bytesOf(history::parentsPath(fx.root(), 2)), QByteArray("practice=1\r\n"));

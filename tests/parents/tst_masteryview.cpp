@@ -9,7 +9,7 @@
 #include <QTest>
 
 using namespace sumwick;
-using history::Answer;
+using history::Brief;
 using history::Fact;
 using history::Mastery;
 using history::Outcome;
@@ -17,12 +17,12 @@ using parents::MasteryView;
 
 namespace {
 
-Answer answer(int kind, QList<int> ops, Outcome o, qint64 ms)
+Brief answer(int kind, QList<int> ops, Outcome o, qint64 ms)
 {
-    return Answer{QDate(2026, 12, 10), Fact{kind, std::move(ops)}, o, ms};
+    return Brief{QDate(2026, 12, 10), Fact{kind, std::move(ops)}, o, ms};
 }
 
-const QList<Answer> rows{
+const QList<Brief> rows{
     answer(3, {7, 3}, Outcome::Right, 1500),
     answer(3, {3, 7}, Outcome::Wrong, 4000),
     answer(3, {9, 9}, Outcome::Right, 2000),
@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(clicked.size(), 3);
 
         // New figures keep the clicked fact and show its new record.
-        QList<Answer> more = rows;
+        QList<Brief> more = rows;
         more << answer(2, {20, 3}, Outcome::Right, 2000);
         view.setGrid(history::makeMastery(more));
         QVERIFY(view.recordText().startsWith(QStringLiteral("20 − 3（又对又快）")));

@@ -5,6 +5,7 @@
 #include <QTest>
 
 using namespace sumwick::voice;
+using sumwick::engine::Outcome;
 
 class TestVoice : public QObject {
     Q_OBJECT
@@ -116,20 +117,24 @@ private slots:
 
     void outcomes_data() {
         QTest::addColumn<int>("event");
+        QTest::addColumn<int>("outcome");
         QTest::addColumn<QString>("text");
-        QTest::newRow("right") << int(SoundCue::Right) << QStringLiteral("答对了！");
-        QTest::newRow("wrong") << int(SoundCue::Wrong) << QStringLiteral("再想一想。");
-        QTest::newRow("timeout") << int(SoundCue::Timeout) << QStringLiteral("时间到了。");
-        QTest::newRow("sun") << int(SoundCue::Sun) << QStringLiteral("得到一个太阳！");
-        QTest::newRow("medal") << int(SoundCue::Medal) << QStringLiteral("得到一枚奖牌！");
-        QTest::newRow("cup") << int(SoundCue::Cup) << QStringLiteral("得到一个金杯！");
-        QTest::newRow("round end") << int(SoundCue::RoundEnd) << QStringLiteral("这一轮做完了！");
+        const int answered = SoundCue::Answered;
+        QTest::newRow("right") << answered << int(Outcome::Right) << QStringLiteral("答对了！");
+        QTest::newRow("wrong") << answered << int(Outcome::Wrong) << QStringLiteral("再想一想。");
+        QTest::newRow("timeout") << answered << int(Outcome::Timeout) << QStringLiteral("时间到了。");
+        QTest::newRow("sun") << int(SoundCue::Sun) << 0 << QStringLiteral("得到一个太阳！");
+        QTest::newRow("medal") << int(SoundCue::Medal) << 0 << QStringLiteral("得到一枚奖牌！");
+        QTest::newRow("cup") << int(SoundCue::Cup) << 0 << QStringLiteral("得到一个金杯！");
+        QTest::newRow("round end") << int(SoundCue::RoundEnd) << 0 << QStringLiteral("这一轮做完了！");
     }
     void outcomes() {
         QFETCH(int, event);
+        QFETCH(int, outcome);
         QFETCH(QString, text);
         SoundCue cue;
         cue.event = SoundCue::Event(event);
+        cue.outcome = Outcome(outcome);
         cue.operands = {1, 2}; // an outcome never reads the question
         QCOMPARE(spokenText(cue), text);
     }

@@ -10,6 +10,8 @@
 // Everything the tests must control (clock, random source, folders, message box, opener,
 // report) comes in through FormEnv.
 
+#include "sumwick/engine/answer.h"
+#include "sumwick/engine/chooser.h"
 #include "sumwick/engine/practiceset.h"
 #include "sumwick/engine/random.h"
 #include "sumwick/engine/round.h"
@@ -35,30 +37,6 @@ class UsageReport;
 
 namespace sumwick::form {
 
-// An outcome as the child sees it, for the answer history.
-struct AnswerSeen {
-    enum Result { Right, Wrong, Timeout };
-    int kind = 1;
-    QList<int> operands; // two or three, as shown
-    std::optional<QString> answer; // the typed text; none at a time-out
-    Result result = Wrong;
-    qint64 ms = 0;  // from the question appearing to the outcome
-    int range = 0;  // the number range the question was drawn with
-    int limit = 0;  // its time limit in seconds
-    bool practice = false; // a missed fact brought back
-    int blank = 0;  // the place asked for: 0 the result, 1..3 that operand
-};
-
-// What the practice set (练习单) makes of a kind's button.
-struct SetDraw {
-    bool leftOut = false; // the kind is not in the set: no question starts
-    // The set's question; none when the set allows no question of the kind, which then
-    // draws as the window always did.
-    std::optional<engine::Question> question;
-    bool practice = false; // a missed fact brought back
-    int roundLength = 0;   // 0: no rounds
-};
-
 struct FormEnv {
     // The second of the current minute, 0..59.
     std::function<int()> secondOfMinute;
@@ -83,15 +61,14 @@ struct FormEnv {
     std::function<void(QWidget *window, const QString &dataRoot)> openParents;
 
     // The hooks of what goes beyond the window's own rules; unset, nothing changes.
-    // Runs when an outcome shows, before it is painted.
-    std::function<void(const AnswerSeen &)> outcomeShown;
-    // Runs at a question click with the kind and the number range: the operands (two or
-    // three) of a fact to show instead of a drawn question, or none.
-    std::function<std::optional<QList<int>>(int kind, int range)> practiceFact;
-    // With a practice set on: what a question click of this kind (and number range) draws;
-    // none with no set on, and everything is as it always was.
-    std::function<std::optional<SetDraw>(int kind, int range)> drawQuestion;
-    // With a practice set on: the kinds (1..4) it leaves out, so their buttons grey out.
+    // Runs when an outcome shows, before it is painted: the answer as the child saw it.
+    std::function<void(const engine::Answer &)> outcomeShown;
+    // Chooses what a click on a kind's button starts: engine::choose over what the child's
+    // record and settings offer. Unset: every question is the plain draw.
+    std::function<engine::Choice(engine::Kind kind, int range, int second,
+                                 engine::RandomSource &rng)>
+        choose;
+    // The kinds (1..4) the practice set leaves out, so their buttons grey out; unset: none.
     std::function<QList<int>()> kindsLeftOut;
     // Runs when a question appears, an outcome shows (with it, never before) and the counter
     // gains a sun, medal or cup: what the sound module plays. Must return at once.
@@ -183,6 +160,7 @@ protected:
 
 private:
     void HideResult();
+    void placeOutcome(bool shown);
     void ShowFrame();
     void HideFrame();
     void ShowRight();
@@ -192,9 +170,12 @@ private:
     void FetchUrl(const QUrl &url);
 
     void startQuestion(int kind);
-    void showSetQuestion(const engine::Question &q);
+    void showLeftOutTip(int kind);
+    void resetQuestionScreen();
+    void showQuestion(const engine::Question &q);
+    void cueQuestion();
     void showRoundSummary();
-    void showOutcome(const QString &bitmap, AnswerSeen::Result result);
+    void showOutcome(const QString &bitmap, engine::Outcome outcome);
     void setPicture(const QString &name);
     void loadBrowser();
     void loadData();
@@ -209,16 +190,15 @@ private:
     bool dataPending_ = false;
     std::unique_ptr<report::UsageReport> ReportRequest;
 
-    // The question on screen as the history records it; none once its outcome showed.
+    // The question on screen; none once its outcome showed.
     struct Asked {
-        int kind = 1;
-        QList<int> operands;
-        int range = 0;
-        int limit = 0;
-        bool practice = false;
-        std::optional<engine::Question> set; // a practice set's question
-        QElapsedTimer started; // monotonic, from when the time limit starts
-        qint64 heldMs = 0;     // of that, the time a grown-up's window held the clock
+        engine::Answer answer;     // as the history records it, the outcome still to come
+        engine::Question question; // as shown
+        bool byCaptions = true;    // judged by the window's own rule over the captions
+        bool inSet = false;        // drawn under a practice set: it counts toward its round
+        QElapsedTimer started;     // monotonic, from when the time limit starts
+        qint64 heldMs = 0;         // of that, the time a grown-up's window held the clock
+        qint64 elapsedMs(qint64 stillHeldMs) const { return started.elapsed() - heldMs - stillHeldMs; }
     };
     std::optional<Asked> asked_;
     engine::Round round_;

@@ -5,6 +5,9 @@
 // counter depends on it, and every failure here leaves the game playing.
 // QtCore + QtSql only.
 
+#include "sumwick/engine/answer.h"
+#include "sumwick/engine/chooser.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -17,28 +20,16 @@
 
 namespace sumwick::history {
 
-enum class Outcome { Right, Wrong, Timeout };
+using engine::Outcome;
+using engine::Fact;
+using engine::canAsk;
+using engine::factText;
 
-// One answered question, as the child saw it.
-struct Entry {
-    QDateTime time;          // local date and time of the outcome
-    int kind = 1;            // 1 +, 2 -, 3 x, 4 /
-    QList<int> operands;     // two or three, as shown
-    std::optional<QString> answer; // the typed text; none at a time-out
-    Outcome outcome = Outcome::Wrong;
-    qint64 ms = 0;           // from the question appearing to the outcome
-    int range = 20;          // the number range the question was drawn with
-    int limit = 20;          // the time limit in seconds it was timed with
-    bool practice = false;   // brought back as a missed fact
-    int child = 1;           // who answered: the child's number in the family, from 1
-    int blank = 0;           // the place asked for: 0 the result, 1..3 an operand
-};
-
-// A kind with its operands in order: "7 x 8" is kind 3 with {7, 8}.
-struct Fact {
-    int kind = 1;
-    QList<int> operands;
-    bool operator==(const Fact &) const = default;
+// One row: an answer as the child saw it, when it came and who gave it.
+struct Entry : engine::Answer {
+    QDateTime time;   // local date and time of the outcome
+    int child = 1;    // who answered: the child's number in the family, from 1
+    QString uuid;     // the row's own id, the same wherever the row is sent; set when recorded
 };
 
 // The figures of one period (today, the last 7 days, all time).
@@ -79,63 +70,34 @@ struct Report {
 
 // What the figures and the practice rule read of one row: its local date, fact, outcome
 // and time. Lighter than an Entry, so a report over 100,000 rows stays quick.
-struct Answer {
+struct Brief {
     QDate date;
     Fact fact;
     Outcome outcome = Outcome::Wrong;
     qint64 ms = 0;
     int child = 1;
 };
-Answer answerOf(const Entry &entry);
+Brief briefOf(const Entry &entry);
 
 // The last 7 days' figures of each child who answered in them, by the child's number.
-QMap<int, Totals> weekByChild(const QList<Answer> &answers, const QDate &today);
+QMap<int, Totals> weekByChild(const QList<Brief> &answers, const QDate &today);
 
 // The rows of one child of the family, in their order.
-QList<Answer> answersOfChild(const QList<Answer> &answers, int child);
+QList<Brief> answersOfChild(const QList<Brief> &answers, int child);
 QList<Entry> entriesOfChild(const QList<Entry> &entries, int child);
 
 // The figures of the parents' report from the rows, oldest first, as of a local date.
-Report makeReport(const QList<Answer> &answers, const QDate &today);
+Report makeReport(const QList<Brief> &answers, const QDate &today);
 
 // The practice rule. A fact whose last miss (a wrong answer or a time-out) is its last
 // outcome is due once 2 other questions of its kind have been answered since; one right
 // answer after the miss makes it due again after 5 others; two rights and it is learnt.
 // Returns the due facts of a kind that the game could ask at this range (canAsk), the one
 // that has waited longest (its last outcome the oldest) first.
-QList<Fact> dueFacts(const QList<Answer> &answers, int kind, int range);
+QList<Fact> dueFacts(const QList<Brief> &answers, int kind, int range);
 
-// True when the game's own draw could show this fact at this number range: the operand
-// rules of engine::drawOperands (a dividend up to range + 1, factors from 1, a subtrahend
-// no larger than what it is taken from), so a missed fact comes back whenever it could
-// have been asked.
-bool canAsk(const Fact &fact, int range);
-
-// The practice rule's state, brought up to date one outcome at a time, so that finding the
-// due fact at a question costs the same however long the history is. Kept per child.
-class Practice {
-public:
-    void add(const Fact &fact, Outcome outcome, int child = 1);
-    // The due facts of a kind, longest waiting first (see dueFacts).
-    QList<Fact> due(int kind, int range, int child = 1) const;
-    // Facts missed and not yet learnt, all kinds.
-    int practising(int child = 1) const;
-
-private:
-    struct State {
-        Fact fact;
-        qint64 order = 0;     // when its last outcome came, counted over all kinds
-        qint64 kindCount = 0; // questions of its kind answered up to and including it
-        int rightsSinceMiss = 0;
-    };
-    struct Child {
-        qint64 answered = 0;
-        std::array<qint64, 4> answeredOfKind{};
-        // Only the facts being practised: a learnt fact leaves, so this stays small.
-        std::array<QHash<QList<int>, State>, 4> practising;
-    };
-    QHash<int, Child> children_;
-};
+// The 错题重练 rule's state (see engine::MissedFacts), kept per child.
+using Practice = engine::MissedFacts;
 
 // How a read of a whole file ended. NoFile is a fresh install, not a failure; Damaged is a
 // file SQLite reports as corrupt, which the window's store moves aside.
@@ -157,9 +119,6 @@ struct PracticeRead {
     Practice practice;
     qint64 lastId = 0;
 };
-
-// "7 × 8", "9 − 3 − 2": the fact as the parents' corner writes it.
-QString factText(const Fact &fact);
 
 // Loads the SQLite driver without touching any file, so that the first answer of a
 // session without a history file does not wait for it.
@@ -220,7 +179,7 @@ public:
     static ReadResult<PracticeRead> readPractice(const QString &path);
 
     // The version of the rows' layout that this program writes (PRAGMA user_version).
-    static constexpr int schemaVersion = 3;
+    static constexpr int schemaVersion = 4;
 
 private:
     struct Impl;
@@ -228,8 +187,9 @@ private:
 };
 
 // The CSV of the entries, oldest first: UTF-8 with a byte-order mark, CR LF line ends, the
-// header "time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice,blank"
-// (later columns are only ever added at the end).
+// header "time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice,blank,
+// signs" (later columns are only ever added at the end). signs is the question's signs in
+// order, ASCII + - x /: "+-" for 7 + 5 - 3.
 QByteArray csv(const QList<Entry> &entries);
 // The CSV of a family of two or more children: a column "child" before "blank" holds the name
 // of the child who answered (childNames by number; 孩子N for a number not in it).

@@ -49,7 +49,7 @@ struct MasteryGrid {
 
 // The grid from the rows, oldest first. Questions of three numbers and facts outside the
 // grid are left out.
-MasteryGrid makeMastery(const QList<Answer> &answers);
+MasteryGrid makeMastery(const QList<Brief> &answers);
 
 // Where a fact of the staircase sits in MasteryGrid::staircase for factors a and b (either
 // order), or -1 when it is not one of the 45 rhymes.

@@ -9,16 +9,25 @@
 namespace sumwick::storage {
 
 // Paths of the data tree below a data root (normally the program folder), for one child of
-// the family: the settings and the counter are the child's own, the rest is shared.
+// the family: the settings, the counter, the parents' switches and the practice set are the
+// child's own, the rest is shared. Nothing else builds these paths.
 struct DataPaths {
     QString root;
     int child = 1;
     QString inc() const { return root + QStringLiteral("/inc"); }
-    QString config() const { return childFolder(root, child) + QStringLiteral("/config.ini"); }
-    QString mylevel() const { return childFolder(root, child) + QStringLiteral("/mylevel.ini"); }
+    // The child's own folder: inc/data for the first child, inc/children/N for the others.
+    QString folder() const { return childFolder(root, child); }
+    QString config() const { return folder() + QStringLiteral("/config.ini"); }
+    QString mylevel() const { return folder() + QStringLiteral("/mylevel.ini"); }
+    QString parents() const { return folder() + QStringLiteral("/parents.ini"); }
+    QString practiceSet() const;
     QString appuser() const { return root + QStringLiteral("/inc/data/appuser.ini"); }
     QString rewardPage() const { return root + QStringLiteral("/inc/temp/level.html"); }
+    // Every child's answers, in one file.
+    QString history() const { return root + QStringLiteral("/inc/data/history.db"); }
 };
+// The same files under another name: a child's files.
+using ChildFiles = DataPaths;
 
 // The first line of a file's bytes: everything before the first CR (an LF right after it
 // belongs to the line end); the whole data when there is no CR. A lone LF is part of the

@@ -6,6 +6,7 @@
 // a missing or unreadable key means its default. Writing one switch keeps every other line.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace sumwick::storage {
@@ -15,10 +16,23 @@ struct ParentSettings {
     bool sound = true;      // 声音: the effects
     bool voice = false;     // 朗读: questions and outcomes read aloud
     int voiceSpeed = 100;   // per cent of the normal pace, voiceSpeedMin..voiceSpeedMax
+    bool adaptive = false;  // 智能练习: questions chosen from the child's own record
 
     static constexpr int voiceSpeedMin = 50;
     static constexpr int voiceSpeedMax = 150;
 };
+
+// Every switch of parents.ini: its key and where it lives in ParentSettings (whose member
+// initialisers are the defaults). A flag reads 1 or 0; a number is kept within min..max.
+// A new switch is one row here, its field above and its widget in the corner.
+struct ParentSwitch {
+    const char *key;
+    bool ParentSettings::*flag = nullptr;
+    int ParentSettings::*number = nullptr;
+    int min = 0;
+    int max = 1;
+};
+const QList<ParentSwitch> &parentSwitches();
 
 // The settings in a file's bytes; defaults for what is missing or malformed.
 ParentSettings parseParentSettings(const QByteArray &bytes);
@@ -34,5 +48,8 @@ QByteArray withSetting(const QByteArray &bytes, const QByteArray &key, const QBy
 // Sets one key in the file at path, keeping the others. false when it could not be written
 // (the file keeps its old bytes).
 bool writeParentSetting(const QString &path, const QByteArray &key, const QByteArray &value);
+// The same for a switch named by its field.
+bool writeParentSwitch(const QString &path, bool ParentSettings::*flag, bool on);
+bool writeParentSwitch(const QString &path, int ParentSettings::*number, int value);
 
 } // namespace sumwick::storage

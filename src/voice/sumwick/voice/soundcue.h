@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sumwick/engine/answer.h"
+
 #include <QList>
 #include <optional>
 
@@ -9,15 +11,14 @@ namespace sumwick::voice {
 struct SoundCue {
     enum Event {
         Question, // a question appeared
-        Right,    // an outcome picture
-        Wrong,
-        Timeout,
+        Answered, // an outcome picture: outcome says which
         Sun,      // the reward counter gained a sun, a medal or a cup
         Medal,
         Cup,
         RoundEnd, // a round of questions is over
     };
     Event event = Question;
+    engine::Outcome outcome = engine::Outcome::Right; // of an Answered cue
     // For a question: the kind (1 +, 2 −, 3 ×, 4 ÷) and the operands as shown, two or three.
     int kind = 1;
     QList<int> operands;
@@ -32,6 +33,12 @@ struct SoundCue {
     static SoundCue of(Event event) {
         SoundCue cue;
         cue.event = event;
+        return cue;
+    }
+    static SoundCue answered(engine::Outcome outcome) {
+        SoundCue cue;
+        cue.event = Answered;
+        cue.outcome = outcome;
         return cue;
     }
     static SoundCue question(int kind, const QList<int> &operands) {

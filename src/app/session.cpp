@@ -1,0 +1,191 @@
+#include "session.h"
+
+#include "soundhooks.h"
+#include "sumwick/storage/practicesetfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+#include <cstdio>
+
+namespace sumwick::app {
+
+namespace {
+
+// A hand-written set may leave a kind with nothing to ask: its questions are then drawn as
+// usual, which a parent should hear of once, as the corner's editor would have said.
+void warnKindsWithoutQuestions(const engine::PracticeSet &set, const QString &path)
+{
+    static const char *const names[4] = {"addition", "subtraction", "multiplication",
+                                         "division"};
+    for (int kind = 1; kind <= 4; ++kind) {
+        const auto k = static_cast<engine::Kind>(kind);
+        if (!set.has(k))
+            continue;
+        if (const auto why = engine::whyNoQuestion(set, k))
+            std::fprintf(stderr,
+                         "sumwick: the practice set %s allows no %s question (%s); those are "
+                         "drawn as usual\n",
+                         qUtf8Printable(QDir::toNativeSeparators(path)), names[kind - 1],
+                         qUtf8Printable(*why));
+    }
+}
+
+} // namespace
+
+Session::~Session()
+{
+    if (reading_.valid())
+        reading_.wait();
+}
+
+void Session::setDataRoot(const QString &root)
+{
+    if (root == root_)
+        return;
+    root_ = root;
+    store_.reset();
+    ++generation_;
+    practice_ = Practice::NotRead;
+    // A history already there is opened while the window is idle; a new one is made only
+    // with the first answer, so a start alone leaves no new file.
+    QTimer::singleShot(0, &guard_, [this] {
+        if (!QFileInfo::exists(files().history())) {
+            history::loadDriver();
+            // Rows of this session only: the store reads them itself.
+            practice_ = Practice::Ready;
+            return;
+        }
+        if (history::Store *s = store(); s && s->isOpen() && switches().practice)
+            readPracticeAhead();
+    });
+}
+
+void Session::setChild(int child, bool family)
+{
+    child_ = child;
+    family_ = family;
+}
+
+storage::ParentSettings Session::switches() const
+{
+    return root_.isEmpty() ? storage::ParentSettings()
+                           : storage::readParentSettings(files().parents());
+}
+
+void Session::readPracticeAhead()
+{
+    if (practice_ != Practice::NotRead || root_.isEmpty())
+        return;
+    practice_ = Practice::Reading;
+    const QString path = files().history();
+    const int generation = generation_;
+    reading_ = std::async(std::launch::async, [this, path, generation] {
+        const auto read = history::Store::readPractice(path);
+        // Runs on the window's thread; dropped if this object goes first (it waits for the
+        // worker before its guard goes).
+        QMetaObject::invokeMethod(
+            &guard_, [this, generation, read] { adoptPractice(generation, read); },
+            Qt::QueuedConnection);
+    });
+}
+
+void Session::adoptPractice(int generation, const history::ReadResult<history::PracticeRead> &r)
+{
+    if (generation != generation_)
+        return;
+    practice_ = Practice::Ready;
+    history::Store *s = store();
+    if (!s)
+        return;
+    if (r.state == history::ReadState::Read)
+        s->adoptPractice(r.value);
+    else if (r.state == history::ReadState::Damaged)
+        s->moveAsideDamaged();
+    // Otherwise (no file now, or a failed read) the store reads on its first look-up.
+}
+
+bool Session::practiceReady() const
+{
+    return practice_ == Practice::Ready;
+}
+
+history::Store *Session::store()
+{
+    if (root_.isEmpty())
+        return nullptr;
+    if (!store_)
+        store_ = std::make_unique<history::Store>(files().history());
+    return store_.get();
+}
+
+std::optional<engine::PracticeSet> Session::practiceSet()
+{
+    if (root_.isEmpty())
+        return std::nullopt;
+    const QString path = files().practiceSet();
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        setPath_.clear();
+        set_.reset();
+        return std::nullopt;
+    }
+    if (path != setPath_ || info.lastModified() != setTime_ || info.size() != setSize_) {
+        setPath_ = path;
+        setTime_ = info.lastModified();
+        setSize_ = info.size();
+        set_ = storage::readPracticeSet(files().folder());
+        if (set_)
+            warnKindsWithoutQuestions(*set_, path);
+    }
+    return set_;
+}
+
+std::optional<history::Fact> Session::missedFact(int kind, int range)
+{
+    // Read at every question, so the parents' switch takes effect at once.
+    if (root_.isEmpty() || !switches().practice)
+        return std::nullopt;
+    history::Store *s = store();
+    if (!s)
+        return std::nullopt;
+    // A long history is read on a worker; until it is in, questions are drawn.
+    if (!s->practiceLoaded() && practice_ != Practice::Ready) {
+        readPracticeAhead();
+        return std::nullopt;
+    }
+    return s->practiceFact(kind, range, child_);
+}
+
+engine::ChoiceSources Session::choiceSources()
+{
+    engine::ChoiceSources sources;
+    sources.set = practiceSet();
+    sources.missedFact = [this](int kind, int range) { return missedFact(kind, range); };
+    return sources;
+}
+
+void Session::record(const engine::Answer &answer)
+{
+    history::Store *s = store();
+    if (!s)
+        return;
+    history::Entry e;
+    static_cast<engine::Answer &>(e) = answer;
+    e.time = QDateTime::currentDateTime();
+    e.child = child_;
+    s->record(e);
+}
+
+void wire(form::FormEnv &env, Session &session, SoundHooks *sound)
+{
+    env.outcomeShown = [&session](const engine::Answer &a) { session.record(a); };
+    env.choose = [&session](engine::Kind kind, int range, int second, engine::RandomSource &rng) {
+        return engine::choose(kind, range, second, rng, session.choiceSources());
+    };
+    env.kindsLeftOut = [&session] { return session.choiceSources().kindsLeftOut(); };
+    if (sound)
+        sound->install(env);
+}
+
+} // namespace sumwick::app

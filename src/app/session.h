@@ -1,0 +1,90 @@
+#pragma once
+
+// The session: who plays and where their things are. It owns the data root, the child, that
+// child's files (storage::DataPaths), the answer history and the child's practice set, and
+// offers the window what it needs for the next question. The window's hooks and the parents'
+// corner take it; wire() connects a window to it in one place. The window knows nothing of
+// SQL or files; the history knows nothing of widgets.
+
+#include "sumwick/engine/answer.h"
+#include "sumwick/engine/chooser.h"
+#include "sumwick/engine/practiceset.h"
+#include "sumwick/form/mainform.h"
+#include "sumwick/history/history.h"
+#include "sumwick/storage/datafiles.h"
+#include "sumwick/storage/parentsettings.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <future>
+#include <memory>
+#include <optional>
+
+namespace sumwick::app {
+
+class SoundHooks;
+
+class Session {
+public:
+    Session() = default;
+    ~Session();
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    // The data tree below this root. An existing history opens once the event loop is idle
+    // (the data tree is made by then), a new one at the first answer: start-up never waits
+    // for it.
+    void setDataRoot(const QString &root);
+    QString dataRoot() const { return root_; }
+    // Who plays, and whether others share the history; rows, switches and set are that
+    // child's.
+    void setChild(int child, bool family);
+    int child() const { return child_; }
+    bool family() const { return family_; }
+    // The child's files; empty paths until the data root is known.
+    storage::DataPaths files() const { return {root_, child_}; }
+    // The child's parents' switches, read now (a parent may have changed them a moment ago).
+    storage::ParentSettings switches() const;
+
+    // nullptr until the data root is known.
+    history::Store *store();
+    // True once the 错题重练 state is in: until then no missed fact comes back, so a
+    // question click never waits for the rows to be read.
+    bool practiceReady() const;
+
+    // The child's practice set, read again only when its file changed; none without a file.
+    std::optional<engine::PracticeSet> practiceSet();
+    // What the child's record and settings offer the next question.
+    engine::ChoiceSources choiceSources();
+    // A row for an answer the child saw, committed before it returns.
+    void record(const engine::Answer &answer);
+
+private:
+    // Reads the practice state on a worker and hands it to the store.
+    void readPracticeAhead();
+    void adoptPractice(int generation, const history::ReadResult<history::PracticeRead> &r);
+    std::optional<history::Fact> missedFact(int kind, int range);
+    std::future<void> reading_;
+
+    enum class Practice { NotRead, Reading, Ready };
+    Practice practice_ = Practice::NotRead;
+    int generation_ = 0;
+    QObject guard_; // ends a pending open with this object
+    QString root_;
+    int child_ = 1;
+    bool family_ = false;
+    std::unique_ptr<history::Store> store_;
+
+    // The practice set as last read, and the file it came from.
+    QString setPath_;
+    QDateTime setTime_;
+    qint64 setSize_ = -1;
+    std::optional<engine::PracticeSet> set_;
+};
+
+// Connects a window to the session: its answers go to the history, its questions are chosen
+// from what the session offers, and (with sound) its cues reach the sound module.
+void wire(form::FormEnv &env, Session &session, SoundHooks *sound = nullptr);
+
+} // namespace sumwick::app
