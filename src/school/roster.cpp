@@ -122,6 +122,53 @@ public:
 
     void refresh() { timer->start(0); }
 
+    void pull(int childId) {
+        if (!open) {
+            timer->start(0);
+            return;
+        }
+        QSqlQuery q(db());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral(
+            "SELECT id, (extract(epoch FROM pc_time) * 1000)::bigint + clock_offset_ms, kind, "
+            "operand1, operand2, operand3, signs, blank, answer, outcome, ms, number_range, "
+            "time_limit, practice FROM sumwick.answers WHERE child_id = ? "
+            "ORDER BY pc_time + clock_offset_ms * interval '1 millisecond', pc_login, pc_order"));
+        q.addBindValue(childId);
+        if (!q.exec()) {
+            close();
+            setOnline(false);
+            timer->start(1000);
+            return;
+        }
+        QList<history::Entry> rows;
+        while (q.next()) {
+            history::Entry e;
+            e.uuid = q.value(0).toString();
+            e.time = QDateTime::fromMSecsSinceEpoch(q.value(1).toLongLong()).toLocalTime();
+            e.kind = q.value(2).toInt();
+            e.operands = {q.value(3).toInt(), q.value(4).toInt()};
+            if (!q.value(5).isNull())
+                e.operands << q.value(5).toInt();
+            e.signs = q.value(6).toString();
+            e.blank = q.value(7).toInt();
+            if (!q.value(8).isNull())
+                e.answer = q.value(8).toString();
+            e.outcome = engine::outcomeFromName(q.value(9).toString()).value_or(engine::Outcome::Wrong);
+            e.ms = q.value(10).toLongLong();
+            e.range = q.value(11).toInt();
+            e.limit = q.value(12).toInt();
+            e.practice = q.value(13).toBool();
+            e.child = 0;
+            rows << e;
+        }
+        Classroom *o = owner;
+        QMetaObject::invokeMethod(
+            o, [o, childId, rows] { emit o->childRowsPulled(childId, rows); }, Qt::QueuedConnection);
+        // The assignments too, as at every choice of child.
+        timer->start(0);
+    }
+
 private:
     Config config;
     QString cacheFile;
@@ -259,6 +306,7 @@ private:
 Classroom::Classroom(QObject *parent) : QObject(parent) {
     qRegisterMetaType<QList<RosterChild>>();
     qRegisterMetaType<QList<Assignment>>();
+    qRegisterMetaType<QList<history::Entry>>();
 }
 
 Classroom::~Classroom() {
@@ -295,6 +343,11 @@ void Classroom::stop() {
     delete thread_;
     thread_ = nullptr;
     online_ = false;
+}
+
+void Classroom::pullChild(int childId) {
+    if (Worker *w = worker_)
+        QMetaObject::invokeMethod(w, [w, childId] { w->pull(childId); }, Qt::QueuedConnection);
 }
 
 void Classroom::refresh() {

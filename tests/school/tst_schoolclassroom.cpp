@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 using namespace sumwick::school;
 using sumwick::school::test::PgServer;
@@ -131,6 +132,52 @@ private slots:
         QVERIFY(room.isOnline());
         QCOMPARE(assignmentFor(room.assignments(), room.roster().first())->setText, QStringLiteral("[练习单]\nname=乐乐的\n"));
         QCOMPARE(assignmentFor(room.assignments(), room.roster().last())->setText, QStringLiteral("[练习单]\nname=两位数加法\n"));
+    }
+
+    // A child chosen at this PC brings their rows from every PC, in the order the server's
+    // corrected clock gives them.
+    void pullChildRows() {
+        Classroom room;
+        room.start(pc, dir.filePath(QStringLiteral("pull-cache.json")));
+        QTRY_COMPARE_WITH_TIMEOUT(room.roster().size(), 2, 10000);
+        const int chosen = room.roster().first().id, other = room.roster().last().id;
+        PgSession s(pc);
+        const QString insert = QStringLiteral(
+            "INSERT INTO sumwick.answers (id, child_id, pc_time, pc_order, clock_offset_ms, kind, operand1, "
+            "operand2, operand3, signs, blank, answer, outcome, ms, number_range, time_limit, practice) VALUES "
+            "(CAST(? AS uuid), ?, now() - CAST(? AS interval), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1500, 20, 20, false)");
+        const QString late = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString early = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        // Recorded 10 minutes ago by a PC 9 minutes slow: a minute ago by the server's clock.
+        QCOMPARE(s.state(insert, {late, chosen, QStringLiteral("10 minutes"), 1, 9 * 60 * 1000, 2, 9, 3, 2,
+                                  QStringLiteral("-+"), 2, QVariant(QMetaType::fromType<QString>()),
+                                  QStringLiteral("timeout")}),
+                 QString());
+        QCOMPARE(s.state(insert, {early, chosen, QStringLiteral("5 minutes"), 2, 0, 3, 7, 8,
+                                  QVariant(QMetaType::fromType<int>()), QStringLiteral("x"), 0,
+                                  QStringLiteral("56"), QStringLiteral("right")}),
+                 QString());
+        QCOMPARE(s.state(insert, {QUuid::createUuid().toString(QUuid::WithoutBraces), other, QStringLiteral("1 minute"), 3,
+                                  0, 1, 1, 1, QVariant(QMetaType::fromType<int>()), QStringLiteral("+"), 0,
+                                  QStringLiteral("2"), QStringLiteral("right")}),
+                 QString());
+        QSignalSpy pulled(&room, &Classroom::childRowsPulled);
+        room.pullChild(chosen);
+        QTRY_COMPARE_WITH_TIMEOUT(pulled.size(), 1, 5000);
+        QCOMPARE(pulled.first().at(0).toInt(), chosen);
+        const auto rows = pulled.first().at(1).value<QList<sumwick::history::Entry>>();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).uuid, early);
+        QCOMPARE(rows.at(0).operands, (QList<int>{7, 8}));
+        QCOMPARE(rows.at(0).answer, std::optional<QString>(QStringLiteral("56")));
+        QCOMPARE(rows.at(0).outcome, sumwick::engine::Outcome::Right);
+        QCOMPARE(rows.at(1).uuid, late);
+        QCOMPARE(rows.at(1).operands, (QList<int>{9, 3, 2}));
+        QCOMPARE(rows.at(1).signs, QStringLiteral("-+"));
+        QCOMPARE(rows.at(1).blank, 2);
+        QVERIFY(!rows.at(1).answer);
+        QCOMPARE(rows.at(1).outcome, sumwick::engine::Outcome::Timeout);
+        QVERIFY(std::abs(rows.at(1).time.secsTo(QDateTime::currentDateTime()) - 60) < 20);
     }
 
     void damagedCacheReadsAsNothing() {

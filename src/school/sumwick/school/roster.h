@@ -6,6 +6,7 @@
 // date by LISTEN/NOTIFY on new assignments, a poll every 60 s and refresh() at each choice
 // of child.
 
+#include "sumwick/history/history.h"
 #include "sumwick/school/config.h"
 
 #include <QDateTime>
@@ -60,6 +61,10 @@ public:
     void stop();
     // Asks the server again now, as at a choice of child.
     void refresh();
+    // A child was chosen: their rows from every PC of the room are fetched (with the
+    // assignments), oldest first by the server-corrected time, and come in childRowsPulled.
+    // With the server away nothing comes, and the PC goes on with what it has.
+    void pullChild(int childId);
 
     QList<RosterChild> roster() const { return roster_; }
     QList<Assignment> assignments() const { return assignments_; }
@@ -69,6 +74,9 @@ signals:
     void rosterChanged(const QList<sumwick::school::RosterChild> &roster);
     void assignmentsChanged(const QList<sumwick::school::Assignment> &assignments);
     void onlineChanged(bool online);
+    // Each row with its uuid (the same as in the history of the PC that recorded it) and
+    // time; `child` is left 0 for the caller to set to its own number for the child.
+    void childRowsPulled(int childId, const QList<sumwick::history::Entry> &rows);
 
 private:
     class Worker;
