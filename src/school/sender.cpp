@@ -277,7 +277,8 @@ private:
 
     enum class Batch { Empty, Sent, Failed };
 
-    // The next rows to send, oldest first, each with its server child and a UUID.
+    // The next rows to send, oldest first, each with its server child and a UUID. "sent <> 1"
+    // is the history's index of unsent rows, which SQLite uses only when the term is there.
     std::optional<QList<Row>> readRows() {
         QList<Row> rows;
         QSqlQuery q(lite());
@@ -285,7 +286,7 @@ private:
         q.prepare(QStringLiteral(
             "SELECT id, uuid, time, kind, operand1, operand2, operand3, signs, blank, answer, "
             "outcome, ms, number_range, time_limit, practice, child FROM answers "
-            "WHERE sent = 0 AND id > ? ORDER BY id LIMIT ?"));
+            "WHERE sent <> 1 AND sent = 0 AND id > ? ORDER BY id LIMIT ?"));
         q.addBindValue(cursor);
         q.addBindValue(o.batchSize);
         if (!q.exec()) {
@@ -482,7 +483,7 @@ private:
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral(
                 "SELECT id, uuid, child, refusal, time, kind, operand1, operand2, operand3, "
-                "answer, outcome FROM answers WHERE sent = 2 ORDER BY id LIMIT 100")))
+                "answer, outcome FROM answers WHERE sent <> 1 AND sent = 2 ORDER BY id LIMIT 100")))
             return true; // the count says it; sending goes on
         struct Report {
             qint64 id;
