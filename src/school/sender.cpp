@@ -2,6 +2,7 @@
 
 #include <QAtomicInt>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -185,6 +186,10 @@ private:
     bool openLite() {
         if (liteOpen)
             return true;
+        // The window's store makes the file at the first answer; opening it here first
+        // would make an empty one.
+        if (!QFileInfo::exists(o.historyPath))
+            return false;
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), liteName);
         d.setDatabaseName(o.historyPath);
         // The window's own writes wait at most 50 ms: this side keeps its writes short.
@@ -257,7 +262,7 @@ private:
 
     int work() {
         if (!openLite())
-            return backoff();
+            return QFileInfo::exists(o.historyPath) ? backoff() : o.idlePollMs;
         if (!pgOpen && !connectPg())
             return st.state == SenderState::WrongSchema ? kMaxBackoffMs : retryMs;
         if (!reportSetAside())

@@ -5,6 +5,7 @@
 #include "sumwick/history/history.h"
 #include "sumwick/school/sender.h"
 
+#include <QFile>
 #include <QHostAddress>
 #include <QSet>
 #include <QSignalSpy>
@@ -208,6 +209,19 @@ private slots:
         record(path, 3);
         sender.wake();
         verifyDelivered(QStringLiteral("pc01"), path, 453);
+    }
+
+    // A PC with no answer yet: the sender waits for the window's store to make the file.
+    void noHistoryYet() {
+        const QString path = dir.filePath(QStringLiteral("not-yet.db"));
+        Sender sender;
+        sender.start(options(QStringLiteral("pc01"), path));
+        QTest::qWait(500);
+        QVERIFY(!QFile::exists(path));
+        const int before = serverCount(QStringLiteral("pc01"));
+        record(path, 4);
+        sender.wake();
+        QTRY_COMPARE_WITH_TIMEOUT(serverCount(QStringLiteral("pc01")), before + 4, 10000);
     }
 
     void serverAwayAtStart() {
