@@ -57,6 +57,9 @@ fi
 # ------------------------------------------------------------------ practice sets, worksheets
 "$bin/bench_practiceset" 2>>"$log"
 
+# ------------------------------------------------------------------ learning (simulated children)
+"$bin/bench_learning" --quick 2>>"$log" | grep '^learning_'
+
 # ------------------------------------------------------------------ answer history
 "$bin/bench_history" 100000 2>>"$log"
 mkdir -p "$work/parents/inc/data"

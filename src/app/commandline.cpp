@@ -32,19 +32,6 @@ void print(std::FILE *to, const QString &text) {
 
 } // namespace
 
-QString findDataRoot() {
-    const ProgramLayout layout = currentLayout();
-    const QString user = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (layout.installed)
-        return user;
-    // The window keeps its data beside the program while that folder takes writes.
-    const QFileInfo inc(layout.programFolder + QStringLiteral("/inc"));
-    const QFileInfo data(inc.filePath() + QStringLiteral("/data"));
-    const bool beside = inc.isDir() ? (data.isDir() ? data : inc).isWritable()
-                                    : !inc.exists() && QFileInfo(layout.programFolder).isWritable();
-    return beside ? layout.programFolder : user;
-}
-
 int exportHistory(const QString &file, const QString &dataRoot,
                   const std::optional<QString> &child) {
     const QList<storage::Child> family = storage::readChildren(dataRoot);

@@ -11,10 +11,7 @@
 namespace sumwick::app {
 
 // The exit code of a command-line run, or none when the window is to start (no options).
-// dataRoot finds the data tree as the window does, making nothing (findDataRoot).
-// Where the window keeps its data tree, found without making a folder or a file.
-QString findDataRoot();
-
+// dataRoot finds the data tree as the window does, making nothing (app::dataRoot(false)).
 std::optional<int> runCommandLine(int argc, char *argv[], const std::function<QString()> &dataRoot);
 
 // Writes the history below dataRoot to file as CSV, every child's rows or only those of the

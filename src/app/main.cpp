@@ -38,15 +38,9 @@ QString lockPath(const QString &programFolder)
 // The family of this data tree, read before the first frame only when a family file is
 // there: one child (the usual case) costs a file test and starts as it always did.
 QList<sumwick::storage::Child> familyBeforeFirstFrame() {
-    const sumwick::app::ProgramLayout layout = sumwick::app::currentLayout();
-    QStringList roots{QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)};
-    if (!layout.installed)
-        roots.prepend(layout.programFolder);
-    for (const QString &root : roots) {
-        if (QFileInfo::exists(sumwick::storage::childrenPath(root)))
-            return sumwick::storage::readChildren(sumwick::app::dataRoot());
-    }
-    return {};
+    if (!QFileInfo::exists(sumwick::storage::childrenPath(sumwick::app::dataRoot(false))))
+        return {};
+    return sumwick::storage::readChildren(sumwick::app::dataRoot());
 }
 
 QtMessageHandler passOn = nullptr;
@@ -96,7 +90,7 @@ int main(int argc, char *argv[])
 {
     // Options run without a window, so they need no display and no single-copy lock.
     if (const auto code = sumwick::app::runCommandLine(
-            argc, argv, [] { return sumwick::app::findDataRoot(); }))
+            argc, argv, [] { return sumwick::app::dataRoot(false); }))
         return *code;
 
     // The web engine, loaded later, shares GL contexts and draws in software: school PCs

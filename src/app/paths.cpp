@@ -45,16 +45,17 @@ ProgramLayout currentLayout() {
                       QStringLiteral(SUMWICK_PRIVATE_LIBDIR));
 }
 
-QString dataRoot(const ProgramLayout &layout, const QString &userFolder) {
+QString dataRoot(const ProgramLayout &layout, const QString &userFolder, bool make) {
     if (!layout.installed)
-        return storage::chooseDataRoot(layout.programFolder, userFolder);
-    QDir().mkpath(userFolder);
+        return storage::chooseDataRoot(layout.programFolder, userFolder, make);
+    if (make)
+        QDir().mkpath(userFolder);
     return userFolder;
 }
 
-QString dataRoot() {
+QString dataRoot(bool make) {
     return dataRoot(currentLayout(),
-                    QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+                    QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), make);
 }
 
 } // namespace sumwick::app

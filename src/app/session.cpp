@@ -37,6 +37,8 @@ Session::~Session()
 {
     if (reading_.valid())
         reading_.wait();
+    if (replaying_.valid())
+        replaying_.wait();
 }
 
 void Session::setDataRoot(const QString &root)
@@ -47,6 +49,8 @@ void Session::setDataRoot(const QString &root)
     store_.reset();
     ++generation_;
     practice_ = Practice::NotRead;
+    scheduler_.reset();
+    schedulerReading_ = false;
     // A history already there is opened while the window is idle; a new one is made only
     // with the first answer, so a start alone leaves no new file.
     QTimer::singleShot(0, &guard_, [this] {
@@ -58,11 +62,18 @@ void Session::setDataRoot(const QString &root)
         }
         if (history::Store *s = store(); s && s->isOpen() && switches().practice)
             readPracticeAhead();
+        if (switches().adaptive)
+            readSchedulerAhead();
     });
 }
 
 void Session::setChild(int child, bool family)
 {
+    if (child != child_) {
+        ++generation_;
+        scheduler_.reset();
+        schedulerReading_ = false;
+    }
     child_ = child;
     family_ = family;
 }
@@ -157,12 +168,126 @@ std::optional<history::Fact> Session::missedFact(int kind, int range)
     return s->practiceFact(kind, range, child_);
 }
 
+void Session::readSchedulerAhead()
+{
+    if (scheduler_ || schedulerReading_ || root_.isEmpty())
+        return;
+    const QString path = files().history();
+    if (!QFileInfo::exists(path)) {
+        engine::SchedulerSettings settings;
+        settings.typingMs = typingMs_;
+        scheduler_.emplace(settings);
+        return;
+    }
+    schedulerReading_ = true;
+    const int generation = generation_;
+    const int child = child_;
+    engine::SchedulerSettings settings;
+    settings.typingMs = typingMs_;
+    replaying_ = std::async(std::launch::async, [this, path, generation, child, settings] {
+        const auto rows = history::Store::readEntries(path);
+        QList<engine::Answered> answered;
+        if (rows)
+            for (const history::Entry &e : *rows)
+                if (e.child == child)
+                    answered << engine::Answered{e, e.time};
+        auto built = std::make_shared<engine::Scheduler>(engine::Scheduler::replay(answered, settings));
+        QMetaObject::invokeMethod(
+            &guard_,
+            [this, generation, built] {
+                if (generation != generation_)
+                    return;
+                schedulerReading_ = false;
+                scheduler_ = *built;
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+std::optional<engine::Question> Session::adaptiveQuestion(engine::Kind kind, int range,
+                                                          const engine::PracticeSet *set,
+                                                          engine::RandomSource &rng)
+{
+    // A long history is read on a worker; until it is in, the usual choice goes on.
+    if (!scheduler_) {
+        readSchedulerAhead();
+        if (!scheduler_)
+            return std::nullopt;
+    }
+    // Two numbers: the facts it tracks and teaches; three-number questions come from sets.
+    const engine::Scope scope =
+        set ? engine::Scope::ofSet(kind, *set) : engine::Scope::plain(kind, range, 2);
+    return scheduler_->next(scope, QDateTime::currentDateTime(), rng);
+}
+
 engine::ChoiceSources Session::choiceSources()
 {
     engine::ChoiceSources sources;
     sources.set = practiceSet();
-    sources.missedFact = [this](int kind, int range) { return missedFact(kind, range); };
+    // Read at every question, so the parents' switches take effect at once. 智能练习 brings
+    // missed facts back itself.
+    if (switches().adaptive)
+        sources.adaptive = [this](engine::Kind kind, int range, const engine::PracticeSet *set,
+                                  engine::RandomSource &rng) {
+            return adaptiveQuestion(kind, range, set, rng);
+        };
+    else
+        sources.missedFact = [this](int kind, int range) { return missedFact(kind, range); };
     return sources;
+}
+
+const engine::Scheduler *Session::scheduler() const
+{
+    return scheduler_ ? &*scheduler_ : nullptr;
+}
+
+engine::DayProgress Session::today() const
+{
+    return scheduler_ ? scheduler_->progress(QDate::currentDate()) : engine::DayProgress{};
+}
+
+bool Session::goalReached() const
+{
+    if (!scheduler_)
+        return false;
+    const int answers = switches().goalAnswers;
+    engine::DailyGoal goal;
+    if (answers > 0) {
+        goal.measure = engine::DailyGoal::Measure::FluentAnswers;
+        goal.target = answers;
+    }
+    return scheduler_->goalReached(goal, QDate::currentDate());
+}
+
+std::optional<form::DayLight> Session::dayLight() const
+{
+    if (!scheduler_ || !switches().adaptive)
+        return std::nullopt;
+    const engine::DayProgress p = today();
+    const int answers = switches().goalAnswers;
+    form::DayLight light;
+    light.done = answers > 0 ? double(p.fluent) / answers : double(p.practiceMs) / (10 * 60000.0);
+    light.done = qBound(0.0, light.done, 1.0);
+    light.reached = goalReached();
+    return light;
+}
+
+bool Session::warmUpDue() const
+{
+    if (!scheduler_ || !switches().adaptive)
+        return false;
+    return typingMeasuredAt_ < 0 || scheduler_->answered() - typingMeasuredAt_ >= 100;
+}
+
+void Session::setTypingMs(qint64 ms)
+{
+    typingMs_ = ms;
+    typingMeasuredAt_ = scheduler_ ? scheduler_->answered() : 0;
+    if (scheduler_) {
+        engine::SchedulerSettings settings = scheduler_->settings();
+        settings.typingMs = ms;
+        scheduler_->setSettings(settings);
+    }
 }
 
 void Session::record(const engine::Answer &answer)
@@ -175,6 +300,8 @@ void Session::record(const engine::Answer &answer)
     e.time = QDateTime::currentDateTime();
     e.child = child_;
     s->record(e);
+    if (scheduler_)
+        scheduler_->add(answer, e.time);
 }
 
 void wire(form::FormEnv &env, Session &session, SoundHooks *sound)
@@ -184,6 +311,9 @@ void wire(form::FormEnv &env, Session &session, SoundHooks *sound)
         return engine::choose(kind, range, second, rng, session.choiceSources());
     };
     env.kindsLeftOut = [&session] { return session.choiceSources().kindsLeftOut(); };
+    env.dayLight = [&session] { return session.dayLight(); };
+    env.warmUpDue = [&session] { return session.warmUpDue(); };
+    env.typingMeasured = [&session](qint64 ms) { session.setTypingMs(ms); };
     if (sound)
         sound->install(env);
 }

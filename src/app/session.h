@@ -9,6 +9,7 @@
 #include "sumwick/engine/answer.h"
 #include "sumwick/engine/chooser.h"
 #include "sumwick/engine/practiceset.h"
+#include "sumwick/engine/scheduler.h"
 #include "sumwick/form/mainform.h"
 #include "sumwick/history/history.h"
 #include "sumwick/storage/datafiles.h"
@@ -57,14 +58,42 @@ public:
     std::optional<engine::PracticeSet> practiceSet();
     // What the child's record and settings offer the next question.
     engine::ChoiceSources choiceSources();
-    // A row for an answer the child saw, committed before it returns.
+    // A row for an answer the child saw, committed before it returns; 智能练习's record
+    // follows it.
     void record(const engine::Answer &answer);
+
+    // 智能练习's record of the child, once read (on a worker, when the switch is on);
+    // nullptr until then.
+    const engine::Scheduler *scheduler() const;
+    bool schedulerReady() const { return scheduler_.has_value(); }
+    // The day's practice and whether its goal (the parents' goalanswers, else 10 minutes) is
+    // reached; the light the child sees with 智能练习 on.
+    engine::DayProgress today() const;
+    bool goalReached() const;
+    // The day's light: none while 智能练习 is off or its record not read yet.
+    std::optional<form::DayLight> dayLight() const;
+    // The child's typing time, measured by the warm-up, added to the time a fluent answer
+    // may take.
+    void setTypingMs(qint64 ms);
+    // A warm-up is due with 智能练习 on: at the first question of a session, then after
+    // every 100 answers.
+    bool warmUpDue() const;
 
 private:
     // Reads the practice state on a worker and hands it to the store.
     void readPracticeAhead();
     void adoptPractice(int generation, const history::ReadResult<history::PracticeRead> &r);
     std::optional<history::Fact> missedFact(int kind, int range);
+    std::optional<engine::Question> adaptiveQuestion(engine::Kind kind, int range,
+                                                     const engine::PracticeSet *set,
+                                                     engine::RandomSource &rng);
+    // Builds 智能练习's record from the child's rows on a worker.
+    void readSchedulerAhead();
+    std::future<void> replaying_;
+    bool schedulerReading_ = false;
+    std::optional<engine::Scheduler> scheduler_;
+    qint64 typingMs_ = 0;
+    qint64 typingMeasuredAt_ = -1; // the answers the record held at the last warm-up
     std::future<void> reading_;
 
     enum class Practice { NotRead, Reading, Ready };

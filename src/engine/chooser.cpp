@@ -186,6 +186,14 @@ Choice choose(Kind kind, int range, int second, RandomSource &rng, const ChoiceS
         }
     }
     rng.reseed();
+    if (sources.adaptive) {
+        if (const auto q = sources.adaptive(kind, range, set, rng)) {
+            c.source = Choice::Adaptive;
+            c.question = *q;
+            c.underSet = set != nullptr;
+            return c;
+        }
+    }
     if (sources.missedFact) {
         if (const auto fact = sources.missedFact(static_cast<int>(kind), range)) {
             // Inside a set, only as a question the set allows.

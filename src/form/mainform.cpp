@@ -1,5 +1,7 @@
 #include "sumwick/form/mainform.h"
 
+#include "sumwick/form/fonts.h"
+
 #include "sumwick/engine/integer.h"
 #include "sumwick/engine/judge.h"
 #include "sumwick/engine/operands.h"
@@ -34,16 +36,11 @@ namespace {
 const QString appTitle = QStringLiteral("Sumwick");
 const QString emptyAnswerMessage = QStringLiteral("错误提示：请输入答案");
 
-// The carried fonts, so Chinese never shows as boxes and the digits look the same on every
-// machine. Their family names are fixed, so controls can name them before they are loaded.
-const QString cjkFamily = QStringLiteral("Sumwick CJK");
-const QString digitsFamily = QStringLiteral("Sumwick Digits");
-
 // The digits face is on the first frame; it is registered with the first window.
 void registerDigitsFont()
 {
     static const bool done = [] {
-        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/SumwickDigits-Bold.ttf"));
+        loadCarried(Carried::Digits);
         // Texts without a font of their own (the message box) fall back to the carried
         // Chinese face on machines that have none.
         if (qApp) {
@@ -51,24 +48,13 @@ void registerDigitsFont()
             QStringList names = f.families();
             if (names.isEmpty())
                 names << f.family();
-            names << cjkFamily;
+            names << carriedFamily(Carried::Chinese);
             f.setFamilies(names);
             QApplication::setFont(f);
         }
         return true;
     }();
     Q_UNUSED(done);
-}
-
-// A bold font of the given size in points, sized in pixels as at 96 dpi, so the text fits
-// its painted field whatever the screen's dpi.
-QFont boldFont(const QString &carried, const QString &original, double points)
-{
-    QFont f;
-    f.setFamilies({carried, original});
-    f.setPixelSize(static_cast<int>(points * 96.0 / 72.0 + 0.5));
-    f.setBold(true);
-    return f;
 }
 
 QFont windowDefaultFont()
@@ -194,11 +180,11 @@ MainForm::MainForm(FormEnv env, QWidget *parent) : QWidget(parent), env_(std::mo
     setFixedSize(twipsToPx(11970), twipsToPx(6960));
 
     registerDigitsFont();
-    const QFont verdana = boldFont(digitsFamily, QStringLiteral("Verdana"), 26.25);
-    const QFont calibri48 = boldFont(digitsFamily, QStringLiteral("Calibri"), 48);
-    const QFont simhei = boldFont(cjkFamily, QStringLiteral("SimHei"), 26.25);
-    const QFont boxFont = boldFont(digitsFamily, QStringLiteral("Verdana"), 21.75);
-    const QFont answerFont = boldFont(digitsFamily, QStringLiteral("Calibri"), 32.25);
+    const QFont verdana = carriedBold(Carried::Digits, QStringLiteral("Verdana"), 26.25);
+    const QFont calibri48 = carriedBold(Carried::Digits, QStringLiteral("Calibri"), 48);
+    const QFont simhei = carriedBold(Carried::Chinese, QStringLiteral("SimHei"), 26.25);
+    const QFont boxFont = carriedBold(Carried::Digits, QStringLiteral("Verdana"), 21.75);
+    const QFont answerFont = carriedBold(Carried::Digits, QStringLiteral("Calibri"), 32.25);
     const QColor green(0x00, 0x80, 0x00);
     const auto hand = true;
 
@@ -340,11 +326,7 @@ void MainForm::paintEvent(QPaintEvent *)
 
 void MainForm::ensureChineseFont()
 {
-    static const bool done = [] {
-        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/SumwickCJK-Bold.otf"));
-        return true;
-    }();
-    Q_UNUSED(done);
+    loadCarried(Carried::Chinese);
 }
 
 void MainForm::loadBrowser()
@@ -563,13 +545,13 @@ void MainForm::showRoundSummary()
         layout->setContentsMargins(30, 20, 30, 20);
         summaryLines_ = new QLabel(summary_);
         summaryLines_->setObjectName(QStringLiteral("roundLines"));
-        summaryLines_->setFont(boldFont(cjkFamily, QStringLiteral("SimHei"), 16));
+        summaryLines_->setFont(carriedBold(Carried::Chinese, QStringLiteral("SimHei"), 16));
         summaryLines_->setAlignment(Qt::AlignCenter);
         summaryLines_->setWordWrap(true);
         layout->addWidget(summaryLines_, 1);
         auto *goOn = new QPushButton(QStringLiteral("继续练习"), summary_);
         goOn->setObjectName(QStringLiteral("roundGoOn"));
-        goOn->setFont(boldFont(cjkFamily, QStringLiteral("SimHei"), 16));
+        goOn->setFont(carriedBold(Carried::Chinese, QStringLiteral("SimHei"), 16));
         goOn->setCursor(Qt::PointingHandCursor);
         layout->addWidget(goOn, 0, Qt::AlignHCenter);
         connect(goOn, &QPushButton::clicked, this, [this] {

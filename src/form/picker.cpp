@@ -1,5 +1,7 @@
 #include "sumwick/form/picker.h"
 
+#include "sumwick/form/fonts.h"
+
 #include "sumwick/form/pictures.h"
 
 #include <QApplication>
@@ -27,16 +29,8 @@ const QString title = QStringLiteral("今天谁来练习？点一点你的图片
 // The carried face with the common characters, so the names parents type show on a machine
 // without a Chinese font; only a family loads it.
 QFont carriedFont(int pixels) {
-    static const bool registered = [] {
-        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/SumwickNames-Bold.otf"));
-        return true;
-    }();
-    Q_UNUSED(registered);
-    QFont f;
-    f.setFamilies({QStringLiteral("Sumwick Names"), QStringLiteral("SimHei")});
-    f.setPixelSize(pixels);
-    f.setBold(true);
-    return f;
+    loadCarried(Carried::Names);
+    return carriedBoldPixels(Carried::Names, QStringLiteral("SimHei"), pixels);
 }
 
 } // namespace

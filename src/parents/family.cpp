@@ -1,5 +1,7 @@
 #include "sumwick/parents/family.h"
 
+#include "sumwick/form/fonts.h"
+
 #include "sumwick/storage/datafiles.h"
 
 #include <QApplication>
@@ -25,19 +27,7 @@ const QString pageTitle = QStringLiteral("孩子们");
 // The desktop's face first; the carried names face for what it lacks, so the children's
 // names show on a machine without a Chinese font.
 QFont pageFont() {
-    static const bool registered = [] {
-        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/SumwickNames-Bold.otf"));
-        return true;
-    }();
-    Q_UNUSED(registered);
-    QFont f = QApplication::font();
-    QStringList families = f.families();
-    if (families.isEmpty())
-        families << f.family();
-    families << QStringLiteral("Noto Sans CJK SC") << QStringLiteral("Microsoft YaHei")
-             << QStringLiteral("PingFang SC") << QStringLiteral("Sumwick Names");
-    f.setFamilies(families);
-    return f;
+    return form::desktopFont(form::Carried::Names);
 }
 
 QIcon pictureIcon(int picture) {
@@ -299,6 +289,13 @@ void FamilyPage::removeChild(int number) {
     refresh();
     emit changed();
     status_->setText(QStringLiteral("已删除 %1。").arg(row.child.name));
+}
+
+FamilyPage *openFamilyPage(FamilyEnv env, QWidget *parent) {
+    auto *page = new FamilyPage(std::move(env), parent);
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    page->show();
+    return page;
 }
 
 } // namespace sumwick::parents

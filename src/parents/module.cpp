@@ -1,6 +1,6 @@
 // The entry point of the parents' module, loaded by the program when the door is opened.
 
-#include "sumwick/parents/corner.h"
+#include "sumwick/parents/gate.h"
 #include "sumwick/parents/module.h"
 
 extern "C" Q_DECL_EXPORT void sumwick_open_parents(QWidget *gameWindow, const QString &dataRoot,

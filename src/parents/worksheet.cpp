@@ -1,5 +1,7 @@
 #include "sumwick/parents/worksheet.h"
 
+#include "sumwick/form/fonts.h"
+
 #include <QBuffer>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -20,20 +22,13 @@ constexpr int kPerPage = 100;  // 4 columns of 25
 constexpr int kRowsPerColumn = 25;
 constexpr int kFreshTries = 10; // draws to find a question not yet on the sheet
 
-const QString kCjk = QStringLiteral("Sumwick CJK");
-const QString kDigits = QStringLiteral("Sumwick Digits");
+const QString kCjk = form::carriedFamily(form::Carried::Chinese);
+const QString kDigits = form::carriedFamily(form::Carried::Digits);
 
 void registerCarriedFaces()
 {
-    static const bool done = [] {
-        // Registered once per process; the game registers the same files, which is harmless.
-        if (!QFontDatabase::families().contains(kCjk))
-            QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/SumwickCJK-Bold.otf"));
-        if (!QFontDatabase::families().contains(kDigits))
-            QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/SumwickDigits-Bold.ttf"));
-        return true;
-    }();
-    Q_UNUSED(done);
+    form::loadCarried(form::Carried::Chinese);
+    form::loadCarried(form::Carried::Digits);
 }
 
 QFont face(const QStringList &families, qreal pixels)

@@ -40,19 +40,25 @@ QByteArray resourceBytes(const QString &name) {
 
 } // namespace
 
-QString chooseDataRoot(const QString &programFolder, const QString &fallback) {
+QString chooseDataRoot(const QString &programFolder, const QString &fallback, bool make) {
+    // Without making anything, a folder's write bit has to stand for a write.
+    const auto writable = [make](const QString &folder) {
+        return make ? takesWrites(folder) : QFileInfo(folder).isWritable();
+    };
     const QString inc = programFolder + QStringLiteral("/inc");
     const QFileInfo info(inc);
     bool usable = false;
     if (info.isDir()) {
         const QString data = inc + QStringLiteral("/data");
-        usable = takesWrites(QFileInfo(data).isDir() ? data : inc);
+        usable = writable(QFileInfo(data).isDir() ? data : inc);
     } else if (!info.exists()) {
-        usable = QDir(programFolder).mkdir(QStringLiteral("inc")) && takesWrites(inc);
+        usable = make ? QDir(programFolder).mkdir(QStringLiteral("inc")) && takesWrites(inc)
+                      : writable(programFolder);
     }
     if (usable)
         return programFolder;
-    QDir().mkpath(fallback);
+    if (make)
+        QDir().mkpath(fallback);
     return fallback;
 }
 

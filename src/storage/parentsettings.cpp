@@ -46,6 +46,7 @@ const QList<ParentSwitch> &parentSwitches() {
         {"voicespeed", nullptr, &ParentSettings::voiceSpeed, ParentSettings::voiceSpeedMin,
          ParentSettings::voiceSpeedMax},
         {"adaptive", &ParentSettings::adaptive},
+        {"goalanswers", nullptr, &ParentSettings::goalAnswers, 0, ParentSettings::goalAnswersMax},
     };
     return rows;
 }

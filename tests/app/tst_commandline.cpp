@@ -2,6 +2,7 @@
 #include "sumwick/history/history.h"
 #include "sumwick/storage/children.h"
 #include "sumwick/storage/datafiles.h"
+#include "files.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,10 +13,7 @@ using namespace sumwick;
 
 namespace {
 
-QByteArray bytesOf(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using testsupport::readFile;
 
 // The CSV's lines after the header, each cut to its first and last field.
 QStringList rowsOf(const QByteArray &csv) {
@@ -57,7 +55,7 @@ private slots:
     // Without children.ini the export is the one-child CSV, every row in it.
     void oneChild() {
         QCOMPARE(app::exportHistory(out(), root(), std::nullopt), 0);
-        const QByteArray csv = bytesOf(out());
+        const QByteArray csv = readFile(out());
         QVERIFY(csv.startsWith("\xEF\xBB\xBFtime,") && !csv.contains("child"));
         QCOMPARE(rowsOf(csv).size(), 4);
     }
@@ -88,7 +86,7 @@ private slots:
             QVERIFY(!QFile::exists(out()));
             return;
         }
-        const QByteArray csv = bytesOf(out());
+        const QByteArray csv = readFile(out());
         QVERIFY(csv.startsWith("\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,outcome,"
                                "ms,range,limit,practice,child,blank,signs\r\n"));
         QCOMPARE(rowsOf(csv), rows);

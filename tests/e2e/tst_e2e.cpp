@@ -2,8 +2,9 @@
 // in a fresh program folder, on an X display, reporting to a fake server on this machine.
 // Everything is observed from outside: files on disk, requests, the window, the process.
 
-#include "e2esupport.h"
 #include "fakehttpserver.h"
+#include "files.h"
+#include "program.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -47,10 +48,11 @@ const QString config = QStringLiteral("inc/data/config.ini");
 const QString appuser = QStringLiteral("inc/data/appuser.ini");
 const QString mylevel = QStringLiteral("inc/data/mylevel.ini");
 
-using e2e::fileBytes;
-using e2e::putFile;
-using e2e::runTool;
-using e2e::waitFor;
+using testsupport::Program;
+using testsupport::putFile;
+using testsupport::readFile;
+using testsupport::runTool;
+using testsupport::waitFor;
 
 QDateTime mtime(const QString &path) {
     return QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
@@ -63,21 +65,6 @@ bool age(const QString &path) {
     QFile f(path);
     return f.open(QIODevice::ReadWrite) &&
            f.setFileTime(oldTime, QFileDevice::FileModificationTime);
-}
-
-// The visible top-level windows of a process titled like the program.
-std::optional<QStringList> windowsOf(qint64 pid) {
-    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-        return std::nullopt;
-    QProcess p;
-    p.start(QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-             QString::number(pid), QStringLiteral("--name"), QStringLiteral("^Sumwick$")});
-    if (!p.waitForFinished(10000))
-        return std::nullopt;
-    // Exit code 1 just means nothing matched.
-    return QString::fromLatin1(p.readAllStandardOutput())
-        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 // Bytes the process and all its children (the web engine's helpers) have caused to be
@@ -103,92 +90,6 @@ std::optional<qint64> bytesWrittenByTree(qint64 pid) {
     }
     return total;
 }
-
-// One installed copy of the program: its program folder and a home of its own, so that
-// nothing one case does can leak into the next.
-class Program {
-public:
-    // installed: laid out as the package installs it, with the module in the private folder.
-    explicit Program(bool installed = false) {
-        const QString r = box_.path();
-        for (const char *d : {"prog", "home", "data", "config", "cache", "tmp", "runtime"})
-            QDir(r).mkdir(QLatin1String(d));
-        QFile::setPermissions(r + QStringLiteral("/runtime"), QFileDevice::ReadOwner |
-                                                                  QFileDevice::WriteOwner |
-                                                                  QFileDevice::ExeOwner);
-        folder_ = r + (installed ? QStringLiteral("/prog/bin") : QStringLiteral("/prog"));
-        const QString moduleFolder =
-            installed ? QDir::cleanPath(folder_ + QStringLiteral("/" SUMWICK_E2E_PRIVATE_LIBDIR))
-                      : folder_;
-        copied_ = QDir().mkpath(folder_) && QDir().mkpath(moduleFolder) &&
-                  QFile::copy(QStringLiteral(SUMWICK_E2E_PROGRAM), executable()) &&
-                  QFile::copy(QStringLiteral(SUMWICK_E2E_BROWSER),
-                              moduleFolder + QStringLiteral("/sumwick_browser.so")) &&
-                  QFile::copy(QStringLiteral(SUMWICK_E2E_PARENTS),
-                              moduleFolder + QStringLiteral("/sumwick_parents.so"));
-
-        env_ = e2e::privateEnvironment(r);
-        for (const char *v : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"})
-            env_.remove(QLatin1String(v));
-        env_.insert(QStringLiteral("no_proxy"), QStringLiteral("127.0.0.1,localhost"));
-    }
-    ~Program() {
-        stop(proc_);
-        stop(second_);
-    }
-
-    bool ready() const { return box_.isValid() && copied_; }
-    QString folder() const { return folder_; }
-    QString installRoot() const { return box_.path() + QStringLiteral("/prog"); }
-    QString executable() const { return folder() + QStringLiteral("/sumwick"); }
-    QString userDataRoot() const { return box_.path() + QStringLiteral("/data/Sumwick"); }
-
-    // Where the data tree is expected: the program folder unless a case says otherwise.
-    QString root = QString();
-    QString path(const QString &rel) const {
-        return (root.isEmpty() ? folder() : root) + QLatin1Char('/') + rel;
-    }
-    QByteArray bytes(const QString &rel) const { return fileBytes(path(rel)); }
-
-    bool start() { return launch(proc_); }
-    bool running() const { return proc_.state() == QProcess::Running; }
-    qint64 pid() const { return proc_.processId(); }
-    QProcess &second() { return second_; }
-    bool startSecond() { return launch(second_); }
-
-    // Politely first, as a session ending would; a process that ignores it is killed.
-    void stop() { stop(proc_); }
-
-    QString output() { return QString::fromLocal8Bit(proc_.readAll()); }
-
-private:
-    bool launch(QProcess &p) {
-        p.setProcessEnvironment(env_);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.setWorkingDirectory(box_.path() + QStringLiteral("/home"));
-        p.start(executable(), {});
-        return p.waitForStarted(10000);
-    }
-    static void stop(QProcess &p) {
-        if (p.state() == QProcess::NotRunning)
-            return;
-#ifdef Q_OS_UNIX
-        ::kill(pid_t(p.processId()), SIGCONT); // a stopped process cannot take the signal
-#endif
-        p.terminate();
-        if (!p.waitForFinished(5000)) {
-            p.kill();
-            p.waitForFinished(5000);
-        }
-    }
-
-    QTemporaryDir box_;
-    QString folder_;
-    bool copied_ = false;
-    QProcessEnvironment env_;
-    QProcess proc_;
-    QProcess second_;
-};
 
 } // namespace
 
@@ -299,8 +200,8 @@ void TestEndToEnd::firstStartInEmptyFolder() {
     QVERIFY(padded - readme.size() < 4);
     QVERIFY2(readme.endsWith(homeUrl), readme.right(80).constData());
 
-    if (windowsOf(p.pid()))
-        QTRY_COMPARE_WITH_TIMEOUT(windowsOf(p.pid()).value_or(QStringList()).size(), 1, 10000);
+    if (p.windows())
+        QTRY_COMPARE_WITH_TIMEOUT(p.windows().value_or(QStringList()).size(), 1, 10000);
 
     QVERIFY(waitForRequest());
     QCOMPARE(server.requests.size(), 1);
@@ -342,7 +243,7 @@ void TestEndToEnd::secondCopyEndsAtOnce() {
                          QDirIterator::Subdirectories);
          it.hasNext();) {
         const QString f = it.next();
-        before.insert(f, {QFileInfo(f).isFile() ? fileBytes(f) : QByteArray(), mtime(f)});
+        before.insert(f, {QFileInfo(f).isFile() ? readFile(f) : QByteArray(), mtime(f)});
     }
     // The folders, files, program and the two modules.
     QCOMPARE(before.size(), 4 + nineFiles.size() + 3);
@@ -362,7 +263,7 @@ void TestEndToEnd::secondCopyEndsAtOnce() {
                          QDirIterator::Subdirectories);
          it.hasNext();) {
         const QString f = it.next();
-        after.insert(f, {QFileInfo(f).isFile() ? fileBytes(f) : QByteArray(), mtime(f)});
+        after.insert(f, {QFileInfo(f).isFile() ? readFile(f) : QByteArray(), mtime(f)});
     }
     QCOMPARE(after.keys(), before.keys());
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
@@ -375,7 +276,7 @@ void TestEndToEnd::secondCopyEndsAtOnce() {
     QCOMPARE(::kill(pid_t(p.pid()), SIGCONT), 0);
     QVERIFY(waitForTick(p));
     QVERIFY(p.running());
-    if (const auto windows = windowsOf(p.pid()))
+    if (const auto windows = p.windows())
         QCOMPARE(windows->size(), 1);
     QCOMPARE(p.bytes(config), QByteArray("20,20\r\n"));
 #endif
@@ -461,12 +362,12 @@ void TestEndToEnd::reportAnswers() {
                  "no tick while the report waits");
         QCOMPARE(p.bytes(config), QByteArray("7,9\r\n"));
 
-        const auto windows = windowsOf(p.pid());
+        const auto windows = p.windows();
         if (!windows) {
             qWarning("xdotool is missing: the click on the window is left out");
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(windowsOf(p.pid()).value_or(QStringList()).size(), 1, 10000);
-            const QString win = windowsOf(p.pid())->first();
+            QTRY_COMPARE_WITH_TIMEOUT(p.windows().value_or(QStringList()).size(), 1, 10000);
+            const QString win = p.windows()->first();
             const QStringList shot = {QStringLiteral("-window"), win, QStringLiteral("png:-")};
             const auto before = runTool(QStringLiteral("import"), shot);
             // The start screen holds still, so a change after the click is the click's.
@@ -541,7 +442,7 @@ void TestEndToEnd::programFolderWithoutDataTree() {
     QVERIFY2(waitForStart(p), qPrintable(p.output()));
     for (const QString &d : folders)
         QVERIFY2(QFileInfo(p.path(d)).isDir(), qPrintable(d));
-    QCOMPARE(fileBytes(p.folder() + QStringLiteral("/inc")), blocker);
+    QCOMPARE(readFile(p.folder() + QStringLiteral("/inc")), blocker);
 
     QVERIFY(waitForRequest());
     QVERIFY(waitForTick(p));
@@ -592,7 +493,7 @@ void TestEndToEnd::restsWithoutWriting() {
 // program folder takes writes (root, or a tree unpacked in the user's home).
 void TestEndToEnd::installedKeepsDataPerUser() {
     server.reset(Mode::Answer, 200, "0");
-    Program p(true);
+    Program p(Program::Browser | Program::Parents, Program::Layout::Installed);
     QVERIFY(p.ready());
     QVERIFY(QFileInfo(p.folder()).isWritable());
     p.root = p.userDataRoot();
@@ -614,8 +515,8 @@ void TestEndToEnd::installedKeepsDataPerUser() {
         QVERIFY2(QFileInfo(p.path(d)).isDir(), qPrintable(d));
     QVERIFY(!QFileInfo::exists(p.folder() + QStringLiteral("/inc")));
     QCOMPARE(tree(), before);
-    if (windowsOf(p.pid()))
-        QTRY_COMPARE_WITH_TIMEOUT(windowsOf(p.pid()).value_or(QStringList()).size(), 1, 10000);
+    if (p.windows())
+        QTRY_COMPARE_WITH_TIMEOUT(p.windows().value_or(QStringList()).size(), 1, 10000);
     QVERIFY(waitForTick(p));
     QVERIFY(p.running());
     QCOMPARE(p.bytes(config), QByteArray("20,20\r\n"));

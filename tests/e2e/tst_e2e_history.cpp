@@ -3,7 +3,8 @@
 // --export-history while the window runs, a kill right after an outcome, and missed facts
 // brought back by the parents' practice switch.
 
-#include "e2esupport.h"
+#include "files.h"
+#include "program.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -33,19 +34,15 @@ const QPoint submitButton(685, 364);
 const QPoint rangeBox(147, 94);
 const QPoint outcomeSpot(700, 100);
 
-using e2e::fileBytes;
-using e2e::putFile;
+using testsupport::putFile;
+using testsupport::readFile;
 
 bool waitFor(const std::function<bool()> &cond, int ms) {
-    return e2e::waitFor(cond, ms, 50);
+    return testsupport::waitFor(cond, ms, 50);
 }
 
 std::optional<QByteArray> tool(const QStringList &args) {
-    QProcess p;
-    p.start(args.first(), args.mid(1));
-    if (!p.waitForFinished(10000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return std::nullopt;
-    return p.readAllStandardOutput();
+    return testsupport::runTool(args.first(), args.mid(1));
 }
 
 // One CSV row of the export, by column name.
@@ -65,100 +62,21 @@ struct Row {
     }
 };
 
-// A copy of the program in a fresh folder with a home of its own.
-class Program {
+// A copy of the program that answers questions and reads its history back; no usage report.
+class Program : public testsupport::Program {
 public:
-    Program() {
-        const QString r = box_.path();
-        for (const char *d : {"prog", "home", "data", "config", "cache", "tmp", "runtime"})
-            QDir(r).mkdir(QLatin1String(d));
-        QFile::setPermissions(r + QStringLiteral("/runtime"), QFileDevice::ReadOwner |
-                                                                  QFileDevice::WriteOwner |
-                                                                  QFileDevice::ExeOwner);
-        copied_ = QFile::copy(QStringLiteral(SUMWICK_E2E_PROGRAM), executable()) &&
-                  QFile::copy(QStringLiteral(SUMWICK_E2E_BROWSER),
-                              folder() + QStringLiteral("/sumwick_browser.so")) &&
-                  QFile::copy(QStringLiteral(SUMWICK_E2E_PARENTS),
-                              folder() + QStringLiteral("/sumwick_parents.so"));
-        env_ = e2e::privateEnvironment(r);
-        // No usage report from these runs.
-        putFile(path(QStringLiteral("inc/data/appuser.ini")), "1\r\n");
-    }
-    ~Program() { stop(); }
+    Program() { put(QStringLiteral("inc/data/appuser.ini"), "1\r\n"); }
 
-    bool ready() const { return box_.isValid() && copied_; }
-    QString folder() const { return box_.path() + QStringLiteral("/prog"); }
-    QString executable() const { return folder() + QStringLiteral("/sumwick"); }
-    QString path(const QString &rel) const { return folder() + QLatin1Char('/') + rel; }
-
-    bool start() {
-        // A display busy with other tests now and then refuses a connection: the program
-        // then ends at once, and a second try is what a user would do.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            proc_.setProcessEnvironment(env_);
-            proc_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            proc_.start(executable(), {});
-            if (!proc_.waitForStarted(10000))
-                return false;
-            const bool shown = waitFor(
-                [&] {
-                    if (proc_.state() != QProcess::Running)
-                        return true;
-                    const auto w = tool({QStringLiteral("xdotool"), QStringLiteral("search"),
-                                         QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                         QString::number(proc_.processId()),
-                                         QStringLiteral("--name"), QStringLiteral("^Sumwick$")});
-                    window_ =
-                        w ? QString::fromLatin1(*w).section(QLatin1Char('\n'), 0, 0) : QString();
-                    // The data files are read right after the first frame.
-                    return !window_.isEmpty() &&
-                           QFileInfo::exists(path(QStringLiteral("inc/data/mylevel.ini")));
-                },
-                startLimitMs);
-            if (proc_.state() == QProcess::Running)
-                return shown;
-            proc_.waitForFinished(5000);
-        }
-        return false;
-    }
-    void stop() {
-        if (proc_.state() == QProcess::NotRunning)
-            return;
-        proc_.terminate();
-        if (!proc_.waitForFinished(5000)) {
-            proc_.kill();
-            proc_.waitForFinished(5000);
-        }
-    }
-    bool running() const { return proc_.state() == QProcess::Running; }
-    qint64 pid() const { return proc_.processId(); }
-    QProcess &process() { return proc_; }
-
-    // A run of the program with options; its exit code, stdout and stderr.
-    struct Run {
-        int code = -1;
-        QByteArray out, err;
-    };
-    Run run(const QStringList &args) const {
-        QProcess p;
-        p.setProcessEnvironment(env_);
-        p.start(executable(), args);
-        Run r;
-        if (p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit)
-            r.code = p.exitCode();
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
-    }
+    bool start() { return startShown(startLimitMs); }
 
     // The rows of --export-history, oldest first; nullopt when the export failed.
     std::optional<QList<Row>> rows() const {
-        const QString file = box_.path() + QStringLiteral("/export.csv");
+        const QString file = scratch() + QStringLiteral("/export.csv");
         QFile::remove(file);
         const Run r = run({QStringLiteral("--export-history"), file});
         if (r.code != 0)
             return std::nullopt;
-        const QByteArray bytes = fileBytes(file);
+        const QByteArray bytes = readFile(file);
         // A family's CSV has one more column, child, before blank.
         const qsizetype headerEnd = bytes.indexOf("\r\n") + 2;
         const QByteArray header = bytes.left(headerEnd);
@@ -183,36 +101,17 @@ public:
     }
     qsizetype rowCount() const { return rows().value_or(QList<Row>()).size(); }
 
-    // Input as a child gives it: the pointer and the keyboard.
-    bool clickAt(QPoint p, int button = 1) const {
-        return tool({QStringLiteral("xdotool"), QStringLiteral("mousemove"),
-                     QStringLiteral("--window"), window_, QString::number(p.x()),
-                     QString::number(p.y()), QStringLiteral("click"), QString::number(button)})
-            .has_value();
-    }
-    bool type(const QString &text) const {
-        return tool({QStringLiteral("xdotool"), QStringLiteral("type"), QStringLiteral("--delay"),
-                     QStringLiteral("30"), text})
-            .has_value();
-    }
     // The shared objects the running program has mapped.
     QByteArray maps() const {
-        return fileBytes(QStringLiteral("/proc/%1/maps").arg(proc_.processId()));
+        return readFile(QStringLiteral("/proc/%1/maps").arg(pid()));
     }
     bool windowShown(const QString &title) const {
-        const auto w = tool({QStringLiteral("xdotool"), QStringLiteral("search"),
-                             QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                             QString::number(proc_.processId()), QStringLiteral("--name"),
-                             QLatin1Char('^') + title + QLatin1Char('$')});
-        return w && !w->trimmed().isEmpty();
-    }
-    bool keys(const QStringList &names) const {
-        return tool(QStringList{QStringLiteral("xdotool"), QStringLiteral("key")} + names)
-            .has_value();
+        const auto w = windows(title);
+        return w && !w->isEmpty();
     }
     // A part of the window that the outcome picture covers.
     std::optional<QByteArray> outcomeArea() const {
-        return tool({QStringLiteral("import"), QStringLiteral("-window"), window_,
+        return tool({QStringLiteral("import"), QStringLiteral("-window"), window(),
                      QStringLiteral("-crop"), QStringLiteral("200x120+300+30"),
                      QStringLiteral("rgb:-")});
     }
@@ -247,38 +146,12 @@ public:
         return type(text) && clickAt(submitButton) &&
                waitFor([&] { return rowCount() == before + 1; }, 10000);
     }
-    // The visible window named Sumwick other than the one found before: the game window
-    // that takes the picker's place.
-    bool findNextWindow() {
-        const QString before = window_;
-        return waitFor(
-            [&] {
-                const auto w = tool({QStringLiteral("xdotool"), QStringLiteral("search"),
-                                     QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                     QString::number(proc_.processId()), QStringLiteral("--name"),
-                                     QStringLiteral("^Sumwick$")});
-                const QString found =
-                    w ? QString::fromLatin1(*w).section(QLatin1Char('\n'), 0, 0) : QString();
-                if (found.isEmpty() || found == before)
-                    return false;
-                window_ = found;
-                return true;
-            },
-            startLimitMs);
-    }
     bool setRange(const QString &range) {
         return clickAt(rangeBox) &&
                keys({QStringLiteral("End"), QStringLiteral("BackSpace"),
                      QStringLiteral("BackSpace"), QStringLiteral("BackSpace")}) &&
                type(range);
     }
-
-private:
-    QTemporaryDir box_;
-    bool copied_ = false;
-    QProcessEnvironment env_;
-    QProcess proc_;
-    QString window_;
 };
 
 } // namespace
@@ -339,7 +212,7 @@ private slots:
         const QString file = p.folder() + QStringLiteral("/../none.csv");
         const Program::Run r = p.run({QStringLiteral("--export-history=") + file});
         QCOMPARE(r.code, 0);
-        QCOMPARE(fileBytes(file), csvHeader);
+        QCOMPARE(readFile(file), csvHeader);
         QVERIFY(!QFileInfo::exists(p.path(QStringLiteral("inc/data/history.db"))));
         // A file that cannot be written is a failure, not a success.
         const Program::Run bad =
@@ -365,11 +238,11 @@ private slots:
         QVERIFY(p.answerAddition(QStringLiteral("0")));
         QVERIFY(waitFor(
             [&] {
-                return fileBytes(p.path(QStringLiteral("inc/children/2/mylevel.ini"))) ==
-                       " 1 \r\n";
+                const QString counter = p.path(QStringLiteral("inc/children/2/mylevel.ini"));
+                return QFileInfo::exists(counter) && readFile(counter) == " 1 \r\n";
             },
             5000));
-        QCOMPARE(fileBytes(p.path(QStringLiteral("inc/data/mylevel.ini"))), QByteArray(" 41 \r\n"));
+        QCOMPARE(readFile(p.path(QStringLiteral("inc/data/mylevel.ini"))), QByteArray(" 41 \r\n"));
         const QList<Row> rows = p.rows().value();
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0]["child"], QStringLiteral("Bo"));
@@ -415,7 +288,7 @@ private slots:
         const int timedOut = rows[3]["ms"].toInt();
         QVERIFY2(timedOut >= 3000 && timedOut < 6000, qPrintable(rows[3]["ms"]));
         QVERIFY(rows[0]["ms"].toInt() < 3000);
-        QCOMPARE(fileBytes(p.path(QStringLiteral("inc/data/mylevel.ini"))), QByteArray(" 2 \r\n"));
+        QCOMPARE(readFile(p.path(QStringLiteral("inc/data/mylevel.ini"))), QByteArray(" 2 \r\n"));
     }
 
     // With practiceset.ini in place: 进位 addition within 20, the box in an operand's place.

@@ -3,7 +3,8 @@
 // 声音 off it is silent; with no sound server at all the game goes on and says so in one
 // line at most.
 
-#include "e2esupport.h"
+#include "files.h"
+#include "program.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -16,79 +17,28 @@ namespace {
 const QPoint additionButton(110, 226);
 const QPoint submitButton(685, 364);
 
-using e2e::fileBytes;
-using e2e::putFile;
-using e2e::waitFor;
+using testsupport::readFile;
+using testsupport::waitFor;
 
 std::optional<QByteArray> tool(const QStringList &args) {
-    return e2e::runTool(args.first(), args.mid(1));
+    return testsupport::runTool(args.first(), args.mid(1));
 }
 
 // A copy of the program with its modules, range 0 (every addition is 0 + 0) and no report.
-class Program {
+class Program : public testsupport::Program {
 public:
-    explicit Program(const QByteArray &parentsIni) {
-        const QString r = box_.path();
-        for (const char *d : {"prog", "home", "data", "config", "cache", "tmp", "runtime"})
-            QDir(r).mkdir(QLatin1String(d));
-        QFile::setPermissions(r + QStringLiteral("/runtime"),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                  QFileDevice::ExeOwner);
-        copied_ = QFile::copy(QStringLiteral(SUMWICK_E2E_PROGRAM), folder() + "/sumwick") &&
-                  QFile::copy(QStringLiteral(SUMWICK_E2E_BROWSER),
-                              folder() + QStringLiteral("/sumwick_browser.so")) &&
-                  QFile::copy(QStringLiteral(SUMWICK_E2E_SOUND),
-                              folder() + QStringLiteral("/sumwick_sound.so")) &&
-                  putFile(path("inc/data/appuser.ini"), "1\r\n") &&
-                  putFile(path("inc/data/config.ini"), "0,20\r\n") &&
-                  (parentsIni.isEmpty() || putFile(path("inc/data/parents.ini"), parentsIni));
-        env_ = e2e::privateEnvironment(r);
+    explicit Program(const QByteArray &parentsIni)
+        : testsupport::Program(Browser | Sound)
+    {
+        written_ = put(QStringLiteral("inc/data/appuser.ini"), "1\r\n") &&
+                   put(QStringLiteral("inc/data/config.ini"), "0,20\r\n") &&
+                   (parentsIni.isEmpty() ||
+                    put(QStringLiteral("inc/data/parents.ini"), parentsIni));
     }
-    ~Program() {
-        if (proc_.state() != QProcess::NotRunning) {
-            proc_.terminate();
-            if (!proc_.waitForFinished(5000))
-                proc_.kill();
-            proc_.waitForFinished(5000);
-        }
-    }
-    bool ready() const { return box_.isValid() && copied_; }
-    QString folder() const { return box_.path() + QStringLiteral("/prog"); }
-    QString path(const char *rel) const { return folder() + QLatin1Char('/') + QLatin1String(rel); }
-    QProcessEnvironment &env() { return env_; }
-    QByteArray counter() const { return fileBytes(path("inc/data/mylevel.ini")); }
+    bool ready() const { return written_ && testsupport::Program::ready(); }
+    QByteArray counter() const { return bytes(QStringLiteral("inc/data/mylevel.ini")); }
+    bool start() { return startShown(30000); }
 
-    bool start() {
-        // A display busy with other tests now and then refuses a connection: the program
-        // then ends at once, and a second try is what a user would do.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            proc_.setProcessEnvironment(env_);
-            proc_.start(folder() + QStringLiteral("/sumwick"), {});
-            if (!proc_.waitForStarted(10000))
-                return false;
-            const bool shown = waitFor(
-                [&] {
-                    if (proc_.state() != QProcess::Running)
-                        return true;
-                    const auto w =
-                        tool({"xdotool", "search", "--onlyvisible", "--pid",
-                              QString::number(proc_.processId()), "--name", "^Sumwick$"});
-                    window_ =
-                        w ? QString::fromLatin1(*w).section(QLatin1Char('\n'), 0, 0) : QString();
-                    return !window_.isEmpty() && QFileInfo::exists(path("inc/data/mylevel.ini"));
-                },
-                30000, 50);
-            if (proc_.state() == QProcess::Running)
-                return shown;
-            proc_.waitForFinished(5000);
-        }
-        return false;
-    }
-    bool clickAt(QPoint p) const {
-        return tool({"xdotool", "mousemove", "--window", window_, QString::number(p.x()),
-                     QString::number(p.y()), "click", "1"})
-            .has_value();
-    }
     // One addition answered right; true once the counter file holds the new count. A click
     // may go unseen while the web engine loads, so the question is asked until it shows.
     bool answerRight(int expected) {
@@ -103,19 +53,13 @@ public:
         }
         return counter() == want;
     }
-    bool running() const { return proc_.state() == QProcess::Running; }
     QByteArray stderrText() {
-        proc_.terminate();
-        proc_.waitForFinished(10000);
-        return proc_.readAllStandardError();
+        stop();
+        return process().readAllStandardError();
     }
 
 private:
-    QTemporaryDir box_;
-    bool copied_ = false;
-    QProcessEnvironment env_;
-    QProcess proc_;
-    QString window_;
+    bool written_ = false;
 };
 
 // The loudest sample of 16-bit mono audio, 0..1.
@@ -214,8 +158,11 @@ private slots:
             QCOMPARE(peak, 0.0);
         QVERIFY(p.running());
         // The program's files are as they were, bar the counter.
-        QCOMPARE(fileBytes(p.path("inc/data/parents.ini")),
-                 parentsIni.isEmpty() ? QByteArray("<missing>") : parentsIni);
+        const QString parents = p.path(QStringLiteral("inc/data/parents.ini"));
+        if (parentsIni.isEmpty())
+            QVERIFY(!QFile::exists(parents));
+        else
+            QCOMPARE(readFile(parents), parentsIni);
     }
 
     void noSoundServerPlaysOnInOneLine() {

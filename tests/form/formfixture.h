@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files.h"
 #include "sumwick/form/mainform.h"
 
 #include <QFile>
@@ -50,10 +51,10 @@ struct FormFixture {
     }
 
     QString path(const QString &rel) const { return dir.path() + QLatin1Char('/') + rel; }
-    QByteArray bytes(const QString &rel) const
+    QByteArray bytes(const QString &rel, std::source_location where =
+                                             std::source_location::current()) const
     {
-        QFile f(path(rel));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+        return testsupport::readFile(path(rel), where);
     }
     void write(const QString &rel, const QByteArray &data) const
     {

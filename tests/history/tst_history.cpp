@@ -1,5 +1,6 @@
 #include "sumwick/engine/operands.h"
 #include "sumwick/history/history.h"
+#include "files.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -31,10 +32,7 @@ Entry entry(int kind, QList<int> ops, std::optional<QString> answer, Outcome o, 
     return e;
 }
 
-QByteArray bytesOf(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using testsupport::readFile;
 
 bool put(const QString &path, const QByteArray &bytes) {
     QFile f(path);
@@ -534,14 +532,14 @@ private slots:
         }
         // An older file is read as it is, without being changed, by every read that only
         // reads (the export, the corner's read ahead, the practice state's).
-        const QByteArray v1 = bytesOf(path);
+        const QByteArray v1 = readFile(path);
         const auto before = Store::readEntries(path);
         QVERIFY(before);
         QCOMPARE(before->size(), 1);
         QCOMPARE(before->first().practice, false);
         QCOMPARE(Store::readReport(path, today)->all.answered, 1);
         QCOMPARE(Store::readPractice(path).state, ReadState::Read);
-        QCOMPARE(bytesOf(path), v1);
+        QCOMPARE(readFile(path), v1);
 
         Store s(path);
         QVERIFY(s.isOpen());
@@ -569,11 +567,11 @@ private slots:
             QVERIFY(o.exec(QStringLiteral("CREATE TABLE future (x)")));
             QVERIFY(o.exec(QStringLiteral("PRAGMA user_version=9")));
         }
-        const QByteArray bytes = bytesOf(path);
+        const QByteArray bytes = readFile(path);
         Store s(path);
         QVERIFY(!s.isOpen());
         QVERIFY(!s.record(entry(1, {1, 1}, QStringLiteral("2"), Outcome::Right, 10)));
-        QCOMPARE(bytesOf(path), bytes);
+        QCOMPARE(readFile(path), bytes);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("h.db")});
     }
 
@@ -592,11 +590,11 @@ private slots:
         const QStringList aside =
             QDir(dir.path()).entryList({QStringLiteral("history.db.corrupt-*")}, QDir::Files);
         QCOMPARE(aside.size(), 1);
-        QCOMPARE(bytesOf(dir.filePath(aside.first())), junk);
+        QCOMPARE(readFile(dir.filePath(aside.first())), junk);
         // The export never moves or changes it.
         QVERIFY(put(path, junk));
         QVERIFY(!Store::readEntries(path));
-        QCOMPARE(bytesOf(path), junk);
+        QCOMPARE(readFile(path), junk);
     }
 
     // A scan that stops on an error is a failure, never a shorter history; the reads that
@@ -605,14 +603,14 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("history.db"));
         writeDamagedHistory(path);
-        const QByteArray damaged = bytesOf(path);
+        const QByteArray damaged = readFile(path);
         const auto rows = Store::readEntries(path);
         QCOMPARE(rows.state, ReadState::Damaged);
         QVERIFY(rows.value.isEmpty());
         QVERIFY(!rows.error.isEmpty());
         QCOMPARE(Store::readReport(path, today).state, ReadState::Damaged);
         QCOMPARE(Store::readPractice(path).state, ReadState::Damaged);
-        QCOMPARE(bytesOf(path), damaged);
+        QCOMPARE(readFile(path), damaged);
         QVERIFY(QDir(dir.path()).entryList({QStringLiteral("*corrupt*")}).isEmpty());
 
         Store game(path);
@@ -622,7 +620,7 @@ private slots:
             QDir(dir.path()).entryList({QStringLiteral("history.db.corrupt-*")}, QDir::Files);
         QCOMPARE(aside.size(), 1);
         QCOMPARE(game.movedAside(), dir.filePath(aside.first()));
-        QCOMPARE(bytesOf(dir.filePath(aside.first())), damaged);
+        QCOMPARE(readFile(dir.filePath(aside.first())), damaged);
         // The game plays on in a new file; a healthy file is never moved.
         QVERIFY(game.record(entry(1, {1, 1}, QStringLiteral("2"), Outcome::Right, 10)));
         QVERIFY(game.moveAsideDamaged().isEmpty());
@@ -700,10 +698,10 @@ private slots:
             rows << entry(1, {i % 10, 3}, QStringLiteral("98765"), Outcome::Wrong, 10);
         QVERIFY(s.recordAll(rows));
         QVERIFY(s.record(entry(1, {1, 1}, QStringLiteral("98765"), Outcome::Wrong, 10)));
-        QVERIFY(bytesOf(path).contains("98765") || bytesOf(path + "-wal").contains("98765"));
+        QVERIFY(readFile(path).contains("98765") || readFile(path + "-wal").contains("98765"));
         QVERIFY(s.clear());
         for (const QString &file : {path, path + QStringLiteral("-wal")}) {
-            const QByteArray bytes = QFileInfo::exists(file) ? bytesOf(file) : QByteArray();
+            const QByteArray bytes = QFileInfo::exists(file) ? readFile(file) : QByteArray();
             QVERIFY2(!bytes.contains("98765"), qPrintable(file));
         }
         QVERIFY(s.record(entry(1, {1, 3}, QStringLiteral("4"), Outcome::Right, 10)));
@@ -822,10 +820,10 @@ private slots:
         QVERIFY(!readPracticeSwitch(path));
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
         QVERIFY(writePracticeSwitch(path, true));
-        QCOMPARE(bytesOf(path), QByteArray("practice=1\r\n"));
+        QCOMPARE(readFile(path), QByteArray("practice=1\r\n"));
         QVERIFY(readPracticeSwitch(path));
         QVERIFY(writePracticeSwitch(path, false));
-        QCOMPARE(bytesOf(path), QByteArray("practice=0\r\n"));
+        QCOMPARE(readFile(path), QByteArray("practice=0\r\n"));
         QVERIFY(!readPracticeSwitch(path));
         // A folder in its place: unreadable, so off.
         QVERIFY(QFile::remove(path));

@@ -2,8 +2,10 @@
 // parent makes, checked on disk: children.ini, each child's folder and the history rows.
 
 #include "sumwick/history/history.h"
+#include "sumwick/parents/corner.h"
 #include "sumwick/parents/family.h"
 #include "sumwick/storage/datafiles.h"
+#include "files.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,10 +29,7 @@ bool put(const QString &path, const QByteArray &bytes) {
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
-QByteArray bytesOf(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using testsupport::readFile;
 
 struct Fixture {
     QTemporaryDir dir;
@@ -125,7 +124,7 @@ private slots:
         // The first picture nobody has was offered.
         QVERIFY(fx.asked.contains(QStringLiteral("picture:2")));
         QCOMPARE(storage::readChildren(fx.root()).last(), (storage::Child{4, "豆豆", 5}));
-        QCOMPARE(bytesOf(storage::DataPaths{fx.root(), 4}.mylevel()), QByteArray("0\r\n\x04", 4));
+        QCOMPARE(readFile(storage::DataPaths{fx.root(), 4}.mylevel()), QByteArray("0\r\n\x04", 4));
         QCOMPARE(tableRows(page.table()).last(), QStringLiteral("豆豆|0|—|0"));
 
         fx.names = {QStringLiteral("Mia Lee")};
@@ -158,8 +157,8 @@ private slots:
         QCOMPARE(rows->size(), 4);
         QVERIFY(history::entriesOfChild(*rows, 2).isEmpty());
         QCOMPARE(tableRows(page.table()), (QStringList{"小明|3|67%|41", "乐乐|0|—|0"}));
-        QCOMPARE(bytesOf(storage::DataPaths{fx.root()}.mylevel()), QByteArray(" 41 \r\n"));
-        QCOMPARE(bytesOf(storage::DataPaths{fx.root(), 3}.mylevel()), QByteArray(" 0 \r\n"));
+        QCOMPARE(readFile(storage::DataPaths{fx.root()}.mylevel()), QByteArray(" 41 \r\n"));
+        QCOMPARE(readFile(storage::DataPaths{fx.root(), 3}.mylevel()), QByteArray(" 0 \r\n"));
 
         // The first child and the child at the game are never removed.
         fx.asked.clear();
@@ -191,13 +190,13 @@ private slots:
 
         corner.exportCsv();
         QTRY_VERIFY(!corner.busy());
-        const QList<QByteArray> lines = bytesOf(csvFile).split('\n');
+        const QList<QByteArray> lines = readFile(csvFile).split('\n');
         QCOMPARE(lines.size(), 4); // header, two rows, nothing after the last line end
         QVERIFY(lines[0].endsWith(",child,blank,signs\r"));
         QVERIFY(lines[1].contains(",Mia,0,") && lines[2].contains(",Mia,0,"));
 
         corner.setPractice(true);
-        QCOMPARE(bytesOf(history::parentsPath(fx.root(), 2)), QByteArray("practice=1\r\n"));
+        QCOMPARE(readFile(history::parentsPath(fx.root(), 2)), QByteArray("practice=1\r\n"));
         QVERIFY(!QFileInfo::exists(history::parentsPath(fx.root(), 1)));
 
         corner.showChild(1);
@@ -212,7 +211,7 @@ private slots:
         QCOMPARE(rows->size(), 2);
         QCOMPARE(history::entriesOfChild(*rows, 2).size(), 2);
         QCOMPARE(corner.report().all.answered, 0);
-        QCOMPARE(bytesOf(storage::DataPaths{fx.root()}.mylevel()), QByteArray(" 41 \r\n"));
+        QCOMPARE(readFile(storage::DataPaths{fx.root()}.mylevel()), QByteArray(" 41 \r\n"));
     }
 
     void cornerOfOneChildHasNoChoice() {

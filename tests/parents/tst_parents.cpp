@@ -2,6 +2,9 @@
 
 #include "sumwick/history/history.h"
 #include "sumwick/parents/corner.h"
+#include "sumwick/parents/gate.h"
+#include "sumwick/parents/report.h"
+#include "sumwick/parents/worksheetdialog.h"
 
 #include <QApplication>
 #include <QBarCategoryAxis>
@@ -16,8 +19,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedBarSeries>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -86,9 +91,9 @@ struct CornerFixture {
     }
 
     QString path(const QString &rel) const { return dir.filePath(rel); }
-    QByteArray bytes(const QString &rel) const {
-        QFile f(path(rel));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    QByteArray bytes(const QString &rel,
+                     std::source_location where = std::source_location::current()) const {
+        return testsupport::readFile(path(rel), where);
     }
 };
 
@@ -302,7 +307,7 @@ private slots:
     void questionClockStandsWhileTheGateAndCornerAreOpen() {
         FormFixture fx;
         CornerFixture cx;
-        QList<sumwick::form::AnswerSeen> seen;
+        QList<sumwick::engine::Answer> seen;
         fx.form = std::make_unique<MainForm>([&] {
             auto e = fx.env();
             e.openParents = [&](QWidget *w, const QString &root) {
@@ -310,7 +315,7 @@ private slots:
                 env.dataRoot = root;
                 sumwick::parents::openThroughGate(w, env);
             };
-            e.outcomeShown = [&](const sumwick::form::AnswerSeen &s) { seen << s; };
+            e.outcomeShown = [&](const sumwick::engine::Answer &s) { seen << s; };
             return e;
         }());
         MainForm &f = *fx.form;
@@ -332,7 +337,7 @@ private slots:
         f.findChild<Corner *>()->close();
         // The question goes on where it stood: the rest of its second, then the time-out.
         QTRY_COMPARE(seen.size(), 1);
-        QCOMPARE(seen[0].result, sumwick::form::AnswerSeen::Timeout);
+        QCOMPARE(seen[0].outcome, sumwick::engine::Outcome::Timeout);
         QVERIFY2(seen[0].ms >= 1000 && seen[0].ms < 1400, qPrintable(QString::number(seen[0].ms)));
 
         // A gate turned away lets the clock go on too.
@@ -628,6 +633,74 @@ private slots:
         for (const char *shown : {"2026年12月13日", "7 × 8", "1 / 2", "12月12日", "50%",
                                   "chart.png", "待练习的错题：1 道"})
             QVERIFY2(html.contains(QString::fromUtf8(shown)), shown);
+    }
+
+    // The save dialogs of one corner start in the documents folder (the home folder where
+    // there is none), then where the parent last chose to save, whichever dialog that was.
+    void saveDialogsStartInDocumentsThenTheLastFolder_data() {
+        QTest::addColumn<bool>("documents");
+        QTest::newRow("documents folder") << true;
+        QTest::newRow("no documents folder") << false;
+    }
+    void saveDialogsStartInDocumentsThenTheLastFolder() {
+        QFETCH(bool, documents);
+        QTemporaryDir home;
+        const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            if (oldConfig.isEmpty())
+                qunsetenv("XDG_CONFIG_HOME");
+            else
+                qputenv("XDG_CONFIG_HOME", oldConfig);
+        });
+        qputenv("HOME", QFile::encodeName(home.path()));
+        qunsetenv("XDG_CONFIG_HOME");
+        if (documents)
+            QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+        const QString first = documents ? home.filePath(QStringLiteral("Documents")) : home.path();
+
+        CornerFixture cx;
+        cx.record({entry(at(0), 1, {1, 2}, Outcome::Right, 1000, QStringLiteral("3"))});
+        QStringList starts;
+        auto env = cx.env();
+        env.saveFileName = [&](QWidget *, const QString &, const QString &start, const QString &) {
+            starts << start;
+            return cx.savePath;
+        };
+        const QString out = cx.path(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(out));
+        {
+            Corner c(env);
+            QVERIFY(settled(c));
+            // Cancelled: the next dialog starts where this one did.
+            button(c, "exportCsv")->click();
+            QVERIFY(settled(c));
+            cx.savePath = out + QStringLiteral("/a.csv");
+            button(c, "exportCsv")->click();
+            QVERIFY(settled(c));
+            QVERIFY(QFile::exists(cx.savePath));
+            cx.savePath = out + QStringLiteral("/b.pdf");
+            button(c, "exportPdf")->click();
+            QVERIFY(settled(c));
+            QVERIFY(QFile::exists(cx.savePath));
+            button(c, "worksheets")->click();
+            auto *sheets = c.findChild<sumwick::parents::WorksheetDialog *>();
+            QVERIFY(sheets);
+            cx.savePath.clear();
+            sheets->save();
+            QCOMPARE(starts.size(), 4);
+            QCOMPARE(starts[0], first + QStringLiteral("/答题记录-2026-12-13.csv"));
+            QCOMPARE(starts[1], starts[0]);
+            QCOMPARE(starts[2], out + QStringLiteral("/学习报告-2026-12-13.pdf"));
+            QCOMPARE(QFileInfo(starts[3]).absolutePath(), out);
+            QVERIFY(QFileInfo(starts[3]).fileName().startsWith(QStringLiteral("口算题卡-")));
+        }
+        // The next opening of the corner starts afresh.
+        Corner again(env);
+        QVERIFY(settled(again));
+        button(again, "exportPdf")->click();
+        QVERIFY(settled(again));
+        QCOMPARE(starts.value(4), first + QStringLiteral("/学习报告-2026-12-13.pdf"));
     }
 
     void clearAsksFirstAndLeavesTheCounter() {

@@ -2,6 +2,7 @@
 #include "sumwick/parents/practiceseteditor.h"
 #include "sumwick/parents/worksheetdialog.h"
 #include "sumwick/storage/practicesetfile.h"
+#include "files.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -195,19 +196,14 @@ private slots:
             QCOMPARE(storage::readPracticeSet(folder), std::optional<PracticeSet>(s));
             QVERIFY(child<QLabel>(&dialog, "state")->text().contains(QStringLiteral("正在使用")));
 
-            const QByteArray stored = [&] {
-                QFile in(file);
-                return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-            }();
+            const QByteArray stored = testsupport::readFile(file);
             child<QSpinBox>(dialog.editor(), "operandMax")->setValue(4);
             child<QSpinBox>(dialog.editor(), "resultMax")->setValue(4);
             QTest::mouseClick(child<QPushButton>(&dialog, "save"), Qt::LeftButton);
             QCOMPARE(f.messages.size(), 1);
             QVERIFY2(f.messages.first().contains(QStringLiteral("并且要进位")), qPrintable(f.messages.first()));
             QCOMPARE(dialog.status(), QStringLiteral("练习单没有保存。"));
-            QFile in(file);
-            QVERIFY(in.open(QIODevice::ReadOnly));
-            QCOMPARE(in.readAll(), stored);
+            QCOMPARE(testsupport::readFile(file), stored);
         }
         // A new dialog starts from the stored set.
         PracticeSetDialog again(f.env);

@@ -3,6 +3,7 @@
 
 #include "sumwick/parents/soundswitches.h"
 #include "sumwick/storage/parentsettings.h"
+#include "files.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -15,10 +16,7 @@ using sumwick::parents::SoundSwitches;
 
 namespace {
 
-QByteArray bytesOf(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using testsupport::readFile;
 
 } // namespace
 
@@ -41,16 +39,16 @@ private slots:
         QVERIFY(!s.speedSlider()->isEnabled());
         QCOMPARE(s.speedSlider()->value(), 100);
         // Opening the corner writes nothing.
-        QCOMPARE(bytesOf(path), QByteArray("practice=1\r\n"));
+        QCOMPARE(readFile(path), QByteArray("practice=1\r\n"));
 
         QTest::mouseClick(s.soundBox(), Qt::LeftButton);
-        QCOMPARE(bytesOf(path), QByteArray("practice=1\r\nsound=0\r\n"));
+        QCOMPARE(readFile(path), QByteArray("practice=1\r\nsound=0\r\n"));
         QTest::mouseClick(s.voiceBox(), Qt::LeftButton);
         QVERIFY(s.speedSlider()->isEnabled());
         s.speedSlider()->setFocus();
         QTest::keyClick(s.speedSlider(), Qt::Key_Left);
         QTest::keyClick(s.speedSlider(), Qt::Key_Left);
-        QCOMPARE(bytesOf(path),
+        QCOMPARE(readFile(path),
                  QByteArray("practice=1\r\nsound=0\r\nvoice=1\r\nvoicespeed=80\r\n"));
         const auto stored = sumwick::storage::readParentSettings(path);
         QVERIFY(stored.practice && !stored.sound && stored.voice);

@@ -3,6 +3,8 @@
 // What the fault, kill and soak tests share: the driver process, the strict form of the
 // counter file, and the memory of a process tree.
 
+#include "files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -25,18 +27,8 @@ inline std::optional<int> numberItemValue(const QByteArray &bytes)
     return v;
 }
 
-inline QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-inline bool putFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
+using testsupport::putFile;
+using testsupport::readFile;
 
 // The driver (driver.cpp) in a process of its own, with what it printed so far.
 struct Driver {
@@ -99,6 +91,11 @@ struct Driver {
 // ("Pss", "Pss_Dirty", ...) summed over the tree; 0 when the kernel has no such field.
 inline long long memoryTreeKb(qint64 root, const QByteArray &field)
 {
+    // A process may end while the tree is walked: its files are then simply gone.
+    const auto procFile = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
     QList<qint64> tree{root};
     // Parents come before children in a breadth-first walk over /proc.
     const QStringList all = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
@@ -108,7 +105,7 @@ inline long long memoryTreeKb(qint64 root, const QByteArray &field)
             const qint64 pid = name.toLongLong(&isPid);
             if (!isPid)
                 continue;
-            const QByteArray stat = fileBytes(QStringLiteral("/proc/%1/stat").arg(pid));
+            const QByteArray stat = procFile(QStringLiteral("/proc/%1/stat").arg(pid));
             // "pid (comm) state ppid ...": comm may hold spaces, so look after the last ')'.
             const QList<QByteArray> f = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
             if (f.size() > 1 && f.at(1).toLongLong() == tree.at(i))
@@ -118,7 +115,7 @@ inline long long memoryTreeKb(qint64 root, const QByteArray &field)
     const QByteArray key = field + ':';
     long long kb = 0;
     for (const qint64 pid : tree) {
-        const QByteArray rollup = fileBytes(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        const QByteArray rollup = procFile(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
         for (const QByteArray &line : rollup.split('\n')) {
             if (line.startsWith(key))
                 kb += line.mid(key.size()).trimmed().split(' ').first().toLongLong();

@@ -140,14 +140,14 @@ private slots:
         // Nothing stored is lost, nothing half-written is left.
         if (fault == Fault::CounterIsFolder) {
             QVERIFY(QFileInfo(data + QStringLiteral("/mylevel.ini")).isDir());
-            QCOMPARE(fileBytes(data + QStringLiteral("/mylevel.ini/kept.txt")), QByteArray("kept"));
+            QCOMPARE(readFile(data + QStringLiteral("/mylevel.ini/kept.txt")), QByteArray("kept"));
         } else {
             // On a full disk, a write that fails must not leave an empty file in place of
             // the stored one (which would also free the space the next write then uses).
-            QCOMPARE(fileBytes(data + QStringLiteral("/mylevel.ini")), kCounter);
+            QCOMPARE(readFile(data + QStringLiteral("/mylevel.ini")), kCounter);
         }
-        QCOMPARE(fileBytes(data + QStringLiteral("/config.ini")), kConfig);
-        QCOMPARE(fileBytes(data + QStringLiteral("/appuser.ini")), kFlag);
+        QCOMPARE(readFile(data + QStringLiteral("/config.ini")), kConfig);
+        QCOMPARE(readFile(data + QStringLiteral("/appuser.ini")), kFlag);
         QCOMPARE(QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  (QStringList{QStringLiteral("appuser.ini"), QStringLiteral("config.ini"),
                               QStringLiteral("mylevel.ini")}));
@@ -162,7 +162,7 @@ private slots:
         if (fault != Fault::CounterIsFolder) {
             QVERIFY(play(d, 3));
             d.read();
-            const auto stored = numberItemValue(fileBytes(data + QStringLiteral("/mylevel.ini")));
+            const auto stored = numberItemValue(readFile(data + QStringLiteral("/mylevel.ini")));
             QVERIFY(stored);
             QVERIFY2(*stored >= *d.lastCounter && *stored <= *d.lastCounter + 1,
                      qPrintable(QStringLiteral("%1 stored, %2 shown").arg(*stored).arg(*d.lastCounter)));

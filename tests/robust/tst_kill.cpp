@@ -26,9 +26,18 @@ private slots:
         std::mt19937 rng(seed);
         std::uniform_int_distribution<int> moment(0, 400);
 
-        const QByteArray missing("<unreadable>");
+        // Before the first start, and after a kill before the first write, there is none.
+        const auto stored = [&]() -> std::optional<QByteArray> {
+            if (!QFile::exists(counterFile))
+                return std::nullopt;
+            return readFile(counterFile);
+        };
+        const auto shown = [](const std::optional<QByteArray> &bytes) {
+            return bytes ? QString::fromLatin1(bytes->toPercentEncoding(" <>"))
+                         : QStringLiteral("<missing>");
+        };
         const QByteArray firstDefault("0\r\n\x04", 4);
-        QByteArray previous = fileBytes(counterFile);
+        std::optional<QByteArray> previous = stored();
         int shownInAll = 0;
         for (int round = 0; round < 200; ++round) {
             Driver d;
@@ -37,26 +46,26 @@ private slots:
             // Start-up included: the moment counts from the process start.
             QThread::msleep(static_cast<unsigned long>(moment(rng)));
             d.stop();
-            const QByteArray bytes = fileBytes(counterFile);
+            const std::optional<QByteArray> bytes = stored();
             const QString where = QStringLiteral("round %1, before %2, after %3, shown %4")
                                       .arg(round)
-                                      .arg(QString::fromLatin1(previous.toPercentEncoding(" <>")),
-                                           QString::fromLatin1(bytes.toPercentEncoding(" <>")))
+                                      .arg(shown(previous), shown(bytes))
                                       .arg(d.lastCounter.value_or(-1));
 
             // The window starts with what is on disk.
             if (d.ready)
-                QVERIFY2(*d.ready == numberItemValue(previous).value_or(0), qPrintable(where));
+                QVERIFY2(*d.ready == numberItemValue(previous.value_or("")).value_or(0),
+                         qPrintable(where));
             if (!d.lastCounter) {
                 // Nothing shown: the file is as it was, the first start's default, or holds
                 // the one answer in flight, which reaches the disk before the window.
-                const auto before = numberItemValue(previous);
-                const auto after = numberItemValue(bytes);
-                QVERIFY2(bytes == previous || (previous == missing && bytes == firstDefault) ||
+                const auto before = numberItemValue(previous.value_or(""));
+                const auto after = numberItemValue(bytes.value_or(""));
+                QVERIFY2(bytes == previous || (!previous && bytes == firstDefault) ||
                              (after && *after == before.value_or(0) + 1),
                          qPrintable(where));
             } else {
-                const auto value = numberItemValue(bytes);
+                const auto value = numberItemValue(bytes.value_or(""));
                 QVERIFY2(value, qPrintable(where));
                 // Never less than the window showed; at most the answer in flight more.
                 QVERIFY2(*value >= *d.lastCounter, qPrintable(where));

@@ -55,12 +55,12 @@ private slots:
             const QString at = QStringLiteral("at %1 s").arg(second);
 
             // The counter file is written before the window shows the new value.
-            const auto stored = numberItemValue(fileBytes(data + QStringLiteral("/mylevel.ini")));
+            const auto stored = numberItemValue(readFile(data + QStringLiteral("/mylevel.ini")));
             QVERIFY2(stored, qPrintable(at));
             QVERIFY2(*stored >= lastStored && *stored >= d.lastCounter.value_or(0), qPrintable(at));
             lastStored = *stored;
-            QVERIFY2(fileBytes(data + QStringLiteral("/config.ini")) == "12,30\r\n", qPrintable(at));
-            QVERIFY2(fileBytes(data + QStringLiteral("/appuser.ini")) == "1\r\n", qPrintable(at));
+            QVERIFY2(readFile(data + QStringLiteral("/config.ini")) == "12,30\r\n", qPrintable(at));
+            QVERIFY2(readFile(data + QStringLiteral("/appuser.ini")) == "1\r\n", qPrintable(at));
             pss << memoryTreeKb(d.process.processId(), "Pss");
             dirty << memoryTreeKb(d.process.processId(), "Pss_Dirty");
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,17 +9,6 @@
 
 // Small file helpers shared by the storage tests.
 namespace testfiles {
-
-inline bool put(const QString &path, const QByteArray &bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-inline QByteArray get(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Whether a folder really refuses new files: as root, permission bits are ignored.
 inline bool refusesWrites(const QString &folder) {

@@ -6,8 +6,8 @@
 #include <QTest>
 
 using namespace sumwick::storage;
-using testfiles::get;
-using testfiles::put;
+using testsupport::putFile;
+using testsupport::readFile;
 
 Q_DECLARE_METATYPE(QList<sumwick::storage::Child>)
 
@@ -122,7 +122,7 @@ private slots:
     void readFromDisk() {
         QTemporaryDir root;
         QCOMPARE(readChildren(root.path()), QList<Child>{child(1, QStringLiteral("孩子1"), 1)});
-        QVERIFY(put(childrenPath(root.path()), "[2]\r\nname=Bo\r\n"));
+        QVERIFY(putFile(childrenPath(root.path()), "[2]\r\nname=Bo\r\n"));
         QCOMPARE(readChildren(root.path()).size(), 2);
         QCOMPARE(readChildren(root.path()).at(1), child(2, QStringLiteral("Bo"), 2));
     }
@@ -131,15 +131,15 @@ private slots:
         QTemporaryDir dir;
         const QString root = dir.path();
         const QByteArray counter1(" 41 \r\n");
-        QVERIFY(put(DataPaths{root}.mylevel(), counter1));
+        QVERIFY(putFile(DataPaths{root}.mylevel(), counter1));
 
         const auto two = addChild(root, QStringLiteral("  小红  "), 5);
         QVERIFY(two);
         QCOMPARE(*two, child(2, QStringLiteral("小红"), 5));
         // The new child starts with the files a new program folder gets.
-        QCOMPARE(get(DataPaths{root, 2}.mylevel()), QByteArray("0\r\n\x04", 4));
-        QCOMPARE(get(DataPaths{root, 2}.config()), QByteArray("20,20\r\n\0", 8));
-        QCOMPARE(get(childrenPath(root)),
+        QCOMPARE(readFile(DataPaths{root, 2}.mylevel()), QByteArray("0\r\n\x04", 4));
+        QCOMPARE(readFile(DataPaths{root, 2}.config()), QByteArray("20,20\r\n\0", 8));
+        QCOMPARE(readFile(childrenPath(root)),
                  QByteArray("[1]\r\nname=孩子1\r\npicture=1\r\n\r\n[2]\r\nname=小红\r\npicture=5\r\n"));
         const auto three = addChild(root, QStringLiteral("ABCDEFGHIJ"), 99);
         QVERIFY(three);
@@ -156,7 +156,7 @@ private slots:
                                child(3, QStringLiteral("ABCDEFGH"), 7)}));
 
         // Removing child 2 keeps child 3's number and files, and child 1's counter.
-        QVERIFY(put(DataPaths{root, 3}.mylevel(), " 7 \r\n"));
+        QVERIFY(putFile(DataPaths{root, 3}.mylevel(), " 7 \r\n"));
         QVERIFY(!removeChild(root, 1));
         QVERIFY(!removeChild(root, 9));
         QVERIFY(removeChild(root, 2));
@@ -164,15 +164,15 @@ private slots:
         QCOMPARE(readChildren(root),
                  (QList<Child>{child(1, QStringLiteral("大宝"), 1),
                                child(3, QStringLiteral("ABCDEFGH"), 7)}));
-        QCOMPARE(get(DataPaths{root, 3}.mylevel()), QByteArray(" 7 \r\n"));
-        QCOMPARE(get(DataPaths{root}.mylevel()), counter1);
+        QCOMPARE(readFile(DataPaths{root, 3}.mylevel()), QByteArray(" 7 \r\n"));
+        QCOMPARE(readFile(DataPaths{root}.mylevel()), counter1);
 
         // The freed number is used again, but never a folder someone left behind.
         QVERIFY(QDir().mkpath(childFolder(root, 4)));
-        QVERIFY(put(DataPaths{root, 4}.mylevel(), " 300 \r\n"));
+        QVERIFY(putFile(DataPaths{root, 4}.mylevel(), " 300 \r\n"));
         QCOMPARE(addChild(root, QStringLiteral("Kai"), 2)->number, 2);
         QCOMPARE(addChild(root, QStringLiteral("Lu"), 2)->number, 5);
-        QCOMPARE(get(DataPaths{root, 4}.mylevel()), QByteArray(" 300 \r\n"));
+        QCOMPARE(readFile(DataPaths{root, 4}.mylevel()), QByteArray(" 300 \r\n"));
     }
 
     void familyIsCapped() {

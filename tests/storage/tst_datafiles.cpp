@@ -5,8 +5,8 @@
 #include <QTest>
 
 using namespace sumwick::storage;
-using testfiles::get;
-using testfiles::put;
+using testsupport::putFile;
+using testsupport::readFile;
 
 class TstDataFiles : public QObject {
     Q_OBJECT
@@ -18,7 +18,7 @@ private:
     static void prepare(const QString &path, bool exists, const QByteArray &bytes) {
         QFile::remove(path);
         if (exists)
-            QVERIFY(put(path, bytes));
+            QVERIFY(putFile(path, bytes));
     }
 
 private slots:
@@ -69,7 +69,7 @@ private slots:
             QCOMPARE(*fromBytes, line);
 
         const QString path = paths().config();
-        QVERIFY(put(path, data));
+        QVERIFY(putFile(path, data));
         const auto fromFile = readFirstLine(path);
         QCOMPARE(fromFile.has_value(), hasLine);
         if (hasLine)
@@ -151,7 +151,7 @@ private slots:
     }
 
     void readSettingsKeepsCurrentTexts() {
-        QVERIFY(put(paths().config(), "abc\r\n"));
+        QVERIFY(putFile(paths().config(), "abc\r\n"));
         const Settings s = sumwick::storage::readSettings(paths().config(), {"9", "33"});
         QCOMPARE(s.range, QStringLiteral("9"));
         QCOMPARE(s.limit, QStringLiteral("33"));
@@ -178,7 +178,7 @@ private slots:
         QFETCH(bool, due);
         prepare(paths().appuser(), exists, bytes);
         // A counter that would read as non-zero must not leak into the flag's answer.
-        QVERIFY(put(paths().mylevel(), " 41 \r\n"));
+        QVERIFY(putFile(paths().mylevel(), " 41 \r\n"));
         QCOMPARE(sumwick::storage::readReportDue(paths().appuser()), due);
     }
 
@@ -236,7 +236,7 @@ private slots:
         const CounterWrite w = sumwick::storage::writeCounter(paths().mylevel(), myLevel);
         QCOMPARE(w.value, value);
         QVERIFY(w.stored);
-        QCOMPARE(get(paths().mylevel()), after);
+        QCOMPARE(readFile(paths().mylevel()), after);
         // What lands on disk is what the next start shows.
         QCOMPARE(sumwick::storage::readCounter(paths().mylevel()), QString::number(value));
     }
@@ -250,7 +250,7 @@ private slots:
     }
 
     void writeCounterIntoReadOnlyFolder() {
-        QVERIFY(put(paths().mylevel(), " 41 \r\n"));
+        QVERIFY(putFile(paths().mylevel(), " 41 \r\n"));
         const QString data = QFileInfo(paths().mylevel()).absolutePath();
         QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner);
         const bool refuses = testfiles::refusesWrites(data);
@@ -262,7 +262,7 @@ private slots:
             QSKIP("this user writes into read-only folders (root); covered by the missing folder");
         QCOMPARE(w.value, 42);
         QVERIFY(!w.stored);
-        QCOMPARE(get(paths().mylevel()), QByteArray(" 41 \r\n"));
+        QCOMPARE(readFile(paths().mylevel()), QByteArray(" 41 \r\n"));
     }
 
     void autoSave_data() {
@@ -308,8 +308,8 @@ private slots:
         prepare(paths().config(), exists, before);
 
         QVERIFY(sumwick::storage::autoSave(paths(), range, limit, QStringLiteral("1")));
-        QCOMPARE(get(paths().config()), after);
-        QCOMPARE(get(paths().appuser()), QByteArray("\x31\x0D\x0A"));
+        QCOMPARE(readFile(paths().config()), after);
+        QCOMPARE(readFile(paths().appuser()), QByteArray("\x31\x0D\x0A"));
     }
 
     void autoSaveFlag_data() {
@@ -324,9 +324,9 @@ private slots:
         QFETCH(QString, flag);
         QFETCH(QByteArray, after);
         QFETCH(bool, due);
-        QVERIFY(put(paths().appuser(), QByteArray("\x30\x00\x35\x04", 4)));
+        QVERIFY(putFile(paths().appuser(), QByteArray("\x30\x00\x35\x04", 4)));
         QVERIFY(sumwick::storage::autoSave(paths(), "20", "20", flag));
-        QCOMPARE(get(paths().appuser()), after);
+        QCOMPARE(readFile(paths().appuser()), after);
         QCOMPARE(sumwick::storage::readReportDue(paths().appuser()), due);
     }
 
@@ -365,15 +365,15 @@ private slots:
         };
         for (const auto &[path, bytes] : {std::pair{paths().config(), config},
                                           std::pair{paths().appuser(), flag}}) {
-            QVERIFY(put(path, bytes));
+            QVERIFY(putFile(path, bytes));
             QFile f(path);
             QVERIFY(f.open(QIODevice::ReadWrite) &&
                     f.setFileTime(old, QFileDevice::FileModificationTime));
         }
 
         QVERIFY(sumwick::storage::autoSave(paths(), "7", "90", "1"));
-        QCOMPARE(get(paths().config()), QByteArray("7,90\r\n"));
-        QCOMPARE(get(paths().appuser()), QByteArray("1\r\n"));
+        QCOMPARE(readFile(paths().config()), QByteArray("7,90\r\n"));
+        QCOMPARE(readFile(paths().appuser()), QByteArray("1\r\n"));
         QCOMPARE(stamp(paths().config()) != old, configWritten);
         QCOMPARE(stamp(paths().appuser()) != old, flagWritten);
     }
@@ -388,14 +388,14 @@ private slots:
                                     "parents.ini",         "parents.ini.AbC1Ef",
                                     "notes.txt"};
         for (const QString &name : leftovers + others)
-            QVERIFY(put(data.filePath(name), name.toLatin1()));
+            QVERIFY(putFile(data.filePath(name), name.toLatin1()));
         QVERIFY(data.mkdir(QStringLiteral("config.ini.FoLdEr")));
 
         QCOMPARE(sumwick::storage::removeWriteLeftovers(paths()), 4);
         for (const QString &name : leftovers)
             QVERIFY2(!QFileInfo::exists(data.filePath(name)), qPrintable(name));
         for (const QString &name : others) {
-            QCOMPARE(get(data.filePath(name)), name.toLatin1());
+            QCOMPARE(readFile(data.filePath(name)), name.toLatin1());
             QFile::remove(data.filePath(name));
         }
         QVERIFY(QFileInfo(data.filePath(QStringLiteral("config.ini.FoLdEr"))).isDir());

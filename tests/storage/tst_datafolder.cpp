@@ -8,8 +8,8 @@
 #include <QTest>
 
 using namespace sumwick::storage;
-using testfiles::get;
-using testfiles::put;
+using testsupport::putFile;
+using testsupport::readFile;
 
 namespace {
 
@@ -59,7 +59,7 @@ QMap<QString, QByteArray> snapshot(const QString &root) {
     QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        files.insert(QDir(root).relativeFilePath(path), get(path));
+        files.insert(QDir(root).relativeFilePath(path), readFile(path));
     }
     return files;
 }
@@ -79,8 +79,8 @@ private slots:
             QVERIFY2(QFileInfo(dir.filePath(folder)).isDir(), folder);
         const auto files = fixedDefaults();
         for (auto it = files.begin(); it != files.end(); ++it)
-            QCOMPARE(get(dir.filePath(it.key())), it.value());
-        QCOMPARE(get(dir.filePath("inc/read.txt")).size(), 184);
+            QCOMPARE(readFile(dir.filePath(it.key())), it.value());
+        QCOMPARE(readFile(dir.filePath("inc/read.txt")).size(), 184);
         QCOMPARE(written, rewardResourcesPresent() ? 9 : 4);
 
         // What the next steps of start-up read from it: counter 0, settings 20/20, report due.
@@ -99,13 +99,13 @@ private slots:
         QVERIFY(dir.isValid());
         QCOMPARE(writeMissingDefaults(dir.path(), kHomeUrl), 9);
         for (auto it = rewardResources().begin(); it != rewardResources().end(); ++it) {
-            QByteArray expected = get(it.value());
+            QByteArray expected = readFile(it.value());
             QVERIFY(!expected.isEmpty());
             expected.append(QByteArray((4 - expected.size() % 4) % 4, '\0'));
             QCOMPARE(defaultItem(it.key(), kHomeUrl), expected);
-            QCOMPARE(get(dir.filePath(defaultItemPath(it.key()))), expected);
+            QCOMPARE(readFile(dir.filePath(defaultItemPath(it.key()))), expected);
         }
-        QVERIFY(get(dir.filePath("inc/temp/level.html")).contains("gb2312"));
+        QVERIFY(readFile(dir.filePath("inc/temp/level.html")).contains("gb2312"));
     }
 
     void readTextEndsWithHomeUrl_data() {
@@ -136,9 +136,9 @@ private slots:
         QVERIFY(dir.isValid());
         writeMissingDefaults(dir.path(), kHomeUrl);
         // What the child earned and set since the first start.
-        QVERIFY(put(dir.filePath("inc/data/mylevel.ini"), " 41 \r\n"));
-        QVERIFY(put(dir.filePath("inc/data/config.ini"), "7,90\r\n"));
-        QVERIFY(put(dir.filePath("inc/data/appuser.ini"), "1\r\n"));
+        QVERIFY(putFile(dir.filePath("inc/data/mylevel.ini"), " 41 \r\n"));
+        QVERIFY(putFile(dir.filePath("inc/data/config.ini"), "7,90\r\n"));
+        QVERIFY(putFile(dir.filePath("inc/data/appuser.ini"), "1\r\n"));
         const QString deleted = defaultItemPath(item);
         QVERIFY(QFile::remove(dir.filePath(deleted)));
         auto expected = snapshot(dir.path());
@@ -158,7 +158,7 @@ private slots:
         before.insert("inc/data/mylevel.ini", QByteArray());
         before.insert("inc/data/config.ini", "7,90\r\n");
         for (auto it = before.begin(); it != before.end(); ++it)
-            QVERIFY(put(dir.filePath(it.key()), it.value()));
+            QVERIFY(putFile(dir.filePath(it.key()), it.value()));
 
         QCOMPARE(writeMissingDefaults(dir.path(), kHomeUrl), 0);
         QCOMPARE(snapshot(dir.path()), before);
@@ -167,28 +167,28 @@ private slots:
     void fileInPlaceOfFolder() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        QVERIFY(put(dir.filePath("inc/img"), "not a folder"));
+        QVERIFY(putFile(dir.filePath("inc/img"), "not a folder"));
 
         // It counts as present: nothing to create, nothing failed.
         QVERIFY(ensureFolders(dir.path()));
         writeMissingDefaults(dir.path(), kHomeUrl);
-        QCOMPARE(get(dir.filePath("inc/img")), QByteArray("not a folder"));
+        QCOMPARE(readFile(dir.filePath("inc/img")), QByteArray("not a folder"));
         // The rest of the tree is still made and filled.
         QVERIFY(QFileInfo(dir.filePath("inc/temp")).isDir());
         const auto files = fixedDefaults();
         for (auto it = files.begin(); it != files.end(); ++it)
-            QCOMPARE(get(dir.filePath(it.key())), it.value());
+            QCOMPARE(readFile(dir.filePath(it.key())), it.value());
     }
 
     void unwritableRoot() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        QVERIFY(put(dir.filePath("plain-file"), "x"));
+        QVERIFY(putFile(dir.filePath("plain-file"), "x"));
         // A folder below a regular file can never be made, whoever runs the test.
         const QString root = dir.filePath("plain-file/program");
         QVERIFY(!ensureFolders(root));
         QCOMPARE(writeMissingDefaults(root, kHomeUrl), 0);
-        QCOMPARE(get(dir.filePath("plain-file")), QByteArray("x"));
+        QCOMPARE(readFile(dir.filePath("plain-file")), QByteArray("x"));
     }
 
     void chooseDataRoot_data() {
@@ -210,12 +210,12 @@ private slots:
         const QString fallback = dir.filePath("user/data/Sumwick");
 
         if (setup == "tree") {
-            QVERIFY(put(program + "/inc/data/mylevel.ini", " 41 \r\n"));
+            QVERIFY(putFile(program + "/inc/data/mylevel.ini", " 41 \r\n"));
         } else if (setup == "under-file") {
-            QVERIFY(put(dir.filePath("file"), "x"));
+            QVERIFY(putFile(dir.filePath("file"), "x"));
             program = dir.filePath("file/program");
         } else if (setup == "inc-file") {
-            QVERIFY(put(program + "/inc", "x"));
+            QVERIFY(putFile(program + "/inc", "x"));
         } else if (setup == "read-only") {
             QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner);
         }

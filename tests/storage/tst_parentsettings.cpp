@@ -2,6 +2,7 @@
 // without losing the others or the lines a parent added.
 
 #include "sumwick/storage/parentsettings.h"
+#include "files.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,10 +13,7 @@ using namespace sumwick::storage;
 
 namespace {
 
-QByteArray bytesOf(const QString &path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+using testsupport::readFile;
 
 } // namespace
 
@@ -105,7 +103,7 @@ private slots:
             f.write(before);
         }
         QVERIFY(writeParentSetting(path, key, value));
-        QCOMPARE(bytesOf(path), after);
+        QCOMPARE(readFile(path), after);
     }
 
     void unwritablePlaceFailsAndKeepsTheFile() {

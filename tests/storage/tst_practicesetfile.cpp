@@ -31,7 +31,7 @@ QByteArray stderrOf(F &&call)
     std::fflush(stderr);
     dup2(saved, fileno(stderr));
     close(saved);
-    return testfiles::get(capture.fileName());
+    return testsupport::readFile(capture.fileName());
 }
 
 } // namespace
@@ -138,7 +138,7 @@ private slots:
         sets << odd;
         for (const PracticeSet &s : sets) {
             QVERIFY(storage::writePracticeSet(dir.path(), s));
-            const QByteArray bytes = testfiles::get(storage::practiceSetPath(dir.path()));
+            const QByteArray bytes = testsupport::readFile(storage::practiceSetPath(dir.path()));
             QVERIFY(bytes.endsWith("\r\n"));
             QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
             const QByteArray printed = stderrOf([&] {
@@ -163,7 +163,7 @@ private slots:
     void invalidValuesNamedInOneLine()
     {
         QTemporaryDir dir;
-        QVERIFY(testfiles::put(storage::practiceSetPath(dir.path()), "carry=maybe\nround=-3\nterms=3\n"));
+        QVERIFY(testsupport::putFile(storage::practiceSetPath(dir.path()), "carry=maybe\nround=-3\nterms=3\n"));
         std::optional<PracticeSet> read;
         const QByteArray printed = stderrOf([&] { read = storage::readPracticeSet(dir.path()); });
         QCOMPARE(printed, QByteArray("sumwick: practiceset.ini: invalid values replaced by their defaults: "

@@ -22,10 +22,12 @@ ProgramLayout findLayout(const QString &programFolder, const QString &privateLib
 ProgramLayout currentLayout();
 
 // The folder that holds inc/. Installed: always userFolder (never the system's program folder,
-// even for root). Otherwise the program folder while it takes writes, else userFolder.
-QString dataRoot(const ProgramLayout &layout, const QString &userFolder);
+// even for root). Otherwise the program folder while it takes writes, else userFolder. With
+// make, the folder it chooses is made (the window's start); without, nothing is made and the
+// write bits decide (the command line, the look for a family before the first frame).
+QString dataRoot(const ProgramLayout &layout, const QString &userFolder, bool make = true);
 
 // The data root of the running program, for the window and for work without a window.
-QString dataRoot();
+QString dataRoot(bool make = true);
 
 } // namespace sumwick::app

@@ -77,7 +77,7 @@ private:
 
 // What a click on a kind's button starts.
 struct Choice {
-    enum Source { Plain, Set, Missed };
+    enum Source { Plain, Set, Missed, Adaptive };
     bool leftOut = false; // the practice set leaves the kind out: nothing starts
     Source source = Plain;
     // The question to show. A plain draw's holds the drawn operands (two or three, by the
@@ -98,10 +98,16 @@ struct ChoiceSources {
     std::optional<PracticeSet> set;
     // The missed fact due at this kind and range (错题重练 on), longest waiting first.
     std::function<std::optional<Fact>(int kind, int range)> missedFact;
+    // 智能练习 on: the question the child's own record asks for next, within the range or
+    // the set; none leaves the usual choice.
+    std::function<std::optional<Question>(Kind kind, int range, const PracticeSet *set,
+                                          RandomSource &rng)>
+        adaptive;
 };
 
-// The next question of a kind: a kind the set leaves out starts nothing; a due missed fact
-// comes back (inside the set when one is on); a set draws by its rules; otherwise the
+// The next question of a kind: a kind the set leaves out starts nothing; 智能练习 chooses
+// when it is on; a due missed fact comes back (inside the set when one is on); a set draws
+// by its rules; otherwise the
 // window's plain draw, two operands on an even second and three on an odd one. The random
 // source is reseeded once, before the draw.
 Choice choose(Kind kind, int range, int second, RandomSource &rng, const ChoiceSources &sources);

@@ -37,6 +37,12 @@ class UsageReport;
 
 namespace sumwick::form {
 
+// The day's practice with 智能练习, as the light on the window shows it.
+struct DayLight {
+    double done = 0;      // share of the day's goal, 0..1
+    bool reached = false; // the goal is reached: "今天的练习完成啦"
+};
+
 struct FormEnv {
     // The second of the current minute, 0..59.
     std::function<int()> secondOfMinute;
@@ -70,6 +76,13 @@ struct FormEnv {
         choose;
     // The kinds (1..4) the practice set leaves out, so their buttons grey out; unset: none.
     std::function<QList<int>()> kindsLeftOut;
+    // 智能练习 on: the day's practice for the light the child sees (how much of the day's
+    // goal is done, 0..1, and whether it is reached); none (or unset): no light.
+    std::function<std::optional<DayLight>()> dayLight;
+    // 智能练习 on: true when a short typing warm-up is due before the next question; the
+    // child's typing time it measured (median ms to type a number shown) goes to typingMeasured.
+    std::function<bool()> warmUpDue;
+    std::function<void(qint64 ms)> typingMeasured;
     // Runs when a question appears, an outcome shows (with it, never before) and the counter
     // gains a sun, medal or cup: what the sound module plays. Must return at once.
     std::function<void(const voice::SoundCue &)> sound;

@@ -2,77 +2,36 @@
 
 // The parents' corner: a window of its own over the game window, behind a small gate. It
 // shows the figures of the answer history (periods, the last 30 days as a chart, kinds, the
-// most-missed facts), the practice switch, and exports the history as CSV and the report as
-// PDF. Everything it reads and clears goes through the history library; the reward counter
-// is never touched.
+// most-missed facts), the practice and sound switches, and a button for each of its screens
+// (pages.h). Everything it reads and clears goes through the history library; the reward
+// counter is never touched.
+//
+// Its parts each have a file: env (what it is given), gate (the question before it opens),
+// report and dayschart (the figures as tables, chart and PDF), exports (CSV and PDF),
+// practiceswitch and soundswitches (the child's switches), pages (the list of its buttons),
+// and the screens they open.
 
-#include "sumwick/history/history.h"
+#include "sumwick/parents/env.h"
 #include "sumwick/storage/children.h"
 
-#include <QDate>
-#include <QDialog>
 #include <QFuture>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QChart;
 class QChartView;
-class QCheckBox;
 class QComboBox;
 class QGridLayout;
 class QImage;
 class QLabel;
-class QLineEdit;
-class QTableWidget;
 
 namespace sumwick::parents {
 
+class PracticeSwitch;
 class SoundSwitches;
-
-struct CornerEnv {
-    // The folder that holds the data tree "inc".
-    QString dataRoot;
-    // The child at the game window the corner was opened over.
-    int child = 1;
-    std::function<QDate()> today;
-    // Where to save a file; empty when the parent cancels.
-    std::function<QString(QWidget *parent, const QString &title, const QString &suggested,
-                          const QString &filter)>
-        saveFileName;
-    // A question with a yes button named `yes` and a cancel button; true for yes.
-    std::function<bool(QWidget *parent, const QString &title, const QString &text,
-                       const QString &yes)>
-        confirm;
-    std::function<void(QWidget *parent, const QString &title, const QString &text)> message;
-    // The game window's own history store, the one that writes, clears and moves a damaged
-    // file aside. Unset: the corner opens one of its own when it must change the file.
-    std::function<history::Store *()> store;
-
-    // The system date, the platform's file dialog and message boxes.
-    static CornerEnv system(const QString &dataRoot);
-};
-
-// A multiplication of two numbers from 6 to 9, typed as a number. Any wrong answer closes
-// it; it accepts only the right one.
-class Gate : public QDialog {
-    Q_OBJECT
-public:
-    Gate(int a, int b, QWidget *parent = nullptr);
-    // Two fresh numbers.
-    explicit Gate(QWidget *parent = nullptr);
-
-    QString question() const;
-    QLineEdit *answerBox() const { return answer_; }
-
-private:
-    void check();
-
-    int a_, b_;
-    QLabel *question_ = nullptr;
-    QLineEdit *answer_ = nullptr;
-};
+struct CornerPage;
+struct ReportTables;
 
 // The report of the history, read on a worker thread with a read-only connection of its
 // own (it never changes the file), so that the corner need not wait for it once the gate
@@ -89,6 +48,7 @@ class Corner : public QWidget {
     Q_OBJECT
 public:
     // With `ahead`, the first figures are those it reads; otherwise the corner reads them.
+    // Its save dialogs remember their folder while it is open (rememberSaveFolder).
     explicit Corner(CornerEnv env, QWidget *parent = nullptr, QFuture<ReportRead> ahead = {});
     ~Corner() override;
 
@@ -117,26 +77,38 @@ public:
     int shownChild() const { return shown_; }
     QComboBox *childBox() const { return childBox_; }
 
+    // What the corner was given: its child is the one at the game.
+    const CornerEnv &env() const { return env_; }
+    // The same for the child whose figures are shown, as the screens it opens take it.
+    CornerEnv shownEnv() const;
+    // The child whose figures are shown where there is a family; none for a single child,
+    // whose figures are the whole history's.
+    std::optional<int> figuresChild() const;
+    // Reads the family again after the family page changed it.
+    void familyChanged();
+
 signals:
     // busy() has turned false.
     void settled();
 
 private:
+    // One more button, in the next cell of the buttons' box.
+    void addPage(const CornerPage &page);
     void read(QFuture<ReportRead> future, std::function<void(const ReportRead &)> then);
+    // Turns the buttons off for a read or an export; done() turns them on after the last.
+    void start();
+    void done();
     void showRead(const ReportRead &r);
     void showReport(const history::Report &r);
     void showUnreadable(const ReportRead &r);
     // The report page, then the mastery grid as drawn on a page of its own.
     void writePdf(const QString &path, const QImage &mastery);
-    void done();
     history::Store *store();
 
     bool isFamily() const { return family_.size() >= 2; }
     QString shownName() const;
     // The choice of child at the top, made when the family has two or more children.
     void fillChildBox();
-    // Reads the family again after the family page changed it.
-    void familyChanged();
 
     CornerEnv env_;
     std::unique_ptr<history::Store> ownStore_;
@@ -153,29 +125,13 @@ private:
 
     QLabel *title_ = nullptr;
     QLabel *notice_ = nullptr;
-    QTableWidget *periods_ = nullptr;
+    std::unique_ptr<ReportTables> tables_;
     QLabel *stars_ = nullptr;
-    QTableWidget *kinds_ = nullptr;
-    QTableWidget *missed_ = nullptr;
     QChartView *chartView_ = nullptr;
-    QCheckBox *practice_ = nullptr;
-    QLabel *practising_ = nullptr;
+    PracticeSwitch *practice_ = nullptr;
+    QGridLayout *buttons_ = nullptr;
     QLabel *status_ = nullptr;
     QList<QWidget *> actions_;
 };
-
-// The report as an HTML page, the body of the PDF: the chart stands in as the image
-// resource named by chartImage. With a family, the page names the child it is about.
-QString reportHtml(const history::Report &r, const QDate &today, bool practiceOn,
-                   const QString &chartImage, const QString &childName = {});
-
-// The chart of the last 30 days: one stacked bar per day, right, wrong and time-out.
-QChart *makeDaysChart(const QList<history::DayBar> &days);
-
-// The gate over the game window; the corner after a right answer. One corner at a time:
-// a second opening brings the open one to the front. While the gate or the corner is open
-// the game window's question clock stands (its slots holdQuestionClock() and
-// releaseQuestionClock(), where it has them).
-void openThroughGate(QWidget *gameWindow, CornerEnv env);
 
 } // namespace sumwick::parents

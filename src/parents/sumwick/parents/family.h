@@ -5,7 +5,8 @@
 // add a child, rename, change the picture, remove after a confirmation that names what
 // goes. The figures come from history and storage; this page only shows and asks.
 
-#include "sumwick/parents/corner.h"
+#include "sumwick/parents/env.h"
+#include "sumwick/history/history.h"
 #include "sumwick/storage/children.h"
 
 #include <QWidget>
@@ -69,5 +70,8 @@ private:
     QTableWidget *table_ = nullptr;
     QLabel *status_ = nullptr;
 };
+
+// The page as a window of its own over `parent`, gone when closed.
+FamilyPage *openFamilyPage(FamilyEnv env, QWidget *parent);
 
 } // namespace sumwick::parents

@@ -3,7 +3,7 @@
 // The corner's door to the practice set (练习单): the child's questions follow the set while
 // its file is there. Saving writes the file and so turns the set on; 不用练习单 removes it.
 
-#include "sumwick/parents/corner.h"
+#include "sumwick/parents/env.h"
 
 #include <QDialog>
 

@@ -4,7 +4,7 @@
 // one, else a ready-made one, editable here), how many questions and sheets, the first
 // sheet's number, and saving the PDF.
 
-#include "sumwick/parents/corner.h"
+#include "sumwick/parents/env.h"
 
 #include <QDialog>
 

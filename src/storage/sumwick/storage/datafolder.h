@@ -7,7 +7,7 @@ namespace sumwick::storage {
 
 // The data root: the program folder when the data tree there exists or can be made and
 // written, otherwise the fallback (the per-user data folder).
-QString chooseDataRoot(const QString &programFolder, const QString &fallback);
+QString chooseDataRoot(const QString &programFolder, const QString &fallback, bool make = true);
 
 // Creates inc, inc/data, inc/temp and inc/img below root where missing (a file of the same
 // name counts as present). false when a folder could not be created.

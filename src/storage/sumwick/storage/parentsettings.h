@@ -17,9 +17,11 @@ struct ParentSettings {
     bool voice = false;     // 朗读: questions and outcomes read aloud
     int voiceSpeed = 100;   // per cent of the normal pace, voiceSpeedMin..voiceSpeedMax
     bool adaptive = false;  // 智能练习: questions chosen from the child's own record
+    int goalAnswers = 0;    // the day's goal with 智能练习: this many fluent answers; 0: 10 minutes
 
     static constexpr int voiceSpeedMin = 50;
     static constexpr int voiceSpeedMax = 150;
+    static constexpr int goalAnswersMax = 500;
 };
 
 // Every switch of parents.ini: its key and where it lives in ParentSettings (whose member

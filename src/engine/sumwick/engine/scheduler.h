@@ -1,0 +1,275 @@
+#pragma once
+
+// 智能练习: chooses each question from the child's own record of answer times.
+//
+// One Scheduler per child, used on one thread. add() brings it up to date at every answer, so
+// choosing costs the same however long the history is; next() changes no state (it keeps only
+// a cache of each scope's questions, listed once). Built again from the history at start
+// (replay), it equals the one kept live, since add() is the only thing that changes it.
+//
+// What is tracked is a fact, not a question: 3 × 7, 7 × 3, 21 ÷ 7 and 21 ÷ 3 are one 口诀
+// fact; 8 + 5, 5 + 8, 13 − 5 and 13 − 8 are one number family. Past 20 there are too many
+// families to learn one by one (every pair up to 999), and a child's time on 47 + 38 is
+// mostly its units column, so such sums and differences are tracked by that column's fact and
+// whether the question carries or borrows somewhere (Track::Units; products with a factor past
+// 20 likewise by their units digits). A three-operand question is two steps whose times cannot
+// be told apart, so it is tracked only by its shape: its signs, whether it carries or borrows,
+// and the size of its largest number (Track::Shape).
+//
+// Choosing, at each question: a missed fact comes back after two other questions; otherwise a
+// fact never seen (a few a day, in 口诀 order), or the one whose weighted answer time plus a
+// term growing with the days since it was seen is highest, never one of the last 10 asked.
+// ×1 (and ×0) facts retire after one fluent answer and come back for a check after a week.
+// When every fact was asked lately or is retired (a small practice set), the one asked longest
+// ago comes. Only questions the game could ask at the number range (drawOperands' rules), or
+// that obey the practice set, are ever returned; the order or inverse of a fact, and the blank
+// where a set allows several, are drawn at random. A scope too wide to list (three operands
+// past range 20, two past range 100) is chosen from 32 of the game's own draws instead.
+
+#include "sumwick/engine/answer.h"
+#include "sumwick/engine/practiceset.h"
+#include "sumwick/engine/random.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace sumwick::engine {
+
+enum class Grade { Fluent, Slow, Miss };
+
+// Fluent: right within fluencyMs plus the child's own typing time; Slow: right but slower;
+// Miss: wrong or timed out.
+Grade grade(const Answer &answer, qint64 fluencyMs, qint64 typingMs);
+
+// The knowledge a question practises.
+enum class Track : quint8 {
+    Fact,  // x ∘ y itself: a 口诀 fact, or a number family whose sum is at most 20
+    Units, // a bigger two-operand question by its units digits x ∘ y and `carries`
+    Shape, // a three-operand question: x the two signs (first kind × 10 + second kind),
+           // y the size of its largest number (0: up to 10, 1: 20, 2: 100, 3: more)
+};
+enum class Family : quint8 { Sums = 1, Products = 3 }; // +/− share one, ×/÷ the other
+
+struct FactKey {
+    Family family = Family::Sums;
+    Track track = Track::Fact;
+    bool carries = false; // Units, Shape: carries or borrows in some column of some step
+    qint16 x = 0;         // Fact, Units: the smaller number, x <= y
+    qint16 y = 0;
+    bool operator==(const FactKey &) const = default;
+};
+size_t qHash(const FactKey &key, size_t seed = 0) noexcept;
+
+// The fact a question practises; none for a question no game could show.
+std::optional<FactKey> factKeyOf(const Question &question);
+// Before in 口诀 order (1 × 1, 1 × 2, 2 × 2, 1 × 3 ...); sums by their total.
+bool factBefore(const FactKey &a, const FactKey &b);
+// "3 × 7", "5 + 8", "个位 7 + 8（进位）", "连加（20以内，进位）": the fact as a parent reads it.
+QString factText(const FactKey &key);
+// A ×1 or ×0 fact: retired after one fluent answer.
+bool isTrivial(const FactKey &key);
+
+struct SchedulerSettings {
+    qint64 fluencyMs = 3000;  // right within this (plus typingMs) is fluent
+    qint64 typingMs = 0;      // the child's typing time, measured elsewhere
+    qint64 missMs = 10000;    // the time a miss counts as in the weighted time
+    double weight = 0.5;      // the weight of the newest answer in the weighted time
+    double growthPerDay = 1.0; // seconds of priority added per day since a fact was seen
+    int window = 10;          // a fact never comes back within this many questions
+    int missedGap = 2;        // a missed fact comes back after this many other questions
+    int newPerDay = 4;        // never-seen facts brought in first each day
+    int trivialCheckDays = 7; // a retired ×1 fact is checked again after this many days
+    bool operator==(const SchedulerSettings &) const = default;
+};
+
+// The FSRS-6 memory of a fact (difficulty 1..10, stability in days), with its published
+// default parameters. It gives dates and forecasts shown to parents only: choosing a question
+// never reads it, so no fact is ever skipped on a forecast. Grades map to its ratings as
+// Miss = again, Slow = hard, Fluent = good.
+struct Memory {
+    double stability = 0;
+    double difficulty = 0;
+    bool operator==(const Memory &) const = default;
+};
+// The chance of recall after this many days at this stability.
+double fsrsRetrievability(double days, double stability);
+// The memory after an answer of this grade, given the days since the last one (none for a
+// fact's first answer).
+Memory fsrsNext(const std::optional<Memory> &before, double daysSince, Grade grade);
+
+struct FactState {
+    double weightedMs = 0;   // exponentially weighted answer time, a miss as missMs
+    QDateTime lastSeen;
+    QDate firstSeen;
+    int seen = 0;
+    qint64 lastAnswer = -1;  // the number of the answer (from 0) that last practised it
+    Grade last = Grade::Miss;
+    bool everFluent = false;
+    Memory memory;
+    bool operator==(const FactState &) const = default;
+};
+
+// What a mastery view shows of one fact.
+struct FactView {
+    FactKey key;
+    FactState state;
+    bool fluent = false;
+    bool due = false;
+    QDate nextReview; // the day it is due, today or later
+};
+
+struct Tally {
+    int fluent = 0;
+    int total = 0;
+    bool operator==(const Tally &) const = default;
+};
+
+// Today's practice, for a progress light.
+struct DayProgress {
+    QDate date;
+    qint64 practiceMs = 0; // time spent answering
+    int answers = 0;
+    int fluent = 0;
+    bool operator==(const DayProgress &) const = default;
+};
+
+struct DailyGoal {
+    enum class Measure { Minutes, FluentAnswers };
+    Measure measure = Measure::Minutes;
+    int target = 10;
+};
+
+// Where questions may come from: the game's own draw at a number range with two or three
+// operands, or a practice set's rules.
+struct Scope {
+    Kind kind = Kind::Addition;
+    int range = 20;
+    int terms = 2;
+    std::optional<PracticeSet> set;
+    bool operator==(const Scope &) const = default;
+
+    static Scope plain(Kind kind, int range, int terms = 2) { return {kind, range, terms, {}}; }
+    static Scope ofSet(Kind kind, const PracticeSet &set) { return {kind, 0, set.terms, set}; }
+};
+
+// True when the game could show this question at this range with the result asked for: its
+// fact passes canAsk(const Fact &, int) of chooser.h (drawOperands' rules), the same rule that
+// brings a missed fact back.
+bool canAsk(const Question &question, int range);
+// True when the question may come from the scope.
+bool inScope(const Question &question, const Scope &scope);
+
+struct Answered {
+    Answer answer;
+    QDateTime when;
+};
+
+class Scheduler {
+public:
+    explicit Scheduler(SchedulerSettings settings = {}) : settings_(settings) {}
+
+    // The state the answers build, oldest first: equal to one kept live through add().
+    static Scheduler replay(const QList<Answered> &answers, SchedulerSettings settings = {});
+
+    const SchedulerSettings &settings() const { return settings_; }
+    // New settings (the child's typing time, measured again) grade the answers from now on.
+    void setSettings(const SchedulerSettings &settings) { settings_ = settings; }
+
+    Grade gradeOf(const Answer &answer) const;
+    void add(const Answer &answer, const QDateTime &when);
+
+    // The next question of the scope, or none when the scope allows no question.
+    std::optional<Question> next(const Scope &scope, const QDateTime &now,
+                                 RandomSource &rng) const;
+
+    // The facts this scope can ask, in 口诀 order (for a mastery view of a practice set).
+    // Empty for a scope too large to list, whose questions next() samples instead.
+    QList<FactKey> factsOf(const Scope &scope) const;
+
+    std::optional<FactState> state(const FactKey &key) const;
+    // Every fact seen so far, in 口诀 order.
+    QList<FactView> facts(const QDateTime &now) const;
+    FactView view(const FactKey &key, const QDateTime &now) const;
+    double priority(const FactKey &key, const QDateTime &now) const; // seconds
+    bool isRetired(const FactKey &key, const QDateTime &now) const;
+
+    // Fluent facts of the 45 口诀 facts, of one table (the 9 facts with that factor), and of
+    // the 121 number families within 20.
+    Tally rhymeTally() const;
+    Tally tableTally(int table) const;
+    Tally familyTally() const;
+
+    // FSRS-6's chance that the fact is recalled at a time (0 for a fact never seen), and how
+    // many of the 45 口诀 facts fluent now it expects to stay so after `days` without practice.
+    double recallChance(const FactKey &key, const QDateTime &at) const;
+    double rhymesKept(const QDateTime &now, int days) const;
+
+    DayProgress progress(const QDate &day) const;
+    bool goalReached(const DailyGoal &goal, const QDate &day) const;
+
+    qint64 answered() const { return state_.answered; }
+
+    bool operator==(const Scheduler &other) const
+    {
+        return settings_ == other.settings_ && state_ == other.state_;
+    }
+
+private:
+    struct Missed {
+        FactKey key;
+        Question question;
+        qint64 at = 0; // the number of the missed answer
+        bool operator==(const Missed &) const = default;
+    };
+    struct State {
+        QHash<FactKey, FactState> facts;
+        qint64 answered = 0;
+        QList<FactKey> recent; // the last `window` facts answered, oldest first
+        QList<Missed> missed;  // oldest first, one per fact
+        QDate newDay;
+        int newOnDay = 0;
+        DayProgress today;
+        bool operator==(const State &) const = default;
+    };
+    // A listed question in 8 bytes: a wide scope lists tens of thousands.
+    struct Packed {
+        std::array<qint16, 3> operands{};
+        quint8 count = 2;
+        char second = 0; // the second sign of three operands, ASCII
+        quint8 blank = 0;
+    };
+    struct Group {
+        FactKey key;
+        QList<Packed> questions;
+    };
+    struct Grouper {
+        QHash<FactKey, int> at;
+        QList<Group> groups;
+        void add(const Question &question);
+        QList<Group> finish(); // in 口诀 order
+    };
+    struct Candidates {
+        Scope scope;
+        bool sampled = false;
+        QList<Group> groups; // in 口诀 order
+    };
+
+    const Candidates &candidatesOf(const Scope &scope) const;
+
+    std::optional<Question> realize(const Group &group, const Scope &scope,
+                                    RandomSource &rng) const;
+    bool isFluent(const FactState &s) const;
+    double thresholdSeconds() const;
+    Tally tally(bool (*member)(const FactKey &, int), int arg) const;
+
+    SchedulerSettings settings_;
+    State state_;
+    mutable QList<Candidates> cache_; // a few scopes' candidates; never part of the state
+};
+
+} // namespace sumwick::engine

@@ -1,0 +1,65 @@
+#include "sumwick/form/fonts.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QMutex>
+
+namespace sumwick::form {
+
+QString carriedFamily(Carried face)
+{
+    switch (face) {
+    case Carried::Chinese: return QStringLiteral("Sumwick CJK");
+    case Carried::Digits: return QStringLiteral("Sumwick Digits");
+    case Carried::Names: return QStringLiteral("Sumwick Names");
+    }
+    return {};
+}
+
+void loadCarried(Carried face)
+{
+    static QMutex mutex; // worksheets are drawn on a worker
+    static bool loaded[3] = {false, false, false};
+    const int i = static_cast<int>(face);
+    const QMutexLocker lock(&mutex);
+    if (loaded[i])
+        return;
+    loaded[i] = true;
+    static const char *const files[3] = {":/fonts/SumwickCJK-Bold.otf",
+                                         ":/fonts/SumwickDigits-Bold.ttf",
+                                         ":/fonts/SumwickNames-Bold.otf"};
+    QFontDatabase::addApplicationFont(QString::fromLatin1(files[i]));
+}
+
+QFont carriedBoldPixels(Carried face, const QString &designed, int pixels)
+{
+    QFont f;
+    f.setFamilies({carriedFamily(face), designed});
+    f.setPixelSize(pixels);
+    f.setBold(true);
+    return f;
+}
+
+QFont carriedBold(Carried face, const QString &designed, double points)
+{
+    return carriedBoldPixels(face, designed, static_cast<int>(points * 96.0 / 72.0 + 0.5));
+}
+
+QFont desktopFont(Carried face, qreal scale)
+{
+    loadCarried(face);
+    QFont f = QApplication::font();
+    const QString carried = carriedFamily(face);
+    QStringList families = f.families();
+    if (families.isEmpty())
+        families << f.family();
+    families.removeAll(carried);
+    families << QStringLiteral("Noto Sans CJK SC") << QStringLiteral("Source Han Sans SC")
+             << QStringLiteral("Microsoft YaHei") << QStringLiteral("PingFang SC") << carried;
+    f.setFamilies(families);
+    if (scale != 1.0 && f.pointSizeF() > 0)
+        f.setPointSizeF(f.pointSizeF() * scale);
+    return f;
+}
+
+} // namespace sumwick::form

@@ -1,0 +1,446 @@
+#include "sumwick/engine/scheduler.h"
+
+#include <QSet>
+#include <QTest>
+
+using namespace sumwick::engine;
+
+Q_DECLARE_METATYPE(Outcome)
+Q_DECLARE_METATYPE(Grade)
+Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(Scope)
+Q_DECLARE_METATYPE(Question)
+
+namespace {
+
+const QDateTime kMorning(QDate(2026, 3, 2), QTime(8, 0), Qt::UTC);
+
+Question question(Kind kind, QList<int> operands)
+{
+    auto q = makeQuestion(kind, operands, kindSigns(kind, int(operands.size())), 0);
+    Q_ASSERT(q);
+    return *q;
+}
+
+Answer answer(const Question &q, Outcome outcome, qint64 ms)
+{
+    Answer a = answerOf(q);
+    a.outcome = outcome;
+    a.ms = ms;
+    if (outcome != Outcome::Timeout)
+        a.answer = QString::number(outcome == Outcome::Right ? q.answer : q.answer + 1);
+    return a;
+}
+
+FactKey rhyme(int x, int y)
+{
+    return FactKey{Family::Products, Track::Fact, false, qint16(std::min(x, y)), qint16(std::max(x, y))};
+}
+
+PracticeSet factorRange(int lo, int hi)
+{
+    PracticeSet s;
+    s.kinds = {false, false, true, true};
+    s.byRange = true;
+    s.factorMin = lo;
+    s.factorMax = hi;
+    return s;
+}
+
+// The numbers of a question as the game's plain draw gives them, for comparing sets.
+QList<int> numbers(const Question &q) { return q.operands; }
+
+} // namespace
+
+class TestScheduler : public QObject {
+    Q_OBJECT
+private slots:
+    void grading_data();
+    void grading();
+    void factAndInverseShareState_data();
+    void factAndInverseShareState();
+    void priorityOrder();
+    void noFactWithinTenQuestions();
+    void missedFactComesBackAfterTwo();
+    void trivialFactsRetireAndAreCheckedWeekly();
+    void replayEqualsLive();
+    void plainCandidatesAreTheGamesDraw_data();
+    void plainCandidatesAreTheGamesDraw();
+    void setCandidatesObeyTheSet_data();
+    void setCandidatesObeyTheSet();
+    void talliesAndDailyGoal();
+    void fsrsForecast();
+};
+
+void TestScheduler::grading_data()
+{
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<int>("ms");
+    QTest::addColumn<int>("typing");
+    QTest::addColumn<Grade>("expected");
+    QTest::newRow("1 ms inside") << Outcome::Right << 2999 << 0 << Grade::Fluent;
+    QTest::newRow("at the fluency time") << Outcome::Right << 3000 << 0 << Grade::Fluent;
+    QTest::newRow("1 ms over") << Outcome::Right << 3001 << 0 << Grade::Slow;
+    QTest::newRow("typing time added") << Outcome::Right << 3800 << 800 << Grade::Fluent;
+    QTest::newRow("1 ms over with typing") << Outcome::Right << 3801 << 800 << Grade::Slow;
+    QTest::newRow("wrong, however quick") << Outcome::Wrong << 900 << 0 << Grade::Miss;
+    QTest::newRow("time-out") << Outcome::Timeout << 20000 << 0 << Grade::Miss;
+    QTest::newRow("time-out with typing") << Outcome::Timeout << 2000 << 800 << Grade::Miss;
+}
+
+void TestScheduler::grading()
+{
+    QFETCH(Outcome, outcome);
+    QFETCH(int, ms);
+    QFETCH(int, typing);
+    QFETCH(Grade, expected);
+    const Answer a = answer(question(Kind::Multiplication, {3, 7}), outcome, ms);
+    QCOMPARE(grade(a, 3000, typing), expected);
+    SchedulerSettings settings;
+    settings.typingMs = typing;
+    QCOMPARE(Scheduler(settings).gradeOf(a), expected);
+}
+
+void TestScheduler::factAndInverseShareState_data()
+{
+    QTest::addColumn<QList<Question>>("questions");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Question>("neighbour");
+    QTest::newRow("口诀 3 × 7") << QList<Question>{question(Kind::Multiplication, {3, 7}),
+                                                   question(Kind::Multiplication, {7, 3}),
+                                                   question(Kind::Division, {21, 7}),
+                                                   question(Kind::Division, {21, 3})}
+                                << QStringLiteral("3 × 7") << question(Kind::Multiplication, {3, 8});
+    QTest::newRow("family 5 + 8") << QList<Question>{question(Kind::Addition, {8, 5}),
+                                                     question(Kind::Addition, {5, 8}),
+                                                     question(Kind::Subtraction, {13, 5}),
+                                                     question(Kind::Subtraction, {13, 8})}
+                                  << QStringLiteral("5 + 8") << question(Kind::Subtraction, {13, 4});
+    QTest::newRow("units 7 + 8, carrying") << QList<Question>{question(Kind::Addition, {47, 38}),
+                                                              question(Kind::Addition, {27, 68}),
+                                                              question(Kind::Subtraction, {85, 38})}
+                                           << QStringLiteral("个位 7 + 8（进位或退位）")
+                                           << question(Kind::Addition, {47, 32});
+    QTest::newRow("连加 within 20, carrying") << QList<Question>{question(Kind::Addition, {7, 5, 3}),
+                                                                question(Kind::Addition, {2, 9, 6})}
+                                              << QStringLiteral("连加（20以内，进位或退位）")
+                                              << question(Kind::Addition, {7, 1, 1});
+}
+
+void TestScheduler::factAndInverseShareState()
+{
+    QFETCH(QList<Question>, questions);
+    QFETCH(QString, text);
+    QFETCH(Question, neighbour);
+    Scheduler s;
+    QDateTime when = kMorning;
+    for (const Question &q : questions) {
+        s.add(answer(q, Outcome::Right, 4000), when);
+        when = when.addSecs(10);
+    }
+    const auto key = factKeyOf(questions.first());
+    QVERIFY(key);
+    QCOMPARE(factText(*key), text);
+    for (const Question &q : questions)
+        QCOMPARE(factKeyOf(q), key);
+    QCOMPARE(s.state(*key)->seen, int(questions.size()));
+    QCOMPARE(s.facts(when).size(), 1);
+    QVERIFY(factKeyOf(neighbour) != key);
+}
+
+void TestScheduler::priorityOrder()
+{
+    // 3 × 3 slowest today, 3 × 4 quick but five days unseen, 4 × 4 in between today; window
+    // off, so the order alone decides.
+    SchedulerSettings settings;
+    settings.window = 0;
+    settings.growthPerDay = 0.5;
+    settings.newPerDay = 3;
+    Scheduler s(settings);
+    const QDateTime day0 = kMorning;
+    const QDateTime day5 = kMorning.addDays(5);
+    s.add(answer(question(Kind::Multiplication, {3, 4}), Outcome::Right, 2000), day0);
+    s.add(answer(question(Kind::Multiplication, {3, 3}), Outcome::Right, 6000), day5);
+    s.add(answer(question(Kind::Multiplication, {4, 4}), Outcome::Right, 4000), day5);
+    const QDateTime now = day5.addSecs(60);
+    QCOMPARE(s.priority(rhyme(3, 3), now), 6.0 + 0.5 * 60 / 86400);
+    QCOMPARE(s.priority(rhyme(3, 4), now), 2.0 + 0.5 * (5 + 60.0 / 86400));
+    QVERIFY(s.priority(rhyme(4, 4), now) < s.priority(rhyme(3, 4), now));
+
+    SeededRandom rng(1);
+    const Scope small = Scope::ofSet(Kind::Multiplication, factorRange(3, 4));
+    QCOMPARE(factKeyOf(*s.next(small, now, rng)), rhyme(3, 3));
+
+    // Never-seen facts first, in 口诀 order, while today's new ones are few.
+    const Scope wider = Scope::ofSet(Kind::Multiplication, factorRange(3, 5));
+    QCOMPARE(factKeyOf(*s.next(wider, now, rng)), rhyme(3, 5));
+    // With today's share of new facts used up (3 today), a slow fact goes before a new one...
+    Scheduler later = s;
+    later.add(answer(question(Kind::Multiplication, {5, 3}), Outcome::Right, 2500), day5);
+    QCOMPARE(factKeyOf(*later.next(wider, now, rng)), rhyme(3, 3));
+    // ...and once nothing seen is slower than fluent, the next new fact comes in.
+    for (const auto &[x, y] : {std::pair{3, 3}, {3, 4}, {4, 4}})
+        later.add(answer(question(Kind::Multiplication, {x, y}), Outcome::Right, 1000), now);
+    for (int i = 0; i < 4; ++i)
+        later.add(answer(question(Kind::Multiplication, {3, 3}), Outcome::Right, 1000), now);
+    QCOMPARE(factKeyOf(*later.next(wider, now, rng)), rhyme(4, 5));
+}
+
+void TestScheduler::noFactWithinTenQuestions()
+{
+    // A child who answers everything right, the bigger facts slowly, over three days.
+    Scheduler s;
+    SeededRandom rng(7);
+    const Scope scope = Scope::plain(Kind::Multiplication, 9);
+    QList<FactKey> asked;
+    for (int i = 0; i < 600; ++i) {
+        const QDateTime now = kMorning.addDays(i / 200).addSecs(6 * (i % 200));
+        const auto q = s.next(scope, now, rng);
+        QVERIFY(q);
+        const FactKey key = *factKeyOf(*q);
+        const qsizetype from = std::max<qsizetype>(0, asked.size() - 10);
+        QVERIFY2(!asked.mid(from).contains(key), qPrintable(QStringLiteral("%1 at question %2")
+                                                              .arg(factText(key)).arg(i)));
+        asked << key;
+        s.add(answer(*q, Outcome::Right, 800 * (key.x + key.y)), now);
+    }
+    QVERIFY(QSet<FactKey>(asked.cbegin(), asked.cend()).size() > 20);
+}
+
+void TestScheduler::missedFactComesBackAfterTwo()
+{
+    Scheduler s;
+    SeededRandom rng(3);
+    const Scope scope = Scope::plain(Kind::Multiplication, 9);
+    QDateTime now = kMorning;
+    const Question missed = question(Kind::Division, {8, 2}); // 2 × 4, as a division
+    s.add(answer(missed, Outcome::Timeout, 20000), now);
+    for (int i = 0; i < 2; ++i) {
+        now = now.addSecs(5);
+        const auto q = s.next(scope, now, rng);
+        QVERIFY(factKeyOf(*q) != factKeyOf(missed));
+        s.add(answer(*q, Outcome::Right, 2000), now);
+    }
+    // The fact, not the question: asked for multiplication it comes back as 2 × 4 or 4 × 2.
+    const auto back = s.next(scope, now, rng);
+    QCOMPARE(factKeyOf(*back), rhyme(2, 4));
+    QCOMPARE(back->kind, Kind::Multiplication);
+    // Asked for division within range, the very question comes back.
+    QCOMPARE(*s.next(Scope::plain(Kind::Division, 9), now, rng), missed);
+    s.add(answer(*back, Outcome::Right, 2500), now);
+    const auto after = s.next(scope, now, rng);
+    QVERIFY(factKeyOf(*after) != rhyme(2, 4));
+}
+
+void TestScheduler::trivialFactsRetireAndAreCheckedWeekly()
+{
+    // The ×1 and ×9 tables: ×1 answered fluently, ×9 slowly.
+    PracticeSet set;
+    set.kinds = {false, false, true, false};
+    set.tables = {false, true, false, false, false, false, false, false, false, true};
+    const Scope scope = Scope::ofSet(Kind::Multiplication, set);
+    Scheduler s;
+    SeededRandom rng(5);
+    const auto play = [&](const QDateTime &from, int count) {
+        QList<FactKey> keys;
+        for (int i = 0; i < count; ++i) {
+            const QDateTime now = from.addSecs(10 * i);
+            const auto q = s.next(scope, now, rng);
+            keys << *factKeyOf(*q);
+            s.add(answer(*q, Outcome::Right, isTrivial(keys.last()) ? 1500 : 6000), now);
+        }
+        return keys;
+    };
+    const QList<FactKey> first = play(kMorning, 40);
+    for (int y = 1; y <= 9; ++y) {
+        QCOMPARE(first.count(rhyme(1, y)), 1); // one fluent answer, then retired
+        QVERIFY(s.isRetired(rhyme(1, y), kMorning.addDays(6)));
+        QVERIFY(!s.view(rhyme(1, y), kMorning).due);
+        QCOMPARE(s.view(rhyme(1, y), kMorning).nextReview, kMorning.date().addDays(7));
+    }
+    QVERIFY(!s.isRetired(rhyme(9, 9), kMorning)); // slow facts never retire
+    for (const FactKey &k : play(kMorning.addDays(3), 40))
+        QVERIFY2(!isTrivial(k), qPrintable(factText(k)));
+    // A week on, every ×1 fact is checked once more.
+    const QList<FactKey> week = play(kMorning.addDays(7).addSecs(3600), 60);
+    for (int y = 1; y <= 9; ++y)
+        QCOMPARE(week.count(rhyme(1, y)), 1);
+}
+
+void TestScheduler::replayEqualsLive()
+{
+    // Three days of all four kinds with slips and time-outs, then the history replayed.
+    Scheduler live;
+    SeededRandom rng(11);
+    QList<Answered> history;
+    for (int i = 0; i < 450; ++i) {
+        const Kind kind = static_cast<Kind>(1 + i % 4);
+        const QDateTime now = kMorning.addDays(i / 150).addSecs(7 * (i % 150));
+        const auto q = live.next(Scope::plain(kind, 9, 2 + (i / 7) % 2), now, rng);
+        QVERIFY(q);
+        const Outcome outcome = i % 13 == 0 ? Outcome::Wrong : i % 17 == 0 ? Outcome::Timeout : Outcome::Right;
+        const Answer a = answer(*q, outcome, outcome == Outcome::Timeout ? 20000 : 1000 + 37 * (i % 150));
+        live.add(a, now);
+        history.append({a, now});
+    }
+    const Scheduler replayed = Scheduler::replay(history);
+    QVERIFY(replayed == live);
+    QVERIFY(!(Scheduler::replay(history.mid(0, history.size() - 1)) == live));
+    const QDateTime now = kMorning.addDays(3);
+    for (int k = 1; k <= 4; ++k) {
+        SeededRandom a(99), b(99);
+        const Scope scope = Scope::plain(static_cast<Kind>(k), 9);
+        QCOMPARE(replayed.next(scope, now, a), live.next(scope, now, b));
+    }
+    QCOMPARE(replayed.progress(kMorning.date().addDays(2)).answers, 150);
+}
+
+void TestScheduler::plainCandidatesAreTheGamesDraw_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<int>("range");
+    QTest::addColumn<int>("terms");
+    for (int k = 1; k <= 4; ++k)
+        for (int terms : {2, 3})
+            QTest::addRow("kind %d, %d operands", k, terms) << static_cast<Kind>(k) << 6 << terms;
+    QTest::newRow("addition past listing") << Kind::Addition << 900 << 3;
+    QTest::newRow("division past listing") << Kind::Division << 999 << 2;
+}
+
+void TestScheduler::plainCandidatesAreTheGamesDraw()
+{
+    QFETCH(Kind, kind);
+    QFETCH(int, range);
+    QFETCH(int, terms);
+    // What the game's own draw can show, found by drawing it many times.
+    SeededRandom draws(2);
+    QSet<QList<int>> game;
+    for (int i = 0; i < 60000 && range < 10; ++i) {
+        const Operands o = drawOperands(kind, range, draws);
+        QList<int> ops{int(o.a), int(o.b)};
+        if (terms == 3)
+            ops << int(o.c);
+        game.insert(ops);
+    }
+    Scheduler s;
+    SeededRandom rng(4);
+    const Scope scope = Scope::plain(kind, range, terms);
+    QSet<QList<int>> asked;
+    for (int i = 0; i < 1500; ++i) {
+        const QDateTime now = kMorning.addSecs(5 * i);
+        const auto q = s.next(scope, now, rng);
+        QVERIFY(q);
+        QCOMPARE(q->operands.size(), terms);
+        QCOMPARE(q->blank, 0);
+        QVERIFY(canAsk(*q, range));
+        if (range < 10)
+            QVERIFY2(game.contains(numbers(*q)), qPrintable(questionText(*q)));
+        asked.insert(numbers(*q));
+        s.add(answer(*q, Outcome::Right, 1000), now);
+    }
+    if (range >= 10)
+        return;
+    // Every fact the game could ask comes up.
+    QSet<FactKey> gameFacts, askedFacts;
+    for (const QList<int> &ops : game)
+        gameFacts.insert(*factKeyOf(question(kind, ops)));
+    for (const QList<int> &ops : asked)
+        askedFacts.insert(*factKeyOf(question(kind, ops)));
+    QCOMPARE(askedFacts, gameFacts);
+}
+
+void TestScheduler::setCandidatesObeyTheSet_data()
+{
+    QTest::addColumn<Scope>("scope");
+    for (const PracticeSet &set : readyMadeSets())
+        for (int k = 1; k <= 4; ++k)
+            if (set.has(static_cast<Kind>(k)))
+                QTest::addRow("%s, kind %d", qPrintable(set.name), k)
+                    << Scope::ofSet(static_cast<Kind>(k), set);
+    PracticeSet wide;
+    wide.kinds = {true, false, false, false};
+    wide.operandMax = 999;
+    wide.resultMax = 2000;
+    wide.terms = 3;
+    wide.blank = BlankPlace::Operand;
+    QTest::newRow("too wide to list") << Scope::ofSet(Kind::Addition, wide);
+}
+
+void TestScheduler::setCandidatesObeyTheSet()
+{
+    QFETCH(Scope, scope);
+    Scheduler s;
+    SeededRandom rng(8);
+    QSet<FactKey> facts;
+    for (int i = 0; i < 300; ++i) {
+        const QDateTime now = kMorning.addSecs(5 * i);
+        const auto q = s.next(scope, now, rng);
+        QVERIFY(q);
+        QVERIFY2(obeys(*q, *scope.set), qPrintable(questionText(*q)));
+        facts.insert(*factKeyOf(*q));
+        s.add(answer(*q, i % 9 ? Outcome::Right : Outcome::Wrong, 2500), now);
+    }
+    QVERIFY(facts.size() > 1);
+}
+
+void TestScheduler::talliesAndDailyGoal()
+{
+    Scheduler s;
+    s.add(answer(question(Kind::Multiplication, {3, 7}), Outcome::Right, 2000), kMorning);
+    s.add(answer(question(Kind::Division, {21, 3}), Outcome::Right, 2400), kMorning.addSecs(5));
+    s.add(answer(question(Kind::Multiplication, {6, 8}), Outcome::Right, 5000), kMorning.addSecs(10));
+    s.add(answer(question(Kind::Subtraction, {13, 8}), Outcome::Right, 1500), kMorning.addSecs(15));
+    QCOMPARE(s.rhymeTally(), (Tally{1, 45}));
+    QCOMPARE(s.tableTally(7), (Tally{1, 9}));
+    QCOMPARE(s.tableTally(8), (Tally{0, 9}));
+    QCOMPARE(s.familyTally(), (Tally{1, 121}));
+    QVERIFY(s.view(rhyme(6, 8), kMorning).due);
+    QVERIFY(!s.view(rhyme(3, 7), kMorning).due);
+    // Weighted 2.2 s: due once a second a day has made up the 0.8 s to 3 s, 0.8 days on.
+    QCOMPARE(s.view(rhyme(3, 7), kMorning).nextReview, kMorning.date().addDays(1));
+
+    const QDate today = kMorning.date();
+    QCOMPARE(s.progress(today), (DayProgress{today, 10900, 4, 3}));
+    QCOMPARE(s.progress(today.addDays(1)), (DayProgress{today.addDays(1), 0, 0, 0}));
+    QVERIFY(s.goalReached({DailyGoal::Measure::FluentAnswers, 3}, today));
+    QVERIFY(!s.goalReached({DailyGoal::Measure::FluentAnswers, 4}, today));
+    QVERIFY(!s.goalReached({DailyGoal::Measure::Minutes, 1}, today));
+    s.add(answer(question(Kind::Addition, {9, 9}), Outcome::Right, 49100), kMorning.addSecs(80));
+    QVERIFY(s.goalReached({DailyGoal::Measure::Minutes, 1}, today));
+    QVERIFY(!s.goalReached({DailyGoal::Measure::Minutes, 1}, today.addDays(1)));
+}
+
+void TestScheduler::fsrsForecast()
+{
+    // Stability is, by definition, the days until the chance of recall falls to 90 %.
+    for (double st : {0.5, 2.3065, 40.0})
+        QCOMPARE(fsrsRetrievability(st, st), 0.9);
+    QCOMPARE(fsrsRetrievability(0, 3), 1.0);
+
+    Scheduler s;
+    const Question q37 = question(Kind::Multiplication, {3, 7});
+    const Question q68 = question(Kind::Multiplication, {6, 8});
+    s.add(answer(q37, Outcome::Right, 2000), kMorning);
+    s.add(answer(q68, Outcome::Wrong, 4000), kMorning);
+    // The published first-answer values: stability w2 (good) and w0 (again).
+    QCOMPARE(s.state(rhyme(3, 7))->memory.stability, 2.3065);
+    QCOMPARE(s.state(rhyme(3, 7))->memory.difficulty, 6.4133 - std::exp(2 * 0.8334) + 1);
+    QCOMPARE(s.state(rhyme(6, 8))->memory.stability, 0.212);
+
+    // Recalled fluently after three days the memory lasts longer; missed, shorter.
+    Scheduler missed = s;
+    s.add(answer(q37, Outcome::Right, 2000), kMorning.addDays(3));
+    missed.add(answer(q37, Outcome::Timeout, 20000), kMorning.addDays(3));
+    QVERIFY(s.state(rhyme(3, 7))->memory.stability > 2.3065 * 2);
+    QVERIFY(missed.state(rhyme(3, 7))->memory.stability < 2.3065);
+
+    // The forecast counts only facts fluent now, and falls with the days away.
+    const QDateTime now = kMorning.addDays(3);
+    QCOMPARE(s.rhymesKept(now, 0), 1.0);
+    const double week = s.rhymesKept(now, 7), month = s.rhymesKept(now, 30);
+    QVERIFY(week < 1.0 && month < week && month > 0);
+    QCOMPARE(missed.rhymesKept(now, 7), 0.0);
+}
+
+QTEST_APPLESS_MAIN(TestScheduler)
+#include "tst_scheduler.moc"
