@@ -56,6 +56,13 @@ const char *const fillUuidV4 =
     " substr(hex(randomblob(2)), 2) || '-' || substr('89ab', 1 + abs(random()) % 4, 1) ||"
     " substr(hex(randomblob(2)), 2) || '-' || hex(randomblob(6))) WHERE uuid IS NULL";
 
+// Version 5, for class mode: why the school's server refused a row (its SQLSTATE, a space,
+// the server's words), and an index that finds the rows still to send or set aside without
+// reading the whole history. sent: 0 waiting, 1 on the server, 2 refused, 3 refused and
+// reported to the server.
+const char *const addRefusalV5 = "ALTER TABLE answers ADD COLUMN refusal TEXT";
+const char *const indexSentV5 = "CREATE INDEX answers_unsent ON answers (sent, id) WHERE sent <> 1";
+
 const QString timeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // "2026-12-13 08:05:09" read at its fixed places: a general date parser costs seconds on a
@@ -272,6 +279,8 @@ struct Store::Impl {
             return false;
         if (version < 4 &&
             !step({addSignsV4, addUuidV4, addSentV4, fillUuidV4}, 4))
+            return false;
+        if (version < 5 && !step({addRefusalV5, indexSentV5}, 5))
             return false;
         return true;
     }

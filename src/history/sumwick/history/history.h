@@ -179,7 +179,7 @@ public:
     static ReadResult<PracticeRead> readPractice(const QString &path);
 
     // The version of the rows' layout that this program writes (PRAGMA user_version).
-    static constexpr int schemaVersion = 4;
+    static constexpr int schemaVersion = 5;
 
 private:
     struct Impl;

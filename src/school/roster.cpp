@@ -1,0 +1,358 @@
+#include "sumwick/school/roster.h"
+
+#include "sumwick/school/connection.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QThread>
+#include <QTimer>
+#include <QVariant>
+#include <cstdio>
+
+namespace sumwick::school {
+
+namespace {
+
+const QString channel = QStringLiteral("sumwick_assignments");
+
+QString newConnectionName() {
+    static QAtomicInt next;
+    return QStringLiteral("sumwick-school-classroom-%1").arg(next.fetchAndAddRelaxed(1));
+}
+
+} // namespace
+
+std::optional<Assignment> assignmentFor(const QList<Assignment> &assignments,
+                                        const RosterChild &child) {
+    std::optional<Assignment> best;
+    for (const Assignment &a : assignments) {
+        if (a.classId != child.classId || (a.childId && *a.childId != child.id))
+            continue;
+        if (!best || a.id > best->id)
+            best = a;
+    }
+    return best;
+}
+
+QString cachePath(const QString &dataRoot) {
+    return dataRoot + QStringLiteral("/inc/data/school-cache.json");
+}
+
+QByteArray cacheBytes(const QList<RosterChild> &roster, const QList<Assignment> &assignments) {
+    QJsonArray children;
+    for (const RosterChild &c : roster)
+        children.append(QJsonObject{{QStringLiteral("id"), c.id},
+                                    {QStringLiteral("class"), c.classId},
+                                    {QStringLiteral("className"), c.className},
+                                    {QStringLiteral("name"), c.givenName},
+                                    {QStringLiteral("picture"), c.picture}});
+    QJsonArray sets;
+    for (const Assignment &a : assignments) {
+        QJsonObject o{{QStringLiteral("id"), a.id},
+                      {QStringLiteral("class"), a.classId},
+                      {QStringLiteral("text"), a.setText},
+                      {QStringLiteral("created"), a.created.toUTC().toString(Qt::ISODateWithMs)}};
+        if (a.childId)
+            o.insert(QStringLiteral("child"), *a.childId);
+        sets.append(o);
+    }
+    return QJsonDocument(QJsonObject{{QStringLiteral("roster"), children},
+                                     {QStringLiteral("assignments"), sets}})
+        .toJson(QJsonDocument::Compact);
+}
+
+bool readCache(const QByteArray &bytes, QList<RosterChild> *roster, QList<Assignment> *assignments) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return false;
+    QList<RosterChild> children;
+    for (const QJsonValue &v : doc[QStringLiteral("roster")].toArray()) {
+        const QJsonObject o = v.toObject();
+        RosterChild c{o[QStringLiteral("id")].toInt(), o[QStringLiteral("class")].toInt(),
+                      o[QStringLiteral("className")].toString(), o[QStringLiteral("name")].toString(),
+                      o[QStringLiteral("picture")].toInt()};
+        if (c.id <= 0 || c.picture < 1 || c.picture > 40 || c.givenName.isEmpty() || c.givenName.size() > 8)
+            return false;
+        children << c;
+    }
+    QList<Assignment> sets;
+    for (const QJsonValue &v : doc[QStringLiteral("assignments")].toArray()) {
+        const QJsonObject o = v.toObject();
+        Assignment a;
+        a.id = o[QStringLiteral("id")].toInt();
+        a.classId = o[QStringLiteral("class")].toInt();
+        if (o.contains(QStringLiteral("child")))
+            a.childId = o[QStringLiteral("child")].toInt();
+        a.setText = o[QStringLiteral("text")].toString();
+        a.created = QDateTime::fromString(o[QStringLiteral("created")].toString(), Qt::ISODateWithMs);
+        if (a.id <= 0)
+            return false;
+        sets << a;
+    }
+    *roster = children;
+    *assignments = sets;
+    return true;
+}
+
+class Classroom::Worker : public QObject {
+public:
+    Worker(const Config &config, const QString &cacheFile, int pollMs, Classroom *owner)
+        : config(config), cacheFile(cacheFile), pollMs(pollMs), owner(owner) {}
+
+    void begin() {
+        timer = new QTimer(this);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, this, [this] { turn(); });
+        timer->start(0);
+    }
+
+    void finish() {
+        timer->stop();
+        close();
+    }
+
+    void refresh() { timer->start(0); }
+
+    void pull(int childId) {
+        if (!open) {
+            timer->start(0);
+            return;
+        }
+        QSqlQuery q(db());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral(
+            "SELECT id, (extract(epoch FROM pc_time) * 1000)::bigint + clock_offset_ms, kind, "
+            "operand1, operand2, operand3, signs, blank, answer, outcome, ms, number_range, "
+            "time_limit, practice FROM sumwick.answers WHERE child_id = ? "
+            "ORDER BY pc_time + clock_offset_ms * interval '1 millisecond', pc_login, pc_order"));
+        q.addBindValue(childId);
+        if (!q.exec()) {
+            close();
+            setOnline(false);
+            timer->start(1000);
+            return;
+        }
+        QList<history::Entry> rows;
+        while (q.next()) {
+            history::Entry e;
+            e.uuid = q.value(0).toString();
+            e.time = QDateTime::fromMSecsSinceEpoch(q.value(1).toLongLong()).toLocalTime();
+            e.kind = q.value(2).toInt();
+            e.operands = {q.value(3).toInt(), q.value(4).toInt()};
+            if (!q.value(5).isNull())
+                e.operands << q.value(5).toInt();
+            e.signs = q.value(6).toString();
+            e.blank = q.value(7).toInt();
+            if (!q.value(8).isNull())
+                e.answer = q.value(8).toString();
+            e.outcome = engine::outcomeFromName(q.value(9).toString()).value_or(engine::Outcome::Wrong);
+            e.ms = q.value(10).toLongLong();
+            e.range = q.value(11).toInt();
+            e.limit = q.value(12).toInt();
+            e.practice = q.value(13).toBool();
+            e.child = 0;
+            rows << e;
+        }
+        Classroom *o = owner;
+        QMetaObject::invokeMethod(
+            o, [o, childId, rows] { emit o->childRowsPulled(childId, rows); }, Qt::QueuedConnection);
+        // The assignments too, as at every choice of child.
+        timer->start(0);
+    }
+
+private:
+    Config config;
+    QString cacheFile;
+    int pollMs;
+    Classroom *owner;
+    QTimer *timer = nullptr;
+    const QString name = newConnectionName();
+    bool open = false;
+    int backoffMs = 0;
+    QList<RosterChild> roster;
+    QList<Assignment> assignments;
+    bool haveFetched = false;
+
+    QSqlDatabase db() const { return QSqlDatabase::database(name, false); }
+
+    void close() {
+        if (open) {
+            if (QSqlDriver *driver = db().driver())
+                QObject::disconnect(driver, nullptr, this, nullptr);
+            closeConnection(name);
+        }
+        open = false;
+    }
+
+    void setOnline(bool on) {
+        Classroom *o = owner;
+        QMetaObject::invokeMethod(
+            o, [o, on] {
+                if (o->online_ == on)
+                    return;
+                o->online_ = on;
+                emit o->onlineChanged(on);
+            },
+            Qt::QueuedConnection);
+    }
+
+    bool connect() {
+        QSqlError error;
+        if (!openConnection(config, name, &error))
+            return false;
+        open = true;
+        const auto version = serverSchemaVersion(db(), &error);
+        if (!version || *version != kSchemaVersion) {
+            close();
+            return false;
+        }
+        QSqlDriver *driver = db().driver();
+        // A new assignment wakes this worker at once; the poll covers a lost notification.
+        if (!driver->subscribeToNotification(channel)) {
+            close();
+            return false;
+        }
+        QObject::connect(driver, &QSqlDriver::notification, this,
+                         [this](const QString &which, QSqlDriver::NotificationSource, const QVariant &) {
+                             if (which == channel)
+                                 timer->start(0);
+                         });
+        return true;
+    }
+
+    void turn() {
+        if (!open && !connect()) {
+            setOnline(false);
+            backoffMs = backoffMs == 0 ? 1000 : qMin(backoffMs * 2, 60000);
+            timer->start(int(backoffMs * (0.8 + 0.4 * QRandomGenerator::global()->generateDouble())));
+            return;
+        }
+        if (!fetch()) {
+            close();
+            setOnline(false);
+            backoffMs = 1000;
+            timer->start(backoffMs);
+            return;
+        }
+        backoffMs = 0;
+        setOnline(true);
+        timer->start(pollMs);
+    }
+
+    bool fetch() {
+        QSqlQuery q(db());
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral(
+                "SELECT c.id, c.class_id, cl.name, c.given_name, c.picture FROM sumwick.children c "
+                "JOIN sumwick.classes cl ON cl.id = c.class_id ORDER BY cl.name, c.picture")))
+            return false;
+        QList<RosterChild> children;
+        while (q.next())
+            children << RosterChild{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(),
+                                    q.value(3).toString(), q.value(4).toInt()};
+        QSqlQuery a(db());
+        a.setForwardOnly(true);
+        if (!a.exec(QStringLiteral("SELECT id, class_id, child_id, set_text, created_at "
+                                   "FROM sumwick.assignments ORDER BY id")))
+            return false;
+        QList<Assignment> sets;
+        while (a.next()) {
+            Assignment s;
+            s.id = a.value(0).toInt();
+            s.classId = a.value(1).toInt();
+            if (!a.value(2).isNull())
+                s.childId = a.value(2).toInt();
+            s.setText = a.value(3).toString();
+            s.created = a.value(4).toDateTime();
+            sets << s;
+        }
+        const bool rosterNew = !haveFetched || children != roster;
+        const bool setsNew = !haveFetched || sets != assignments;
+        haveFetched = true;
+        roster = children;
+        assignments = sets;
+        if (rosterNew || setsNew) {
+            QSaveFile f(cacheFile);
+            const QByteArray bytes = cacheBytes(roster, assignments);
+            if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+                std::fprintf(stderr, "sumwick: class mode: cannot write %s\n", qPrintable(cacheFile));
+            Classroom *o = owner;
+            QMetaObject::invokeMethod(
+                o, [o, children, sets, rosterNew, setsNew] {
+                    if (rosterNew) {
+                        o->roster_ = children;
+                        emit o->rosterChanged(children);
+                    }
+                    if (setsNew) {
+                        o->assignments_ = sets;
+                        emit o->assignmentsChanged(sets);
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        return true;
+    }
+};
+
+Classroom::Classroom(QObject *parent) : QObject(parent) {
+    qRegisterMetaType<QList<RosterChild>>();
+    qRegisterMetaType<QList<Assignment>>();
+    qRegisterMetaType<QList<history::Entry>>();
+}
+
+Classroom::~Classroom() {
+    stop();
+}
+
+void Classroom::start(const Config &config, const QString &cacheFile, int pollMs) {
+    stop();
+    QFile f(cacheFile);
+    if (f.open(QIODevice::ReadOnly))
+        readCache(f.readAll(), &roster_, &assignments_);
+    thread_ = new QThread;
+    thread_->setObjectName(QStringLiteral("sumwick-school-classroom"));
+    worker_ = new Worker(config, cacheFile, pollMs, this);
+    worker_->moveToThread(thread_);
+    thread_->start();
+    Worker *w = worker_;
+    QMetaObject::invokeMethod(w, [w] { w->begin(); }, Qt::QueuedConnection);
+}
+
+void Classroom::stop() {
+    if (!thread_)
+        return;
+    Worker *w = worker_;
+    QMetaObject::invokeMethod(
+        w, [w] {
+            w->finish();
+            delete w;
+        },
+        Qt::BlockingQueuedConnection);
+    worker_ = nullptr;
+    thread_->quit();
+    thread_->wait();
+    delete thread_;
+    thread_ = nullptr;
+    online_ = false;
+}
+
+void Classroom::pullChild(int childId) {
+    if (Worker *w = worker_)
+        QMetaObject::invokeMethod(w, [w, childId] { w->pull(childId); }, Qt::QueuedConnection);
+}
+
+void Classroom::refresh() {
+    if (Worker *w = worker_)
+        QMetaObject::invokeMethod(w, [w] { w->refresh(); }, Qt::QueuedConnection);
+}
+
+} // namespace sumwick::school
