@@ -121,7 +121,7 @@ int main(int argc, char *argv[])
         PracticeSet s = engine::readyMadeSets().at(7); // 100以内加减法
         s.blank = engine::BlankPlace::Mixed;
         const auto t0 = Clock::now();
-        pdf = parents::worksheetPdf({s, 100, 40, 100000});
+        pdf = parents::worksheetPdf({s, 100, 40, 100000, std::nullopt});
         sheets.push_back(usSince(t0) / 1000);
     }
     std::sort(sheets.begin(), sheets.end());

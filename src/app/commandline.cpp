@@ -52,22 +52,16 @@ int exportHistory(const QString &file, const QString &dataRoot,
             return 2;
         }
     }
-    auto entries = history::Store::readEntries(history::historyPath(dataRoot));
-    if (!entries) {
+    QMap<int, QString> names;
+    for (const storage::Child &c : family)
+        names.insert(c.number, c.name);
+    const auto exported = history::exportCsv(history::historyPath(dataRoot), names, only);
+    if (!exported) {
         // A cut table would pass for the whole history: nothing is written.
-        print(stderr, QStringLiteral("sumwick: %1; nothing was exported\n").arg(entries.error));
+        print(stderr, QStringLiteral("sumwick: %1; nothing was exported\n").arg(exported.error));
         return 1;
     }
-    const QList<history::Entry> rows = only ? history::entriesOfChild(*entries, *only) : *entries;
-    QByteArray bytes;
-    if (family.size() < 2) {
-        bytes = history::csv(rows);
-    } else {
-        QMap<int, QString> names;
-        for (const storage::Child &c : family)
-            names.insert(c.number, c.name);
-        bytes = history::csv(rows, names);
-    }
+    const QByteArray bytes = exported->bytes;
     if (!storage::replaceFile(file, bytes)) {
         print(stderr, QStringLiteral("sumwick: cannot write %1\n")
                           .arg(QDir::toNativeSeparators(file)));

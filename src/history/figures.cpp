@@ -270,6 +270,20 @@ QByteArray csv(const QList<Entry> &entries, const QMap<int, QString> &childNames
     return csvOf(entries, &childNames);
 }
 
+ReadResult<CsvExport> exportCsv(const QString &historyFile, const QMap<int, QString> &childNames,
+                                std::optional<int> child) {
+    const auto entries = Store::readEntries(historyFile);
+    ReadResult<CsvExport> out;
+    out.state = entries.state;
+    out.error = entries.error;
+    if (!entries)
+        return out;
+    const QList<Entry> rows = child ? entriesOfChild(*entries, *child) : *entries;
+    out.value.rows = rows.size();
+    out.value.bytes = childNames.size() >= 2 ? csv(rows, childNames) : csv(rows);
+    return out;
+}
+
 QString parentsPath(const QString &dataRoot, int child) {
     return storage::DataPaths{dataRoot, child}.parents();
 }

@@ -48,15 +48,13 @@ void Corner::exportCsv() {
     status_->setText(QStringLiteral("正在导出…"));
     QtConcurrent::run([db, path, names, child] {
         Written w;
-        const auto entries = history::Store::readEntries(db);
-        w.state = entries.state;
-        if (!entries)
+        const auto exported = history::exportCsv(db, names.value_or(QMap<int, QString>()),
+                                                 names ? std::optional(child) : std::nullopt);
+        w.state = exported.state;
+        if (!exported)
             return w; // a cut table would pass for the whole history
-        const QList<history::Entry> rows =
-            names ? history::entriesOfChild(*entries, child) : *entries;
-        w.rows = rows.size();
-        w.stored = storage::replaceFile(path, names ? history::csv(rows, *names)
-                                                    : history::csv(rows));
+        w.rows = exported->rows;
+        w.stored = storage::replaceFile(path, exported->bytes);
         return w;
     }).then(this, [this](const Written &w) {
         if (w.state != history::ReadState::Read && w.state != history::ReadState::NoFile) {

@@ -195,6 +195,17 @@ QByteArray csv(const QList<Entry> &entries);
 // of the child who answered (childNames by number; 孩子N for a number not in it).
 QByteArray csv(const QList<Entry> &entries, const QMap<int, QString> &childNames);
 
+// What the corner and --export-history write: the CSV of the history file's rows, every
+// child's or one child's; with two or more children named (csv with childNames), else as one
+// child's. A read that fails gives its state and no bytes: a cut table would pass for the
+// whole history.
+struct CsvExport {
+    QByteArray bytes;
+    qsizetype rows = 0;
+};
+ReadResult<CsvExport> exportCsv(const QString &historyFile, const QMap<int, QString> &childNames,
+                                std::optional<int> child);
+
 // The parents' switch "practise missed questions" in parents.ini, one per child (child 1's
 // in inc/data): its line practice=1 or practice=0 among the other switches
 // (storage/parentsettings.h); a missing or unreadable file or any other value means off.
