@@ -154,9 +154,6 @@ std::optional<engine::PracticeSet> Session::practiceSet()
 
 std::optional<history::Fact> Session::missedFact(int kind, int range)
 {
-    // Read at every question, so the parents' switch takes effect at once.
-    if (root_.isEmpty() || !switches().practice)
-        return std::nullopt;
     history::Store *s = store();
     if (!s)
         return std::nullopt;
@@ -226,12 +223,13 @@ engine::ChoiceSources Session::choiceSources()
     sources.set = practiceSet();
     // Read at every question, so the parents' switches take effect at once. 智能练习 brings
     // missed facts back itself.
-    if (switches().adaptive)
+    const storage::ParentSettings on = switches();
+    if (on.adaptive)
         sources.adaptive = [this](engine::Kind kind, int range, const engine::PracticeSet *set,
                                   engine::RandomSource &rng) {
             return adaptiveQuestion(kind, range, set, rng);
         };
-    else
+    else if (on.practice)
         sources.missedFact = [this](int kind, int range) { return missedFact(kind, range); };
     return sources;
 }
@@ -248,9 +246,11 @@ engine::DayProgress Session::today() const
 
 bool Session::goalReached() const
 {
-    if (!scheduler_)
-        return false;
-    const int answers = switches().goalAnswers;
+    return scheduler_ && goalReached(switches().goalAnswers);
+}
+
+bool Session::goalReached(int answers) const
+{
     engine::DailyGoal goal;
     if (answers > 0) {
         goal.measure = engine::DailyGoal::Measure::FluentAnswers;
@@ -261,14 +261,15 @@ bool Session::goalReached() const
 
 std::optional<form::DayLight> Session::dayLight() const
 {
-    if (!scheduler_ || !switches().adaptive)
+    const storage::ParentSettings on = switches();
+    if (!scheduler_ || !on.adaptive)
         return std::nullopt;
     const engine::DayProgress p = today();
-    const int answers = switches().goalAnswers;
+    const int answers = on.goalAnswers;
     form::DayLight light;
     light.done = answers > 0 ? double(p.fluent) / answers : double(p.practiceMs) / (10 * 60000.0);
     light.done = qBound(0.0, light.done, 1.0);
-    light.reached = goalReached();
+    light.reached = goalReached(answers);
     return light;
 }
 
@@ -310,7 +311,9 @@ void wire(form::FormEnv &env, Session &session, SoundHooks *sound)
     env.choose = [&session](engine::Kind kind, int range, int second, engine::RandomSource &rng) {
         return engine::choose(kind, range, second, rng, session.choiceSources());
     };
-    env.kindsLeftOut = [&session] { return session.choiceSources().kindsLeftOut(); };
+    env.kindsLeftOut = [&session] {
+        return engine::ChoiceSources{session.practiceSet(), {}, {}}.kindsLeftOut();
+    };
     env.dayLight = [&session] { return session.dayLight(); };
     env.warmUpDue = [&session] { return session.warmUpDue(); };
     env.typingMeasured = [&session](qint64 ms) { session.setTypingMs(ms); };

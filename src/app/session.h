@@ -84,6 +84,7 @@ private:
     void readPracticeAhead();
     void adoptPractice(int generation, const history::ReadResult<history::PracticeRead> &r);
     std::optional<history::Fact> missedFact(int kind, int range);
+    bool goalReached(int goalAnswers) const; // the record is read
     std::optional<engine::Question> adaptiveQuestion(engine::Kind kind, int range,
                                                      const engine::PracticeSet *set,
                                                      engine::RandomSource &rng);
