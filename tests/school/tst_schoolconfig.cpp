@@ -13,6 +13,7 @@ using namespace sumwick::school;
 class TestSchoolConfig : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
+    int rows_ = 0;
 
     QString put(const QString &name, const QByteArray &bytes, QFile::Permissions perms) {
         const QString path = dir.filePath(name);
@@ -72,7 +73,10 @@ private slots:
     void read() {
         QFETCH(QByteArray, ini);
         QFETCH(QString, wrongKey);
-        const QString path = put(QStringLiteral("school.ini"), ini, QFile::ReadOwner | QFile::WriteOwner);
+        // A file of its own per row: QSettings keeps a process-wide copy of a file it read,
+        // checked by time and size only, so a rewrite in the same second could read stale.
+        const QString path = put(QStringLiteral("school-%1.ini").arg(++rows_), ini,
+                                 QFile::ReadOwner | QFile::WriteOwner);
         const ConfigRead r = readConfig(path);
         QVERIFY(r.present);
         if (wrongKey.isEmpty()) {
