@@ -34,8 +34,10 @@ void FamilyStart::play(int child) {
                                  [&](const storage::Child &c) { return c.number == child; });
     if (it == picker_.children().cend())
         return;
+    const storage::Child picked = *it;
+    emit chosen(child);
     form_ = makeForm_(child);
-    badge_ = new form::ChildBadge(*it, form_.get());
+    badge_ = new form::ChildBadge(picked, form_.get());
     connect(badge_, &form::ChildBadge::clicked, this, [this] {
         // A question on screen belongs to the child who got it.
         if (form_ && !form_->questionOnScreen())

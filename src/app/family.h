@@ -23,6 +23,14 @@ public:
     ~FamilyStart() override;
 
     void start(); // shows the picker
+    // A class's roster changed: the picker shows the new one (a game under way goes on).
+    void setChildren(QList<storage::Child> children) { picker_.setChildren(std::move(children)); }
+
+signals:
+    // A child was picked; their game window is made next.
+    void chosen(int child);
+
+public:
     form::Picker &picker() { return picker_; }
     form::MainForm *game() { return form_.get(); }
     form::ChildBadge *badge() { return badge_; }

@@ -1,3 +1,4 @@
+#include "classmode.h"
 #include "commandline.h"
 #include "family.h"
 #include "session.h"
@@ -7,6 +8,7 @@
 #include "sumwick/form/pictures.h"
 #include "sumwick/form/qttranslation.h"
 #include "sumwick/parents/module.h"
+#include "sumwick/school/config.h"
 #include "sumwick/storage/children.h"
 
 #include <QApplication>
@@ -19,6 +21,9 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTimer>
+#include <cstdio>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -62,7 +67,8 @@ void quietGraphicsNotices(QtMsgType type, const QMessageLogContext &context,
 // The parents' corner and Qt Charts with it are loaded when a parent first opens the door:
 // a child's start never pays for them.
 void openParents(const QString &modulePath, QWidget *window, const QString &dataRoot, int child,
-                 const sumwick::parents::WindowStore &store)
+                 const sumwick::parents::WindowStore &store,
+                 const sumwick::parents::SchoolStatus &school)
 {
     static sumwick::parents::OpenParents open = nullptr;
     if (!open) {
@@ -81,7 +87,7 @@ void openParents(const QString &modulePath, QWidget *window, const QString &data
             return;
         }
     }
-    open(window, dataRoot, child, store);
+    open(window, dataRoot, child, store, school);
 }
 
 } // namespace
@@ -119,14 +125,41 @@ int main(int argc, char *argv[])
     sumwick::form::preloadPictures(sumwick::form::MainForm::firstFramePictures(),
                                    app.devicePixelRatio());
     sumwick::app::Session session;
+    const sumwick::app::ProgramLayout layout = sumwick::app::currentLayout();
+
+    // Class mode, when the school's file is there (a file test otherwise). A file with a
+    // fault is said once here and in the corner; play goes on on this PC alone.
+    std::optional<sumwick::school::Config> school;
+    QString schoolProblem;
+    if (const QString path =
+            sumwick::school::configPath(layout.installed, sumwick::app::dataRoot(false));
+        QFileInfo::exists(path)) {
+        const sumwick::school::ConfigRead read = sumwick::school::readConfig(path);
+        school = read.config;
+        if (!school) {
+            schoolProblem = read.line;
+            std::fprintf(stderr, "sumwick: class mode is off: %s\n", qUtf8Printable(read.detail));
+        }
+    }
+    std::unique_ptr<sumwick::app::ClassMode> classMode;
+    if (school) {
+        const QString root = sumwick::app::dataRoot();
+        session.setDataRoot(root);
+        classMode = std::make_unique<sumwick::app::ClassMode>(*school, root, session);
+    }
+    const sumwick::parents::SchoolStatus schoolStatus =
+        classMode ? sumwick::parents::SchoolStatus([&classMode] { return classMode->statusLine(); })
+        : !schoolProblem.isEmpty() ? sumwick::parents::SchoolStatus([schoolProblem] { return schoolProblem; })
+                                   : sumwick::parents::SchoolStatus();
+
     // The corner over a child's game; the window's own store is the one that clears or moves
     // a damaged file aside.
-    const sumwick::app::ProgramLayout layout = sumwick::app::currentLayout();
     const QString parentsModule = layout.parentsModule;
-    const auto openCorner = [&session, parentsModule](int child) {
-        return [&session, parentsModule, child](QWidget *window, const QString &dataRoot) {
+    const auto openCorner = [&session, parentsModule, schoolStatus](int child) {
+        return [&session, parentsModule, child, schoolStatus](QWidget *window,
+                                                              const QString &dataRoot) {
             openParents(parentsModule, window, dataRoot, child,
-                        [&session] { return session.store(); });
+                        [&session] { return session.store(); }, schoolStatus);
         };
     };
     sumwick::app::SoundHooks sound(session);
@@ -157,8 +190,9 @@ int main(int argc, char *argv[])
         });
     };
 
-    // Siblings: every start asks who plays.
-    if (const auto family = familyBeforeFirstFrame(); family.size() >= 2) {
+    // A class: every start shows the roster; siblings: every start asks who plays.
+    if (const auto family = classMode ? classMode->children() : familyBeforeFirstFrame();
+        classMode || family.size() >= 2) {
         sumwick::app::FamilyStart start(family, [&](int child) {
             session.setChild(child, true);
             return std::make_unique<sumwick::form::MainForm>(makeEnv());
@@ -167,6 +201,8 @@ int main(int argc, char *argv[])
         void benchPickerFirstFrame(sumwick::form::Picker &); // bench/sumwickhook.cpp
         benchPickerFirstFrame(start.picker());
 #endif
+        if (classMode)
+            classMode->start(start);
         QObject::connect(&start.picker(), &sumwick::form::Picker::firstFramePainted,
                          &start.picker(), [&] { loadSoundAfterFirstFrame(&start.picker()); },
                          Qt::SingleShotConnection);

@@ -4,6 +4,7 @@
 #include "sumwick/storage/practicesetfile.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 #include <QTimer>
 #include <cstdio>
@@ -132,6 +133,8 @@ history::Store *Session::store()
 
 std::optional<engine::PracticeSet> Session::practiceSet()
 {
+    if (assigned_)
+        return assigned_->set;
     if (root_.isEmpty())
         return std::nullopt;
     const QString path = files().practiceSet();
@@ -150,6 +153,29 @@ std::optional<engine::PracticeSet> Session::practiceSet()
             warnKindsWithoutQuestions(*set_, path);
     }
     return set_;
+}
+
+void Session::setAssignedSet(std::optional<AssignedSet> set)
+{
+    assigned_ = std::move(set);
+}
+
+void Session::noteChoice(const engine::Choice &choice)
+{
+    choiceAssignment_ = assigned_ && choice.underSet ? std::optional(assigned_->id) : std::nullopt;
+}
+
+void Session::historyChanged()
+{
+    ++generation_;
+    store_.reset();
+    practice_ = Practice::NotRead;
+    scheduler_.reset();
+    schedulerReading_ = false;
+    if (switches().adaptive)
+        readSchedulerAhead();
+    if (history::Store *s = store(); s && s->isOpen() && switches().practice)
+        readPracticeAhead();
 }
 
 std::optional<history::Fact> Session::missedFact(int kind, int range)
@@ -188,6 +214,12 @@ void Session::readSchedulerAhead()
             for (const history::Entry &e : *rows)
                 if (e.child == child)
                     answered << engine::Answered{e, e.time};
+        // Rows pulled from other PCs of the class come after this PC's own: the record
+        // follows the time each answer was given.
+        std::stable_sort(answered.begin(), answered.end(),
+                         [](const engine::Answered &a, const engine::Answered &b) {
+                             return a.when < b.when;
+                         });
         auto built = std::make_shared<engine::Scheduler>(engine::Scheduler::replay(answered, settings));
         QMetaObject::invokeMethod(
             &guard_,
@@ -300,16 +332,21 @@ void Session::record(const engine::Answer &answer)
     static_cast<engine::Answer &>(e) = answer;
     e.time = QDateTime::currentDateTime();
     e.child = child_;
+    e.assignment = choiceAssignment_;
     s->record(e);
     if (scheduler_)
         scheduler_->add(answer, e.time);
+    if (recorded)
+        recorded();
 }
 
 void wire(form::FormEnv &env, Session &session, SoundHooks *sound)
 {
     env.outcomeShown = [&session](const engine::Answer &a) { session.record(a); };
     env.choose = [&session](engine::Kind kind, int range, int second, engine::RandomSource &rng) {
-        return engine::choose(kind, range, second, rng, session.choiceSources());
+        engine::Choice choice = engine::choose(kind, range, second, rng, session.choiceSources());
+        session.noteChoice(choice);
+        return choice;
     };
     env.kindsLeftOut = [&session] {
         return engine::ChoiceSources{session.practiceSet(), {}, {}}.kindsLeftOut();

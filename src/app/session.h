@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -55,7 +56,23 @@ public:
     bool practiceReady() const;
 
     // The child's practice set, read again only when its file changed; none without a file.
+    // A set the teacher assigned (class mode) takes its place.
     std::optional<engine::PracticeSet> practiceSet();
+    // Class mode: the set the teacher assigned to the child now, with its id on the server;
+    // none puts the child's own set back. Applies from the next question.
+    struct AssignedSet {
+        int id = 0;
+        engine::PracticeSet set;
+    };
+    void setAssignedSet(std::optional<AssignedSet> set);
+    std::optional<int> assignmentInForce() const { return assigned_ ? std::optional(assigned_->id) : std::nullopt; }
+    // The question on screen was drawn under the set in force (what record() notes with it).
+    void noteChoice(const engine::Choice &choice);
+    // Rows came into the history from elsewhere (another PC of the class): what was read
+    // from it is read again.
+    void historyChanged();
+    // Called after each row is recorded (class mode sends it soon).
+    std::function<void()> recorded;
     // What the child's record and settings offer the next question.
     engine::ChoiceSources choiceSources();
     // A row for an answer the child saw, committed before it returns; 智能练习's record
@@ -111,6 +128,8 @@ private:
     QDateTime setTime_;
     qint64 setSize_ = -1;
     std::optional<engine::PracticeSet> set_;
+    std::optional<AssignedSet> assigned_;
+    std::optional<int> choiceAssignment_;
 };
 
 // Connects a window to the session: its answers go to the history, its questions are chosen

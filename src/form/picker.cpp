@@ -25,6 +25,8 @@ const QColor ink(0x33, 0x33, 0x33);
 const QColor accent(0xF0, 0x8A, 0x24);
 
 const QString title = QStringLiteral("今天谁来练习？点一点你的图片");
+// A family's tiles up to here; a class's roster is laid out as a grid.
+constexpr qsizetype maxFamilyTiles = 12;
 
 // The carried face with the common characters, so the names parents type show on a machine
 // without a Chinese font; only a family loads it.
@@ -55,15 +57,49 @@ Picker::Picker(QList<storage::Child> children, QWidget *parent)
     layoutTiles();
 }
 
+void Picker::setChildren(QList<storage::Child> children) {
+    children_ = std::move(children);
+    layoutTiles();
+    update();
+}
+
+void Picker::setEmptyLine(const QString &line) {
+    emptyLine_ = line;
+    update();
+}
+
 void Picker::layoutTiles() {
     const qsizetype n = children_.size();
-    // One row up to four children, then two rows.
-    const int columns = int(n <= 4 ? n : (n + 1) / 2);
-    const int rows = n <= 4 ? 1 : 2;
+    int columns = 1;
+    int rows = 1;
+    if (n <= maxFamilyTiles) {
+        // One row up to four children, then two rows.
+        columns = int(n <= 4 ? n : (n + 1) / 2);
+        rows = n <= 4 ? 1 : 2;
+        nameHeight_ = nameHeight;
+        namePixels_ = 24;
+    } else {
+        // A class: the grid with the largest pictures, a name in two short lines below each.
+        nameHeight_ = 36;
+        namePixels_ = 14;
+        int best = 0;
+        for (int r = 2; r <= 8; ++r) {
+            const int c = int((n + r - 1) / r);
+            const int size = qMin(windowWidth / c - 24,
+                                  (windowHeight - titleHeight - 16) / r - nameHeight_ - 8);
+            if (size > best) {
+                best = size;
+                rows = r;
+                columns = c;
+            }
+        }
+    }
     const int cellWidth = windowWidth / qMax(1, columns);
     const int cellHeight = (windowHeight - titleHeight - 16) / rows;
-    pictureSize_ = qMin(160, qMin(cellWidth - 24, cellHeight - nameHeight - 8));
-    const int tileHeight = pictureSize_ + nameHeight;
+    pictureSize_ = qMin(160, qMin(cellWidth - 24, cellHeight - nameHeight_ - 8));
+    if (n <= maxFamilyTiles && n > 0)
+        namePixels_ = pictureSize_ >= 120 ? 24 : 20;
+    const int tileHeight = pictureSize_ + nameHeight_;
     tiles_.clear();
     for (qsizetype i = 0; i < n; ++i) {
         const int row = int(i / columns);
@@ -97,18 +133,32 @@ void Picker::paintEvent(QPaintEvent *) {
         if (!pixmap.isNull())
             p.drawPixmap(picture, pixmap);
         p.setPen(ink);
-        p.setFont(carriedFont(pictureSize_ >= 120 ? 24 : 20));
-        p.drawText(QRect(tile.left() - 8, picture.bottom() + 4, tile.width() + 16, nameHeight),
-                   Qt::AlignHCenter | Qt::AlignTop, c.name);
+        p.setFont(carriedFont(namePixels_));
+        QTextOption nameOption(Qt::AlignHCenter | Qt::AlignTop);
+        // A class's small tiles take a long name in two lines.
+        nameOption.setWrapMode(children_.size() > maxFamilyTiles
+                                   ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                   : QTextOption::NoWrap);
+        p.drawText(QRectF(tile.left() - 8, picture.bottom() + 4, tile.width() + 16, nameHeight_),
+                   c.name, nameOption);
         if (i < 9) { // the digit key that picks this child
-            const QRect key(picture.left(), picture.top(), 30, 30);
+            const int keySize = pictureSize_ >= 80 ? 30 : 18;
+            const QRect key(picture.left(), picture.top(), keySize, keySize);
             p.setPen(Qt::NoPen);
             p.setBrush(accent);
             p.drawEllipse(key);
             p.setPen(Qt::white);
-            p.setFont(carriedFont(19));
+            p.setFont(carriedFont(keySize >= 30 ? 19 : 12));
             p.drawText(key, Qt::AlignCenter, QString::number(i + 1));
         }
+    }
+    if (children_.isEmpty() && !emptyLine_.isEmpty()) {
+        p.setPen(ink);
+        p.setFont(carriedFont(20));
+        QTextOption wrap(Qt::AlignCenter);
+        wrap.setWrapMode(QTextOption::WordWrap);
+        p.drawText(QRectF(40, titleHeight, width() - 80, height() - titleHeight - 40), emptyLine_,
+                   wrap);
     }
     if (!painted_) {
         painted_ = true;

@@ -63,6 +63,12 @@ const char *const fillUuidV4 =
 const char *const addRefusalV5 = "ALTER TABLE answers ADD COLUMN refusal TEXT";
 const char *const indexSentV5 = "CREATE INDEX answers_unsent ON answers (sent, id) WHERE sent <> 1";
 
+// Version 6, for class mode: the teacher's assignment a question was drawn from, and an index
+// on the ids of rows on the school's server (only those can come back from it), so rows
+// pulled from there are added once. At home it stays empty.
+const char *const addAssignmentV6 = "ALTER TABLE answers ADD COLUMN assignment INTEGER";
+const char *const indexUuidV6 = "CREATE INDEX answers_sent_uuid ON answers (uuid) WHERE sent = 1";
+
 const QString timeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 // "2026-12-13 08:05:09" read at its fixed places: a general date parser costs seconds on a
@@ -282,6 +288,8 @@ struct Store::Impl {
             return false;
         if (version < 5 && !step({addRefusalV5, indexSentV5}, 5))
             return false;
+        if (version < 6 && !step({addAssignmentV6, indexUuidV6}, 6))
+            return false;
         return true;
     }
 
@@ -305,12 +313,13 @@ struct Store::Impl {
         return true;
     }
 
-    bool insert(const Entry &e, QSqlError *error) {
+    // sent: 1 for a row that came from the school's server.
+    bool insert(const Entry &e, QSqlError *error, int sent = 0) {
         QSqlQuery q(db());
         q.prepare(QStringLiteral(
             "INSERT INTO answers (time, kind, operand1, operand2, operand3, answer, outcome, "
-            "ms, number_range, time_limit, practice, child, blank, signs, uuid) "
-            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+            "ms, number_range, time_limit, practice, child, blank, signs, uuid, assignment, "
+            "sent) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
         q.addBindValue(e.time.toString(timeFormat));
         q.addBindValue(e.kind);
         q.addBindValue(e.operands.value(0));
@@ -328,6 +337,8 @@ struct Store::Impl {
         q.addBindValue(engine::asciiSigns(e.printedSigns()));
         q.addBindValue(e.uuid.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces)
                                         : e.uuid);
+        q.addBindValue(e.assignment ? QVariant(*e.assignment) : QVariant(QMetaType::fromType<int>()));
+        q.addBindValue(sent);
         if (q.exec()) {
             if (practice)
                 practiceLastId = q.lastInsertId().toLongLong();
@@ -385,10 +396,12 @@ struct Store::Impl {
             version >= 3 ? QStringLiteral("child, blank") : QStringLiteral("1, 0");
         const QString signsUuid =
             version >= 4 ? QStringLiteral("signs, uuid") : QStringLiteral("NULL, NULL");
+        const QString assignment =
+            version >= 6 ? QStringLiteral("assignment") : QStringLiteral("NULL");
         if (!q.exec(QStringLiteral("SELECT time, kind, operand1, operand2, operand3, answer, "
-                                   "outcome, ms, number_range, time_limit, %1, %2, %3 FROM "
+                                   "outcome, ms, number_range, time_limit, %1, %2, %3, %4 FROM "
                                    "answers ORDER BY id")
-                        .arg(practiceColumn, childBlank, signsUuid))) {
+                        .arg(practiceColumn, childBlank, signsUuid, assignment))) {
             *error = q.lastError();
             return false;
         }
@@ -411,6 +424,8 @@ struct Store::Impl {
             e.signs = q.value(13).toString();
             e.signs = engine::asciiSigns(e.printedSigns()); // an older row: the kind's sign
             e.uuid = q.value(14).toString();
+            if (!q.value(15).isNull())
+                e.assignment = q.value(15).toInt();
             *rows << e;
         }
         return scanEnded(q, error);
@@ -603,6 +618,42 @@ bool Store::recordAll(const QList<Entry> &entries) {
         for (const Entry &e : entries)
             d->practice->add(engine::factOf(e), e.outcome, e.child);
     return true;
+}
+
+int Store::merge(const QList<Entry> &pulled) {
+    if (!d->open)
+        return -1;
+    QSqlDatabase db = d->db();
+    if (!db.transaction())
+        return -1;
+    QSqlError error;
+    QList<Entry> added;
+    QSqlQuery known(db);
+    known.prepare(QStringLiteral("SELECT 1 FROM answers WHERE uuid = ? AND sent = 1"));
+    for (const Entry &e : pulled) {
+        if (e.uuid.isEmpty())
+            continue;
+        known.addBindValue(e.uuid);
+        if (!known.exec()) {
+            db.rollback();
+            return -1;
+        }
+        const bool here = known.next();
+        known.finish();
+        if (here)
+            continue;
+        if (!d->insert(e, &error, 1)) {
+            db.rollback();
+            return -1;
+        }
+        added << e;
+    }
+    if (!db.commit())
+        return -1;
+    if (d->practice)
+        for (const Entry &e : added)
+            d->practice->add(engine::factOf(e), e.outcome, e.child);
+    return int(added.size());
 }
 
 QList<Entry> Store::entries() const {

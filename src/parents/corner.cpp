@@ -7,11 +7,13 @@
 #include "sumwick/parents/practiceswitch.h"
 #include "sumwick/parents/report.h"
 #include "sumwick/parents/soundswitches.h"
+#include "sumwick/school/roster.h"
 
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -23,6 +25,23 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace sumwick::parents {
+
+namespace {
+
+// A child of the class roster, named as the PC's copy of the roster names them.
+storage::Child classChild(const QString &dataRoot, int number) {
+    storage::Child child{number, storage::defaultChildName(number), 1};
+    QFile file(school::cachePath(dataRoot));
+    QList<school::RosterChild> roster;
+    QList<school::Assignment> assignments;
+    if (file.open(QIODevice::ReadOnly) && school::readCache(file.readAll(), &roster, &assignments))
+        for (const school::RosterChild &c : roster)
+            if (storage::classChildBase + c.id == number)
+                child = {number, c.givenName, c.picture};
+    return child;
+}
+
+} // namespace
 
 QFuture<ReportRead> readReportAhead(const CornerEnv &env, std::optional<int> child) {
     const QString path = history::historyPath(env.dataRoot);
@@ -41,7 +60,12 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
     setWindowFlag(Qt::Window);
     setWindowTitle(QStringLiteral("Sumwick 家长园地"));
     setFont(readingFont());
-    family_ = storage::readChildren(env_.dataRoot);
+    if (env_.child > storage::classChildBase) {
+        family_ = {classChild(env_.dataRoot, env_.child)};
+        classChild_ = true;
+    } else {
+        family_ = storage::readChildren(env_.dataRoot);
+    }
     shown_ = isFamily() ? env_.child : 1;
 
     auto *outer = new QVBoxLayout(this);
@@ -75,6 +99,12 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
     notice_->setStyleSheet(QStringLiteral("color: #B03020; font-weight: bold;"));
     notice_->hide();
     grid->addWidget(notice_, row++, 0, 1, 2);
+    school_ = new QLabel(page);
+    school_->setObjectName(QStringLiteral("school"));
+    school_->setWordWrap(true);
+    school_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    school_->hide();
+    grid->addWidget(school_, row++, 0, 1, 2);
 
     const auto box = [page](const QString &title, QWidget *content) {
         auto *g = new QGroupBox(title, page);
@@ -186,6 +216,10 @@ QString Corner::status() const {
     return status_->text();
 }
 
+QString Corner::schoolLine() const {
+    return school_->isHidden() ? QString() : school_->text();
+}
+
 QString Corner::notice() const {
     return notice_->isHidden() ? QString() : notice_->text();
 }
@@ -245,6 +279,8 @@ void Corner::fillChildBox() {
 }
 
 void Corner::familyChanged() {
+    if (classChild_)
+        return; // the school's roster is the teacher's, not the family page's
     family_ = storage::readChildren(env_.dataRoot);
     bool kept = false;
     for (const storage::Child &c : family_)
@@ -281,6 +317,9 @@ void Corner::showChild(int number) {
 
 void Corner::refresh() {
     today_ = env_.today();
+    const QString school = env_.schoolStatus ? env_.schoolStatus() : QString();
+    school_->setText(school);
+    school_->setHidden(school.isEmpty());
     status_->setText(QStringLiteral("正在读取答题记录…"));
     read(readReportAhead(env_, figuresChild()), [this](const ReportRead &r) {
         showRead(r);

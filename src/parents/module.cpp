@@ -5,12 +5,14 @@
 
 extern "C" Q_DECL_EXPORT void sumwick_open_parents(QWidget *gameWindow, const QString &dataRoot,
                                                    int child,
-                                                   const sumwick::parents::WindowStore &store)
+                                                   const sumwick::parents::WindowStore &store,
+                                                   const sumwick::parents::SchoolStatus &school)
 {
     // Checked at compile time: the program calls this through the declared pointer type.
     [[maybe_unused]] constexpr sumwick::parents::OpenParents self = &sumwick_open_parents;
     sumwick::parents::CornerEnv corner = sumwick::parents::CornerEnv::system(dataRoot);
     corner.child = child;
     corner.store = store;
+    corner.schoolStatus = school;
     sumwick::parents::openThroughGate(gameWindow, std::move(corner));
 }

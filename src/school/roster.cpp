@@ -3,7 +3,9 @@
 #include "sumwick/school/connection.h"
 
 #include <QAtomicInt>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -132,7 +134,7 @@ public:
         q.prepare(QStringLiteral(
             "SELECT id, (extract(epoch FROM pc_time) * 1000)::bigint + clock_offset_ms, kind, "
             "operand1, operand2, operand3, signs, blank, answer, outcome, ms, number_range, "
-            "time_limit, practice FROM sumwick.answers WHERE child_id = ? "
+            "time_limit, practice, assignment_id FROM sumwick.answers WHERE child_id = ? "
             "ORDER BY pc_time + clock_offset_ms * interval '1 millisecond', pc_login, pc_order"));
         q.addBindValue(childId);
         if (!q.exec()) {
@@ -159,6 +161,8 @@ public:
             e.range = q.value(11).toInt();
             e.limit = q.value(12).toInt();
             e.practice = q.value(13).toBool();
+            if (!q.value(14).isNull())
+                e.assignment = q.value(14).toInt();
             e.child = 0;
             rows << e;
         }
@@ -281,6 +285,7 @@ private:
         roster = children;
         assignments = sets;
         if (rosterNew || setsNew) {
+            QDir().mkpath(QFileInfo(cacheFile).path());
             QSaveFile f(cacheFile);
             const QByteArray bytes = cacheBytes(roster, assignments);
             if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())

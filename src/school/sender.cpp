@@ -1,5 +1,7 @@
 #include "sumwick/school/sender.h"
 
+#include "sumwick/history/history.h"
+
 #include <QAtomicInt>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -52,15 +54,16 @@ struct Row {
     int range = 0;
     int limit = 0;
     bool practice = false;
+    QVariant assignment;
 };
 
 const QString insertHead = QStringLiteral(
     "INSERT INTO sumwick.answers (id, child_id, pc_time, pc_order, clock_offset_ms, kind, "
     "operand1, operand2, operand3, signs, blank, answer, outcome, ms, number_range, time_limit, "
-    "practice) VALUES ");
+    "practice, assignment_id) VALUES ");
 const QString insertRow = QStringLiteral(
     "(CAST(? AS uuid), ?, CAST(? AS timestamptz), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-    "CAST(? AS boolean))");
+    "CAST(? AS boolean), ?)");
 const QString insertTail = QStringLiteral(" ON CONFLICT (id) DO NOTHING");
 
 QString placeholders(int n) {
@@ -114,6 +117,7 @@ private:
     bool pgOpen = false;
     bool broken = false; // the connection failed; closed at the end of the turn
     bool liteOpen = false;
+    bool liteOlder = false; // the history is of an older layout, not yet brought up to date
     bool away = false;
     int backoffMs = 0;
     int retryMs = 0; // when to come back after the last failure
@@ -200,6 +204,20 @@ private:
             QSqlDatabase::removeDatabase(liteName);
             return false;
         }
+        // An older layout is brought up to date by the window's store when it opens.
+        liteOlder = false;
+        {
+            QSqlQuery v(d);
+            if (!v.exec(QStringLiteral("PRAGMA user_version")) || !v.next() ||
+                v.value(0).toInt() < history::Store::schemaVersion) {
+                liteOlder = true;
+                v = QSqlQuery();
+                d.close();
+                d = QSqlDatabase();
+                QSqlDatabase::removeDatabase(liteName);
+                return false;
+            }
+        }
         liteOpen = true;
         return true;
     }
@@ -261,10 +279,13 @@ private:
     }
 
     int work() {
-        if (!openLite())
-            return QFileInfo::exists(o.historyPath) ? backoff() : o.idlePollMs;
+        const bool lite = openLite();
+        // Connected before the first answer too, so the corner can say so and the clock is
+        // known.
         if (!pgOpen && !connectPg())
             return st.state == SenderState::WrongSchema ? kMaxBackoffMs : retryMs;
+        if (!lite)
+            return QFileInfo::exists(o.historyPath) && !liteOlder ? backoff() : o.idlePollMs;
         if (!reportSetAside())
             return retryMs;
         for (int i = 0; i < kBatchesPerTurn; ++i) {
@@ -290,7 +311,7 @@ private:
         q.setForwardOnly(true);
         q.prepare(QStringLiteral(
             "SELECT id, uuid, time, kind, operand1, operand2, operand3, signs, blank, answer, "
-            "outcome, ms, number_range, time_limit, practice, child FROM answers "
+            "outcome, ms, number_range, time_limit, practice, child, assignment FROM answers "
             "WHERE sent <> 1 AND sent = 0 AND id > ? ORDER BY id LIMIT ?"));
         q.addBindValue(cursor);
         q.addBindValue(o.batchSize);
@@ -325,6 +346,8 @@ private:
             r.range = q.value(12).toInt();
             r.limit = q.value(13).toInt();
             r.practice = q.value(14).toInt() != 0;
+            r.assignment = q.value(16).isNull() ? QVariant(QMetaType::fromType<int>())
+                                                : QVariant(q.value(16).toInt());
             rows << r;
         }
         q.finish();
@@ -370,6 +393,7 @@ private:
         q.addBindValue(r.range);
         q.addBindValue(r.limit);
         q.addBindValue(r.practice);
+        q.addBindValue(r.assignment);
     }
 
     bool markSent(const QList<qint64> &ids) {

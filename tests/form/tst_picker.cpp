@@ -35,6 +35,7 @@ private slots:
         QTest::newRow("two") << 2;
         QTest::newRow("three") << 3;
         QTest::newRow("twelve") << 12;
+        QTest::newRow("a class of forty") << 40;
     }
     void picksByClickAndByKey() {
         QFETCH(int, count);
@@ -50,7 +51,9 @@ private slots:
         for (int i = 0; i < count; ++i) {
             const QRect tile = picker.tileRect(i);
             QVERIFY2(picker.rect().contains(tile), qPrintable(QString::number(i)));
-            QVERIFY(tile.width() >= 100);
+            // A class's grid is smaller, still a big target for a child's hand.
+            QVERIFY(tile.width() >= (count <= 12 ? 100 : 56));
+            QVERIFY(tile.height() >= (count <= 12 ? 100 : 80));
             for (int j = 0; j < i; ++j)
                 QVERIFY(!tile.intersects(picker.tileRect(j)));
         }

@@ -19,6 +19,10 @@ public:
     explicit Picker(QList<storage::Child> children, QWidget *parent = nullptr);
 
     const QList<storage::Child> &children() const { return children_; }
+    // A class's roster changed while the picker shows it.
+    void setChildren(QList<storage::Child> children);
+    // The line shown while there is nobody to pick (a class whose roster has not come yet).
+    void setEmptyLine(const QString &line);
     // Where the index-th child's picture and name are, in the widget's coordinates.
     QRect tileRect(qsizetype index) const;
     // The picture of a child, at size pixels (sharp on high-DPI screens).
@@ -39,6 +43,9 @@ private:
     QList<storage::Child> children_;
     QList<QRect> tiles_;
     int pictureSize_ = 160;
+    int nameHeight_ = 40;
+    int namePixels_ = 24;
+    QString emptyLine_;
     bool painted_ = false;
 };
 

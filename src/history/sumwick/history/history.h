@@ -30,6 +30,7 @@ struct Entry : engine::Answer {
     QDateTime time;   // local date and time of the outcome
     int child = 1;    // who answered: the child's number in the family, from 1
     QString uuid;     // the row's own id, the same wherever the row is sent; set when recorded
+    std::optional<int> assignment; // the teacher's assignment (server id) it was drawn from
 };
 
 // The figures of one period (today, the last 7 days, all time).
@@ -143,6 +144,10 @@ public:
     bool record(const Entry &entry);
     // Many rows in one transaction (imports, generated histories): all of them or none.
     bool recordAll(const QList<Entry> &entries);
+    // Adds the rows whose uuid this file does not hold yet (rows another PC of the class
+    // recorded, pulled from the school's server), marked as already sent, in one
+    // transaction. Returns how many were added; -1 when nothing could be written.
+    int merge(const QList<Entry> &pulled);
     // Every row, oldest first; nothing when a read fails part-way (a damaged file is moved
     // aside and a new one started, as at open).
     QList<Entry> entries() const;
@@ -179,7 +184,7 @@ public:
     static ReadResult<PracticeRead> readPractice(const QString &path);
 
     // The version of the rows' layout that this program writes (PRAGMA user_version).
-    static constexpr int schemaVersion = 5;
+    static constexpr int schemaVersion = 6;
 
 private:
     struct Impl;

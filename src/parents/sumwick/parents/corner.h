@@ -72,6 +72,8 @@ public:
     QString status() const;
     // The line under the title: a history that cannot be read, a damaged file moved aside.
     QString notice() const;
+    // The class mode line; empty without class mode.
+    QString schoolLine() const;
 
     // With two or more children every figure, export, clearing and the practice switch are
     // those of the child chosen at the top (at first the child at the game).
@@ -108,7 +110,8 @@ private:
     void writePdf(const QString &path, const QImage &mastery, const FluencyFigures &fluency);
     history::Store *store();
 
-    bool isFamily() const { return family_.size() >= 2; }
+    // A family of two or more, or a child of a class: the figures are one child's.
+    bool isFamily() const { return family_.size() >= 2 || classChild_; }
     QString shownName() const;
     // The choice of child at the top, made when the family has two or more children.
     void fillChildBox();
@@ -117,6 +120,7 @@ private:
     std::unique_ptr<history::Store> ownStore_;
     QList<storage::Child> family_;
     int shown_ = 1;
+    bool classChild_ = false;
     QComboBox *childBox_ = nullptr;
     SoundSwitches *sound_ = nullptr;
     QGridLayout *grid_ = nullptr;
@@ -128,6 +132,7 @@ private:
 
     QLabel *title_ = nullptr;
     QLabel *notice_ = nullptr;
+    QLabel *school_ = nullptr;
     std::unique_ptr<ReportTables> tables_;
     QLabel *stars_ = nullptr;
     QChartView *chartView_ = nullptr;

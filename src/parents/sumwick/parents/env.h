@@ -32,6 +32,9 @@ struct CornerEnv {
     // The game window's own history store, the one that writes, clears and moves a damaged
     // file aside. Unset: the corner opens one of its own when it must change the file.
     std::function<history::Store *()> store;
+    // Class mode: how this PC stands with the school's server (or what is wrong with its
+    // school.ini), one line in Chinese; unset or empty without class mode.
+    std::function<QString()> schoolStatus;
 
     // The system date, the platform's file dialog and message boxes.
     static CornerEnv system(const QString &dataRoot);

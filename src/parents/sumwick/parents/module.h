@@ -17,11 +17,13 @@ namespace sumwick::parents {
 
 // The game window's own history store (see CornerEnv::store).
 using WindowStore = std::function<history::Store *()>;
+// Class mode's line for the corner (CornerEnv::schoolStatus); unset without class mode.
+using SchoolStatus = std::function<QString()>;
 
 // Opens the gate over the game window of a child (1 for the first), and the corner after a
 // right answer.
 using OpenParents = void (*)(QWidget *gameWindow, const QString &dataRoot, int child,
-                             const WindowStore &store);
+                             const WindowStore &store, const SchoolStatus &school);
 inline constexpr const char *openParentsSymbol = "sumwick_open_parents";
 
 } // namespace sumwick::parents

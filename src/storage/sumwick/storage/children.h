@@ -23,6 +23,9 @@ constexpr int maxChildren = 12;
 constexpr int maxNameLength = 8;   // characters, not bytes
 constexpr int pictureCount = 12;   // :/pictures/children/child01.png ..
 constexpr int maxChildNumber = 999;
+// Class mode: a child of the school's roster is number classChildBase + their id on the
+// school's server on this PC, far above any family's, so the two never share files or rows.
+constexpr int classChildBase = 100000;
 
 // THE place of a child's own files (config.ini, mylevel.ini, parents.ini): root/inc/data
 // for child 1 (and anything below 1), root/inc/children/N for N >= 2. Nothing else builds
