@@ -60,6 +60,21 @@ ClassChild childB()
              product(3, 7, true, 1, 3)}};
 }
 
+// A child who has answered most of the 口诀 this week, some slow, some wrong, as a class has them.
+ClassChild pupil(int i)
+{
+    ClassChild c{100 + i, QStringLiteral("学生%1").arg(i), QStringLiteral("二年级一班"), 0, {}};
+    int minute = 0;
+    for (int b = 1; b <= 9; ++b)
+        for (int a = 1; a <= b; ++a) {
+            if ((a + b + i) % 4 == 0)
+                continue;
+            const int kind = (a * b + i) % 5;
+            c.rows << product(a, b, kind != 0, (a + i) % 6, minute++ % 60, kind == 1 ? 5000 : 1500);
+        }
+    return c;
+}
+
 QString productText(int a, int b) { return QStringLiteral("%1 × %2").arg(a).arg(b); }
 
 QSet<QString> texts(const QList<Question> &qs)
@@ -235,6 +250,7 @@ private slots:
         QTest::addColumn<int>("size");
         QTest::addColumn<int>("classPages");
         QTest::newRow("two") << 2 << 1;
+        QTest::newRow("four") << 4 << 1;
         QTest::newRow("45 on one page") << 45 << 1;
         QTest::newRow("60 go on") << 60 << 2;
     }
@@ -244,10 +260,16 @@ private slots:
         QFETCH(int, classPages);
         QList<ClassChild> children{childA(), childB()};
         for (int i = 2; i < size; ++i)
-            children << ClassChild{100 + i, QStringLiteral("学生%1").arg(i), {}, 0, {product(2, 3, true, 0)}};
+            children << pupil(i);
         const QString pdf = save(parents::classReportPdf(children, QStringLiteral("二年级一班"), kToday),
                                  QStringLiteral("report-%1.pdf").arg(size));
         QVERIFY(!pdf.isEmpty());
+        if (const QString shots = qEnvironmentVariable("SUMWICK_SHOTS"); !shots.isEmpty() && size == 4) {
+            QFile::copy(pdf, shots + QStringLiteral("/classprint-report.pdf"));
+            QVERIFY(save(parents::classWorksheetPdf(children, {engine::readyMadeSets().at(14), 50, 1001, kNow}),
+                         QStringLiteral("sheets-4.pdf")).size());
+            QFile::copy(dir_.filePath(QStringLiteral("sheets-4.pdf")), shots + QStringLiteral("/classprint-sheets.pdf"));
+        }
         QCOMPARE(pages(pdf), classPages + size);
         const QString first = pageText(pdf, 1);
         QVERIFY(first.contains(QStringLiteral("二年级一班本周学习情况")));
