@@ -295,6 +295,18 @@ void footer(Sheet &s, const QString &line)
            line, QColor(120, 120, 120));
 }
 
+void legend(Sheet &s, qreal x, qreal y)
+{
+    const qreal mm = s.mm;
+    for (history::Mastery m : kLegend) {
+        s.p.fillRect(QRectF(x, y, 4 * mm, 4 * mm), MasteryView::colour(m));
+        const QString name = MasteryView::stateName(m);
+        const qreal w = QFontMetricsF(s.font(3.2), s.p.device()).horizontalAdvance(name);
+        s.text(QRectF(x + 5.5 * mm, y - mm, w + mm, 6 * mm), Qt::AlignLeft | Qt::AlignVCenter, 3.2, name);
+        x += 5.5 * mm + w + 7 * mm;
+    }
+}
+
 // The class page(s): a row per child, its week's figures and the 45 口诀 facts as the mastery
 // grid colours them, a column per fact; the rhymes of one table stand together.
 void classPages(Sheet &s, QPdfWriter &pdf, const QList<ChildWeek> &weeks, const history::Totals &all,
@@ -387,17 +399,11 @@ void classPages(Sheet &s, QPdfWriter &pdf, const QList<ChildWeek> &weeks, const 
         }
 
         // The legend, in the grid's own words.
-        x = s.area.left();
         const qreal ly = y + 2.5 * mm;
-        for (history::Mastery m : kLegend) {
-            s.p.fillRect(QRectF(x, ly, 4 * mm, 4 * mm), MasteryView::colour(m));
-            const QString name = MasteryView::stateName(m);
-            const qreal w = QFontMetricsF(s.font(3.2), s.p.device()).horizontalAdvance(name);
-            s.text(QRectF(x + 5.5 * mm, ly - mm, w + mm, 6 * mm), Qt::AlignLeft | Qt::AlignVCenter, 3.2, name);
-            x += 5.5 * mm + w + 7 * mm;
-        }
-        s.text(QRectF(x, ly - mm, s.area.right() - x, 6 * mm), Qt::AlignLeft | Qt::AlignVCenter, 3,
-               QStringLiteral("本周学会：错过的题后来连续答对两次"), QColor(90, 90, 90));
+        legend(s, s.area.left(), ly);
+        s.text(QRectF(s.area.left() + 150 * mm, ly - mm, s.area.right() - s.area.left() - 150 * mm, 6 * mm),
+               Qt::AlignLeft | Qt::AlignVCenter, 3, QStringLiteral("本周学会：错过的题后来连续答对两次"),
+               QColor(90, 90, 90));
         footer(s, QStringLiteral("全班 %1 人").arg(weeks.size()));
     }
 }
@@ -430,6 +436,29 @@ void factList(Sheet &s, const QRectF &box, const QString &heading, const QString
                QColor(90, 90, 90));
 }
 
+// The child's 口诀 as the corner's staircase shows it: row r holds 1 × r to r × r.
+void staircase(Sheet &s, const QRectF &box, const QList<history::Mastery> &rhymes)
+{
+    const qreal mm = s.mm;
+    s.text(QRectF(box.left(), box.top(), box.width(), 9 * mm), Qt::AlignLeft | Qt::AlignVCenter, 4.6,
+           QStringLiteral("乘法口诀掌握情况"));
+    s.p.setPen(QPen(QColor(150, 150, 150), 0.2 * mm));
+    s.p.drawLine(QPointF(box.left(), box.top() + 10 * mm), QPointF(box.right(), box.top() + 10 * mm));
+    const qreal top = box.top() + 12 * mm;
+    const qreal cellH = std::min((box.bottom() - top - 8 * mm) / 9, 8 * mm);
+    const qreal cellW = std::min(box.width() / 9, 2 * cellH);
+    int i = 0;
+    for (int r = 1; r <= 9; ++r)
+        for (int c = 1; c <= r; ++c, ++i) {
+            const QRectF cell(box.left() + (c - 1) * cellW, top + (r - 1) * cellH, cellW, cellH);
+            s.p.fillRect(cell.adjusted(0.4 * mm, 0.4 * mm, -0.4 * mm, -0.4 * mm),
+                         MasteryView::colour(rhymes.value(i, history::Mastery::NotAsked)));
+            s.text(cell, Qt::AlignCenter, std::min(cellH * 0.45, 3.4 * mm) / mm, QStringLiteral("%1×%2").arg(c).arg(r),
+                   QColor(0x22, 0x22, 0x22));
+        }
+    legend(s, box.left(), top + 9 * cellH + 3 * mm);
+}
+
 void childPage(Sheet &s, const ChildWeek &w, const QString &className, const QDate &today)
 {
     const qreal mm = s.mm;
@@ -453,14 +482,16 @@ void childPage(Sheet &s, const ChildWeek &w, const QString &className, const QDa
     QStringList missed;
     for (const history::MissedFact &m : w.stillMissed)
         missed << QStringLiteral("%1　错 %2 次，共答 %3 次").arg(history::factText(m.fact)).arg(m.missed).arg(m.asked);
+    // Left the two lists, one above the other; right the staircase.
     const qreal y = top.bottom() + 14 * mm;
     const qreal half = (s.area.width() - 10 * mm) / 2;
-    const qreal h = s.area.bottom() - 8 * mm - y;
+    const qreal h = (s.area.bottom() - 8 * mm - y - 6 * mm) / 2;
     factList(s, QRectF(s.area.left(), y, half, h), QStringLiteral("本周学会的题（%1 道）").arg(w.learnt.size()), learnt,
              QStringLiteral("本周没有新学会的题。"));
-    factList(s, QRectF(s.area.left() + half + 10 * mm, y, half, h),
+    factList(s, QRectF(s.area.left(), y + h + 6 * mm, half, h),
              QStringLiteral("还在错的题（%1 道）").arg(w.stillMissed.size()), missed,
              QStringLiteral("没有还在错的题。"));
+    staircase(s, QRectF(s.area.left() + half + 10 * mm, y, half, 2 * h + 6 * mm), w.rhymes);
     footer(s, QStringLiteral("还在错的题：错过以后还没有连续答对两次"));
 }
 

@@ -264,7 +264,10 @@ private slots:
         const QString pdf = save(parents::classReportPdf(children, QStringLiteral("二年级一班"), kToday),
                                  QStringLiteral("report-%1.pdf").arg(size));
         QVERIFY(!pdf.isEmpty());
-        if (const QString shots = qEnvironmentVariable("SUMWICK_SHOTS"); !shots.isEmpty() && size == 4) {
+        const QString shots = qEnvironmentVariable("SUMWICK_SHOTS");
+        if (!shots.isEmpty() && size == 45)
+            QFile::copy(pdf, shots + QStringLiteral("/classprint-report-45.pdf"));
+        if (!shots.isEmpty() && size == 4) {
             QFile::copy(pdf, shots + QStringLiteral("/classprint-report.pdf"));
             QVERIFY(save(parents::classWorksheetPdf(children, {engine::readyMadeSets().at(14), 50, 1001, kNow}),
                          QStringLiteral("sheets-4.pdf")).size());
