@@ -4,7 +4,8 @@
 // child's own missed and due facts within a practice set; the weekly class report; the class's
 // answers as CSV for the school's spreadsheet. Plain functions of the children's rows: the
 // class page reads the rows from the school's server and hands them in; nothing here talks
-// to a server or shows a widget.
+// to a server or shows a widget, and each is safe on a worker thread (a class's PDF takes a
+// moment: keep it off the window's thread).
 
 #include "sumwick/engine/practiceset.h"
 #include "sumwick/engine/scheduler.h"
