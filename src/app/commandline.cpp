@@ -34,9 +34,10 @@ const char *const usage = "Usage: sumwick [option]\n"
                           "runs)\n"
                           "  --child NAME             with --export-history: only the rows of the\n"
                           "                           child of this name (or number)\n"
-                          "  --worksheet SET.ini      print N different worksheets (1..100) of the\n"
-                          "                           practice set SET.ini into OUT.pdf, each with\n"
-                          "                           its answer page, and exit (no window needed)\n"
+                          "  --worksheet SET.ini      print different worksheets of the practice\n"
+                          "                           set SET.ini into OUT.pdf, each with its\n"
+                          "                           answer page, and exit (no window needed)\n"
+                          "  --sheets N               with --worksheet: how many sheets (1..100)\n"
                           "  --questions 50|100       with --worksheet: questions per sheet "
                           "(default 50)\n"
                           "  --first NUMBER           with --worksheet: the number printed on the\n"
@@ -45,6 +46,16 @@ const char *const usage = "Usage: sumwick [option]\n"
 
 void print(std::FILE *to, const QString &text) {
     std::fputs(text.toLocal8Bit().constData(), to);
+}
+
+QtMessageHandler passOn = nullptr;
+
+// Outside a desktop session (cron, ssh as another user) the GUI application warns that it has
+// no runtime folder; a PDF needs none, and the line would pass for a failure.
+void quietRuntimeNotice(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
+        return;
+    passOn(type, context, message);
 }
 
 // Each option of the worksheet line once, as "--name value" or "--name=value"; one more
@@ -213,6 +224,7 @@ std::optional<int> runCommandLine(int argc, char *argv[],
             app.reset();
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
                 qputenv("QT_QPA_PLATFORM", "offscreen");
+            passOn = qInstallMessageHandler(quietRuntimeNotice);
             app = std::make_unique<QGuiApplication>(argc, argv);
         });
     }

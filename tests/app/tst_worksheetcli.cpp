@@ -25,7 +25,6 @@ class TestWorksheetCli : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir_;
-    QTemporaryDir runtime_;
 
     QString path(const QString &name) const { return dir_.filePath(name); }
 
@@ -111,10 +110,9 @@ private slots:
 
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        // No session at all, as from cron: no display, no platform, no runtime folder.
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"})
             env.remove(QString::fromLatin1(name));
-        // As a user's session has it (Qt warns on stderr without one).
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(SUMWICK_PROGRAM), args);
         QVERIFY(p.waitForFinished(120000));
