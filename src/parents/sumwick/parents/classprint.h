@@ -65,8 +65,8 @@ struct ChildWeek {
     int id = 0;
     QString name;
     history::Totals week;                  // answers, right, median time of the week
-    QList<history::Fact> learnt;           // learnt this week (错题重练's rule), 口诀 order
-    QList<history::MissedFact> stillMissed; // missed and not yet learnt, most missed first
+    QList<history::Fact> learnt;           // learnt this week (错题重练's rule), by kind, then numbers
+    QList<history::MissedFact> stillMissed; // missed and not yet learnt, most missed (then latest) first
     QList<history::Mastery> rhymes;        // the 45 口诀 facts in the staircase's order
 };
 ChildWeek childWeek(const ClassChild &child, const QDate &today);
