@@ -1,6 +1,7 @@
 #pragma once
 
-// The command line: --help, --version and --export-history FILE [--child NAME], which run
+// The command line: --help, --version, --export-history FILE [--child NAME] and
+// --worksheet SET.ini --sheets N [--questions 50|100] [--first NUMBER] OUT.pdf, which run
 // without a window. Nothing here changes what the window does.
 
 #include <QString>
@@ -19,5 +20,12 @@ std::optional<int> runCommandLine(int argc, char *argv[], const std::function<QS
 // column child. 0 written, 1 history unreadable or file not written, 2 no such child.
 int exportHistory(const QString &file, const QString &dataRoot,
                   const std::optional<QString> &child);
+
+// Prints worksheets of a practice set file into a PDF, from the arguments after the program's
+// name (the --worksheet line). 0 written; 2 with one line on stderr naming what is wrong (an
+// option, a number, a set that cannot be read or allows no question, a file not written),
+// and no file left. beforeDrawing runs once all of that is found good, before the first
+// page is drawn, which needs a QGuiApplication.
+int printWorksheets(const QStringList &args, const std::function<void()> &beforeDrawing = {});
 
 } // namespace sumwick::app

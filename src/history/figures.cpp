@@ -262,6 +262,10 @@ QByteArray csvOf(const QList<Entry> &entries, const QMap<int, QString> *childNam
 
 } // namespace
 
+QByteArray csvField(const QString &text) {
+    return field(text);
+}
+
 QByteArray csv(const QList<Entry> &entries) {
     return csvOf(entries, nullptr);
 }

@@ -29,11 +29,14 @@ constexpr int kFormsPerFact = 12;
 
 const QString kCjk = form::carriedFamily(form::Carried::Chinese);
 const QString kDigits = form::carriedFamily(form::Carried::Digits);
+const QString kNames = form::carriedFamily(form::Carried::Names);
 
 void registerCarriedFaces()
 {
     form::loadCarried(form::Carried::Chinese);
     form::loadCarried(form::Carried::Digits);
+    // Names and set names are typed by people: the common characters' face, loaded only here.
+    form::loadCarried(form::Carried::Names);
 }
 
 QFont face(const QStringList &families, qreal pixels)
@@ -52,6 +55,7 @@ struct Page {
 
     QFont chinese(qreal heightMm) const { return face({kCjk}, heightMm * mm); }
     QFont numbers(qreal heightMm) const { return face({kDigits, kCjk}, heightMm * mm); }
+    QFont typed(qreal heightMm) const { return face({kCjk, kNames, kDigits}, heightMm * mm); }
 
     void text(const QRectF &r, int flags, const QFont &f, const QString &s, const QColor &c = Qt::black)
     {
@@ -63,16 +67,24 @@ struct Page {
 
 QString numberLabel(unsigned number) { return QStringLiteral("题卡编号 %1").arg(number); }
 
-// The header of a question page: the title, the sheet's number, and the fields to fill in.
-qreal drawHeader(Page &pg, const QString &name, unsigned number, int count)
+QString cornerLabel(const PrintedSheet &sheet)
+{
+    return sheet.note.isEmpty() ? numberLabel(sheet.number)
+                                : sheet.note + QStringLiteral("　") + numberLabel(sheet.number);
+}
+
+// The header of a question page: the title, the sheet's number, and the fields to fill in;
+// a sheet made for one child has the name written in.
+qreal drawHeader(Page &pg, const PrintedSheet &sheet)
 {
     const qreal mm = pg.mm;
+    const int count = int(sheet.questions.size());
     const QRectF top(pg.area.left(), pg.area.top(), pg.area.width(), 10 * mm);
     QString title = QStringLiteral("口算题卡");
-    if (!name.isEmpty())
-        title += QStringLiteral("　") + name;
-    pg.text(top, Qt::AlignLeft | Qt::AlignVCenter, pg.chinese(6.5), title);
-    pg.text(top, Qt::AlignRight | Qt::AlignVCenter, pg.chinese(3.6), numberLabel(number), QColor(80, 80, 80));
+    if (!sheet.title.isEmpty())
+        title += QStringLiteral("　") + sheet.title;
+    pg.text(top, Qt::AlignLeft | Qt::AlignVCenter, pg.typed(6.5), title);
+    pg.text(top, Qt::AlignRight | Qt::AlignVCenter, pg.typed(3.6), cornerLabel(sheet), QColor(80, 80, 80));
 
     // 姓名 ____  日期 ____  用时 ____  答对 ____ / N
     const QFont label = pg.chinese(4.2);
@@ -84,15 +96,25 @@ qreal drawHeader(Page &pg, const QString &name, unsigned number, int count)
         QString label;
         qreal lineMm;
         QString after;
-    } fields[] = {{QStringLiteral("姓名："), 38, {}},
-                  {QStringLiteral("日期："), 34, {}},
-                  {QStringLiteral("用时："), 24, {}},
-                  {QStringLiteral("答对："), 14, QStringLiteral(" / %1").arg(count)}};
+        QString filled;
+    } fields[] = {{QStringLiteral("姓名："), 38, {}, sheet.name},
+                  {QStringLiteral("日期："), 34, {}, {}},
+                  {QStringLiteral("用时："), 24, {}, {}},
+                  {QStringLiteral("答对："), 14, QStringLiteral(" / %1").arg(count), {}}};
     pg.p.setPen(QPen(Qt::black, 0.3 * mm));
     for (const auto &f : fields) {
         const qreal w = fm.horizontalAdvance(f.label);
         pg.text(QRectF(x, y, w + mm, 7 * mm), Qt::AlignLeft | Qt::AlignBottom, label, f.label);
         x += w;
+        if (!f.filled.isEmpty()) {
+            // A long name shrinks to its line rather than run into the date.
+            QFont written = pg.typed(4.2);
+            const qreal room = (f.lineMm - 2) * mm;
+            const qreal wide = QFontMetricsF(written, pg.p.device()).horizontalAdvance(f.filled);
+            if (wide > room)
+                written.setPixelSize(std::max(1, int(written.pixelSize() * room / wide)));
+            pg.text(QRectF(x + mm, y, room, 7 * mm), Qt::AlignLeft | Qt::AlignBottom, written, f.filled);
+        }
         pg.p.setPen(QPen(Qt::black, 0.3 * mm));
         pg.p.drawLine(QPointF(x, lineY), QPointF(x + f.lineMm * mm, lineY));
         x += f.lineMm * mm;
@@ -217,11 +239,11 @@ QList<engine::Kind> kindsOf(const engine::PracticeSet &set)
     return kinds;
 }
 
-using FactPool = QHash<engine::FactKey, QList<Question>>;
+using FactPool = FactForms;
 
-// The set's questions by the fact they practise, as the set's own draw gives them: the same
-// for a set whatever the sheet, so a request of many sheets draws them once.
-FactPool factPool(const engine::PracticeSet &set)
+} // namespace
+
+FactForms factForms(const engine::PracticeSet &set)
 {
     QHash<engine::FactKey, QList<Question>> pool;
     const QList<engine::Kind> kinds = kindsOf(set);
@@ -245,6 +267,8 @@ FactPool factPool(const engine::PracticeSet &set)
     }
     return pool;
 }
+
+namespace {
 
 QList<engine::FactKey> rankWeak(const FactPool &pool,
                                 const QList<engine::FactView> &record)
@@ -295,13 +319,13 @@ QList<Question> weakQuestions(const FactPool &pool, const QList<engine::FactView
 
 QList<engine::FactKey> weakFacts(const engine::PracticeSet &set, const QList<engine::FactView> &record)
 {
-    return rankWeak(factPool(set), record);
+    return rankWeak(factForms(set), record);
 }
 
 QList<Question> weakWorksheetQuestions(const engine::PracticeSet &set, const QList<engine::FactView> &record,
                                        unsigned number, int count)
 {
-    return weakQuestions(factPool(set), record, number, count);
+    return weakQuestions(factForms(set), record, number, count);
 }
 
 unsigned sheetNumber(unsigned first, int i)
@@ -314,11 +338,13 @@ unsigned freshSheetNumber()
     return QRandomGenerator::global()->bounded(100000u, kMaxSheetNumber + 1);
 }
 
-QByteArray worksheetPdf(const WorksheetRequest &r)
+QByteArray sheetsPdf(const QList<PrintedSheet> &sheets)
 {
-    if (r.questions < 1 || r.questions > kMaxSheetQuestions || r.sheets < 1 || r.sheets > kMaxSheets ||
-        r.firstNumber < 1 || r.firstNumber > kMaxSheetNumber)
+    if (sheets.isEmpty())
         return {};
+    for (const PrintedSheet &sheet : sheets)
+        if (sheet.questions.isEmpty() || sheet.questions.size() > kMaxSheetQuestions)
+            return {};
     registerCarriedFaces();
 
     QByteArray bytes;
@@ -335,50 +361,67 @@ QByteArray worksheetPdf(const WorksheetRequest &r)
     painter.setRenderHint(QPainter::Antialiasing);
     Page pg{painter, QRectF(0, 0, pdf.width(), pdf.height()), pdf.resolution() / 25.4};
 
-    const FactPool pool = r.weakFrom ? factPool(r.set) : FactPool();
     bool firstPage = true;
     const auto newPage = [&] {
         if (!firstPage)
             pdf.newPage();
         firstPage = false;
     };
-    for (int s = 0; s < r.sheets; ++s) {
-        const unsigned number = sheetNumber(r.firstNumber, s);
-        const QList<Question> qs = r.weakFrom ? weakQuestions(pool, *r.weakFrom, number, r.questions)
-                                              : worksheetQuestions(r.set, number, r.questions);
-        if (qs.isEmpty())
-            return {};
-        const QString footer = QStringLiteral("第 %1 张，共 %2 张　用同一个题卡编号可以再印出同一张题卡")
-                                   .arg(s + 1).arg(r.sheets);
+    for (const PrintedSheet &sheet : sheets) {
+        const QList<Question> &qs = sheet.questions;
         for (int first = 0; first < qs.size(); first += kPerPage) {
             newPage();
             qreal top = pg.area.top();
             if (first == 0) {
-                top = drawHeader(pg, r.weakFrom ? r.set.name + QStringLiteral("　薄弱题") : r.set.name, number,
-                                 r.questions);
+                top = drawHeader(pg, sheet);
             } else {
                 pg.text(QRectF(pg.area.left(), top, pg.area.width(), 8 * pg.mm), Qt::AlignRight | Qt::AlignVCenter,
-                        pg.chinese(3.6), numberLabel(number) + QStringLiteral("（续）"));
+                        pg.typed(3.6), cornerLabel(sheet) + QStringLiteral("（续）"));
                 top += 10 * pg.mm;
             }
             const QRectF grid(pg.area.left(), top, pg.area.width(), pg.area.bottom() - 8 * pg.mm - top);
             drawGrid(pg, grid, qs, first, std::min<int>(kPerPage, qs.size() - first), false);
-            drawFooter(pg, footer);
+            drawFooter(pg, sheet.footer);
         }
         for (int first = 0; first < qs.size(); first += kPerPage) {
             newPage();
             const QRectF top(pg.area.left(), pg.area.top(), pg.area.width(), 10 * pg.mm);
-            pg.text(top, Qt::AlignLeft | Qt::AlignVCenter, pg.chinese(6.5), QStringLiteral("口算题卡答案"));
-            pg.text(top, Qt::AlignRight | Qt::AlignVCenter, pg.chinese(3.6), numberLabel(number), QColor(80, 80, 80));
+            QString title = QStringLiteral("口算题卡答案");
+            if (!sheet.name.isEmpty())
+                title += QStringLiteral("　") + sheet.name;
+            pg.text(top, Qt::AlignLeft | Qt::AlignVCenter, pg.typed(6.5), title);
+            pg.text(top, Qt::AlignRight | Qt::AlignVCenter, pg.typed(3.6), cornerLabel(sheet), QColor(80, 80, 80));
             const qreal y = top.bottom() + 6 * pg.mm;
             const QRectF grid(pg.area.left(), y, pg.area.width(), pg.area.bottom() - 8 * pg.mm - y);
             drawGrid(pg, grid, qs, first, std::min<int>(kPerPage, qs.size() - first), true);
-            drawFooter(pg, footer);
+            drawFooter(pg, sheet.footer);
         }
     }
     if (!painter.end())
         return {};
     return bytes;
+}
+
+QByteArray worksheetPdf(const WorksheetRequest &r)
+{
+    if (r.questions < 1 || r.questions > kMaxSheetQuestions || r.sheets < 1 || r.sheets > kMaxSheets ||
+        r.firstNumber < 1 || r.firstNumber > kMaxSheetNumber)
+        return {};
+    const FactPool pool = r.weakFrom ? factForms(r.set) : FactPool();
+    QList<PrintedSheet> sheets;
+    for (int s = 0; s < r.sheets; ++s) {
+        PrintedSheet sheet;
+        sheet.number = sheetNumber(r.firstNumber, s);
+        sheet.questions = r.weakFrom ? weakQuestions(pool, *r.weakFrom, sheet.number, r.questions)
+                                     : worksheetQuestions(r.set, sheet.number, r.questions);
+        if (sheet.questions.isEmpty())
+            return {};
+        sheet.title = r.weakFrom ? r.set.name + QStringLiteral("　薄弱题") : r.set.name;
+        sheet.footer = QStringLiteral("第 %1 张，共 %2 张　用同一个题卡编号可以再印出同一张题卡")
+                           .arg(s + 1).arg(r.sheets);
+        sheets << sheet;
+    }
+    return sheetsPdf(sheets);
 }
 
 } // namespace sumwick::parents

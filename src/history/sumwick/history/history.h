@@ -200,6 +200,10 @@ QByteArray csv(const QList<Entry> &entries);
 // of the child who answered (childNames by number; 孩子N for a number not in it).
 QByteArray csv(const QList<Entry> &entries, const QMap<int, QString> &childNames);
 
+// One field as csv() writes it: quoted where it holds a comma, a quote or a line break; text a
+// spreadsheet would run as a formula gets a leading '.
+QByteArray csvField(const QString &text);
+
 // What the corner and --export-history write: the CSV of the history file's rows, every
 // child's or one child's; with two or more children named (csv with childNames), else as one
 // child's. A read that fails gives its state and no bytes: a cut table would pass for the

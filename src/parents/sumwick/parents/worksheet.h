@@ -10,6 +10,7 @@
 #include "sumwick/engine/scheduler.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 
 namespace sumwick::parents {
@@ -58,5 +59,24 @@ QByteArray worksheetPdf(const WorksheetRequest &request);
 // The question as a sheet prints it: the blank of an operand as "(    )", a blank result as
 // nothing after "=".
 QString sheetText(const engine::Question &q);
+
+// The set's questions by the fact they practise, a few forms of each, as the set's own draw
+// gives them: the same for a set whatever the sheet, so draw it once for many sheets.
+using FactForms = QHash<engine::FactKey, QList<engine::Question>>;
+FactForms factForms(const engine::PracticeSet &set);
+
+// One sheet as printed: its question page(s) under the header, then its answer page(s).
+struct PrintedSheet {
+    QString title;  // after 口算题卡 in the header
+    QString name;   // written on the 姓名 line and on the answer page; empty leaves the line blank
+    QString note;   // small, before the sheet's number (a class's name)
+    unsigned number = 1;
+    QList<engine::Question> questions; // 1..kMaxSheetQuestions
+    QString footer;
+};
+
+// The PDF (A4) of these sheets, in order; empty when a sheet has no questions or too many,
+// or there are none.
+QByteArray sheetsPdf(const QList<PrintedSheet> &sheets);
 
 } // namespace sumwick::parents
