@@ -106,6 +106,7 @@ private slots:
     void programFolderWithoutDataTree();
     void restsWithoutWriting();
     void installedKeepsDataPerUser();
+    void schoolFileWithAFault();
 
 private:
     // Waits for one full AutoSave tick: a tick writes only what differs from the stored
@@ -519,6 +520,26 @@ void TestEndToEnd::installedKeepsDataPerUser() {
         QTRY_COMPARE_WITH_TIMEOUT(p.windows().value_or(QStringList()).size(), 1, 10000);
     QVERIFY(waitForTick(p));
     QVERIFY(p.running());
+    QCOMPARE(p.bytes(config), QByteArray("20,20\r\n"));
+}
+
+// A school.ini with a fault: one line on stderr, no class mode, and the child plays on this
+// PC as at home.
+void TestEndToEnd::schoolFileWithAFault() {
+    server.reset(Mode::Answer, 200, "0");
+    Program p;
+    QVERIFY(p.ready());
+    QVERIFY(p.put(QStringLiteral("inc/data/school.ini"),
+                  "[school]\r\nhost=127.0.0.1\r\nport=5432\r\n")); // no database, no login
+    QVERIFY(p.start());
+    QVERIFY(waitForStart(p));
+    QVERIFY(waitForRequest());
+    QVERIFY(waitForTick(p));
+    QVERIFY(p.running());
+    const QString out = p.output();
+    QVERIFY2(out.count(QStringLiteral("class mode is off")) == 1, qPrintable(out));
+    QVERIFY2(out.contains(QStringLiteral("no usable value for database")), qPrintable(out));
+    QVERIFY(!QFileInfo::exists(p.path(QStringLiteral("inc/data/school-cache.json"))));
     QCOMPARE(p.bytes(config), QByteArray("20,20\r\n"));
 }
 
