@@ -151,6 +151,55 @@ private slots:
         QCOMPARE(localRows(pc).size(), 3);
     }
 
+    // 安安 missed 7 x 8 at a PC 5 minutes fast, then got it right twice at a PC 5 minutes
+    // slow. By the PCs' own clocks the miss came last (and 7 x 8 would be due again); by the
+    // corrected times it was learnt. A third PC must see it learnt.
+    void clocksApartMergeInCorrectedOrder() {
+        const int child = ids.value(QStringLiteral("安安"));
+        const QString insert = QStringLiteral(
+            "INSERT INTO sumwick.answers (id, child_id, pc_time, pc_order, clock_offset_ms, kind, "
+            "operand1, operand2, answer, outcome, ms, number_range, time_limit) VALUES "
+            "(CAST(? AS uuid), ?, now() - interval '1 hour' + ? * interval '1 second', ?, ?, 3, "
+            "?, ?, ?, ?, 3000, 10, 20)");
+        const qint64 skew = 5 * 60 * 1000;
+        struct Row { bool fast; int second; int a, b; const char *typed; const char *outcome; };
+        const QList<Row> rows{{true, 0, 7, 8, "54", "wrong"},   {false, 60, 7, 8, "56", "right"},
+                              {false, 120, 7, 8, "56", "right"}, {true, 180, 2, 3, "6", "right"},
+                              {true, 210, 3, 3, "9", "right"},   {false, 240, 4, 5, "20", "right"}};
+        QStringList corrected;
+        {
+            PgSession fast(pc1), slow(pc2);
+            int order[2] = {100, 100};
+            for (const Row &r : rows) {
+                const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                corrected << uuid;
+                // A fast PC's time is ahead of the server's: its offset is negative.
+                const int pcSecond = r.second + (r.fast ? 300 : -300);
+                QCOMPARE((r.fast ? fast : slow)
+                             .state(insert, {uuid, child, pcSecond, ++order[r.fast ? 0 : 1],
+                                             r.fast ? -skew : skew, r.a, r.b, r.typed, r.outcome}),
+                         QString());
+            }
+        }
+        const school::Config third = server.addPc(QStringLiteral("机房"), QStringLiteral("pc03"));
+        Pc pc(third);
+        QTRY_COMPARE_WITH_TIMEOUT(pc.names().size(), 3, 10000);
+        const int local = app::localChildOf(child);
+        QVERIFY(QDir().mkpath(storage::childFolder(pc.fx.dir.path(), local)));
+        QVERIFY(storage::writeParentSwitch(storage::DataPaths{pc.fx.dir.path(), local}.parents(),
+                                           &storage::ParentSettings::practice, true));
+        QSignalSpy merged(pc.mode.get(), &app::ClassMode::rowsMerged);
+        pc.pick(QStringLiteral("安安"));
+        QTRY_COMPARE_WITH_TIMEOUT(merged.size(), 1, 10000);
+        QCOMPARE(merged.at(0).at(0).toInt(), rows.size());
+        QStringList kept;
+        for (const history::Entry &e : localRows(pc))
+            kept << e.uuid;
+        QCOMPARE(kept, corrected);
+        QTRY_VERIFY(pc.session.practiceReady());
+        QCOMPARE(pc.session.choiceSources().missedFact(3, 10).has_value(), false);
+    }
+
     void assignmentAppliesAndIsRecordedWithTheAnswer() {
         Pc pc(pc1);
         QTRY_COMPARE_WITH_TIMEOUT(pc.names().size(), 3, 10000);
