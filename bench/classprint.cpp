@@ -1,0 +1,93 @@
+// A teacher's print run for a class of 40, each child with a term of answers (5,000 rows):
+//   classprint_sheets_ms: one PDF with a 口算题卡 of 100 questions and its answer page for
+//     every child, each drawn from the child's own missed and due facts;
+//   classprint_report_ms: the weekly class report (the class page, then a page per child);
+//   classprint_csv_ms: the class's answers as CSV (200,000 rows).
+// Usage: bench_classprint [--quick]   (--quick: 10 children of 1,000 rows)
+
+#include "sumwick/parents/classprint.h"
+
+#include <QGuiApplication>
+#include <QRandomGenerator>
+
+#include <chrono>
+#include <cstdio>
+
+using Clock = std::chrono::steady_clock;
+using namespace sumwick;
+
+namespace {
+
+double msSince(Clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// A child's term: mostly the 口诀 and sums within 20, a fifth of them missed.
+QList<history::Entry> term(int rows, quint32 seed, const QDateTime &now)
+{
+    QRandomGenerator rng(seed);
+    QList<history::Entry> out;
+    out.reserve(rows);
+    for (int i = 0; i < rows; ++i) {
+        history::Entry e;
+        e.kind = rng.bounded(4) == 0 ? 1 : 3;
+        const int a = 1 + int(rng.bounded(9)), b = 1 + int(rng.bounded(9));
+        e.operands = {a, b};
+        const int right = e.kind == 3 ? a * b : a + b;
+        const bool missed = rng.bounded(5) == 0;
+        e.answer = QString::number(missed ? right + 1 : right);
+        e.outcome = missed ? engine::Outcome::Wrong : engine::Outcome::Right;
+        e.ms = 1500 + rng.bounded(6000);
+        e.range = 20;
+        e.limit = 20;
+        e.time = now.addSecs(-qint64(rows - i) * 600);
+        out << e;
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const bool quick = app.arguments().contains(QStringLiteral("--quick"));
+    const int children = quick ? 10 : 40;
+    const int rows = quick ? 1000 : 5000;
+    const QDateTime now = QDateTime::currentDateTime();
+
+    QList<parents::ClassChild> cls;
+    for (int c = 0; c < children; ++c)
+        cls << parents::ClassChild{c + 1, QStringLiteral("孩子%1").arg(c + 1),
+                                   QStringLiteral("二年级3班"), 1 + c % 40,
+                                   term(rows, quint32(c + 1), now)};
+
+    parents::ClassSheetsRequest request;
+    request.set.kinds = {false, false, true, false};
+    request.questions = 100;
+    request.now = now;
+    auto t0 = Clock::now();
+    const QByteArray sheets = parents::classWorksheetPdf(cls, request);
+    const double sheetsMs = msSince(t0);
+
+    t0 = Clock::now();
+    const QByteArray report = parents::classReportPdf(cls, QStringLiteral("二年级3班"), now.date());
+    const double reportMs = msSince(t0);
+
+    t0 = Clock::now();
+    const QByteArray csv = parents::classCsv(cls);
+    const double csvMs = msSince(t0);
+
+    if (sheets.isEmpty() || report.isEmpty() || csv.isEmpty()) {
+        std::fprintf(stderr, "bench_classprint: a document came out empty\n");
+        return 1;
+    }
+    std::printf("classprint_children: %d\nclassprint_rows_per_child: %d\n", children, rows);
+    std::printf("classprint_sheets_ms: %.0f ms (%lld KB)\n", sheetsMs, qint64(sheets.size() / 1024));
+    std::printf("classprint_report_ms: %.0f ms (%lld KB)\n", reportMs, qint64(report.size() / 1024));
+    std::printf("classprint_csv_ms: %.0f ms (%lld KB)\n", csvMs, qint64(csv.size() / 1024));
+    return 0;
+}
