@@ -60,6 +60,12 @@ fi
 # ------------------------------------------------------------------ learning (simulated children)
 "$bin/bench_learning" --quick 2>>"$log" | grep '^learning_'
 
+# ------------------------------------------------------------------ class mode
+# A minute of 40 PCs against a throwaway server stopped for 15 s (the full run is
+# bench_school alone, 10 minutes); then a class's worksheets, report and CSV.
+"$bin/bench_school" --quick 2>>"$log" | perl -pe 's/^([^:]+)/"school_" . ($1 =~ s| |_|gr)/e'
+"$bin/bench_classprint" --quick 2>>"$log"
+
 # ------------------------------------------------------------------ answer history
 "$bin/bench_history" 100000 2>>"$log"
 mkdir -p "$work/parents/inc/data"
