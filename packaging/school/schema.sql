@@ -306,10 +306,19 @@ CREATE POLICY teacher_edits ON sumwick.children FOR UPDATE TO sumwick_teacher
     USING (class_id IN (SELECT sumwick.teacher_classes()))
     WITH CHECK (class_id IN (SELECT sumwick.teacher_classes()));
 
+-- The same rows as version 1's teacher_reads, in a form the planner runs once per query
+-- rather than once per row (a class's term is 200,000 rows): the children the teacher may
+-- read, under the children's own policy.
+DROP POLICY teacher_reads ON sumwick.answers;
+CREATE POLICY teacher_reads ON sumwick.answers FOR SELECT TO sumwick_teacher
+    USING (child_id IN (SELECT c.id FROM sumwick.children c
+                        WHERE c.class_id IN (SELECT sumwick.teacher_classes())));
+
 GRANT SELECT (answer_id, pc_login, child_id, sqlstate, reason, reported_at)
     ON sumwick.set_aside TO sumwick_teacher;
 CREATE POLICY teacher_reads ON sumwick.set_aside FOR SELECT TO sumwick_teacher
-    USING (sumwick.teacher_may_read(child_id));
+    USING (child_id IN (SELECT c.id FROM sumwick.children c
+                        WHERE c.class_id IN (SELECT sumwick.teacher_classes())));
 
 -- A child of one of the caller's classes goes, with every answer, set-aside row and
 -- assignment of theirs, in one transaction. `expected` is the number of answers the

@@ -78,7 +78,9 @@ public:
     }
 
     void show(const school::ClassView &view, bool sums) {
-        view_ = view;
+        // The roster and the map only: the rows stay with the desk.
+        view_.roster = view.roster;
+        view_.map = view.map;
         sums_ = sums;
         updateGeometry();
         adjustSize();
@@ -447,9 +449,14 @@ void ClassPage::showView(const school::ClassView &view) {
     roster_->resizeColumnsToContents();
     roster_->setUpdatesEnabled(true);
 
-    teach_->setText(view.map.teachToday.isEmpty()
+    if (!view.complete) {
+        teach_->setText(QStringLiteral("正在读取全班的答题记录…"));
+        progress_->setText(QString());
+    } else {
+        teach_->setText(view.map.teachToday.isEmpty()
                         ? QStringLiteral("今天要教的三道题：还没有全班都会错的题")
                         : QStringLiteral("今天要教的三道题：") + factsText(view.map.teachToday));
+    }
     map_->show(view, mapKind_->currentIndex() == 1);
 
     QStringList progress;
@@ -467,7 +474,9 @@ void ClassPage::showView(const school::ClassView &view) {
                                .arg(p.assignment.roundLength)
                          : QStringLiteral("「%1」给%2：%3 人开始了").arg(name, who).arg(p.started.size()));
     }
-    progress_->setText(progress.isEmpty() ? QStringLiteral("还没有布置过练习。") : progress.join(QLatin1Char('\n')));
+    if (view.complete)
+        progress_->setText(progress.isEmpty() ? QStringLiteral("还没有布置过练习。")
+                                              : progress.join(QLatin1Char('\n')));
 
     QStringList lines;
     if (!view.setAside.isEmpty()) {
@@ -490,6 +499,8 @@ void ClassPage::showView(const school::ClassView &view) {
     delivery_->setText(lines.isEmpty() ? QStringLiteral("各台电脑的答题都已送到，时钟都准。")
                                        : lines.join(QStringLiteral("；")) + QStringLiteral("。"));
     delivery_->setStyleSheet(lines.isEmpty() ? QString() : QStringLiteral("color: #B03020;"));
+    if (!view.complete)
+        return;
     setStatus(QStringLiteral("%1 个孩子，%2 条答题，%3 更新")
                   .arg(view.roster.size())
                   .arg(view.rowCount)
@@ -580,6 +591,10 @@ void ClassPage::assignSet() {
 
 void ClassPage::savePdf(const QString &title, const QString &suggested,
                         std::function<QByteArray(QList<ClassChild>)> make) {
+    if (!desk_->view().complete || desk_->view().classId == 0) {
+        env_.message(this, pageTitle, QStringLiteral("还在读取全班的答题记录，请稍等。"));
+        return;
+    }
     if (desk_->view().roster.isEmpty()) {
         env_.message(this, pageTitle, QStringLiteral("这个班还没有孩子。"));
         return;
@@ -590,11 +605,10 @@ void ClassPage::savePdf(const QString &title, const QString &suggested,
                                                : QStringLiteral("PDF 文件 (*.pdf)"));
     if (path.isEmpty())
         return;
-    const QList<ClassChild> children = printChildren(desk_->view(), className());
     setStatus(QStringLiteral("正在生成…"));
-    // A class's PDF takes a moment: made and written on a worker.
-    QtConcurrent::run([children, make, path] {
-        const QByteArray bytes = make(children);
+    // A class's PDF takes a moment: the children's rows gathered, made and written on a worker.
+    QtConcurrent::run([view = desk_->view(), name = className(), make, path] {
+        const QByteArray bytes = make(printChildren(view, name));
         return !bytes.isEmpty() && storage::replaceFile(path, bytes);
     }).then(this, [this, path](bool ok) {
         if (!ok) {

@@ -10,6 +10,7 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QTimer>
 #include <QVariant>
 
@@ -151,10 +152,35 @@ std::optional<QList<ClassMember>> readMembers(QSqlDatabase db, int classId, QSql
     return out;
 }
 
+namespace {
+
+// The local time of a moment since the epoch: the zone's offset looked up once per hour of
+// rows, not once per row (a class's term is 200,000 of them).
+class LocalTimes {
+public:
+    QDateTime at(qint64 ms) {
+        const qint64 hour = ms / 3600000;
+        auto it = offsets_.constFind(hour);
+        if (it == offsets_.cend()) {
+            const int start = QDateTime::fromMSecsSinceEpoch(hour * 3600000).offsetFromUtc();
+            const int end = QDateTime::fromMSecsSinceEpoch(hour * 3600000 + 3599999).offsetFromUtc();
+            it = offsets_.insert(hour, start == end ? std::optional(start) : std::nullopt);
+        }
+        // An hour in which the zone's offset changes: that row's own look-up.
+        return *it ? QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, **it) : QDateTime::fromMSecsSinceEpoch(ms);
+    }
+
+private:
+    QHash<qint64, std::optional<int>> offsets_;
+};
+
+} // namespace
+
 std::optional<QList<ClassRow>> readRows(QSqlDatabase db, int classId, const std::optional<QDateTime> &since,
                                         QSqlError *error) {
+    // One result for the lot (row by row costs more than the rows' memory), unsorted: each
+    // child's rows are put in order here.
     QSqlQuery q(db);
-    q.setForwardOnly(true);
     q.prepare(QStringLiteral(
         "SELECT id::text, child_id, pc_login::text, "
         "(extract(epoch FROM corrected_time) * 1000)::bigint, clock_offset_ms, "
@@ -162,8 +188,7 @@ std::optional<QList<ClassRow>> readRows(QSqlDatabase db, int classId, const std:
         "signs, blank, answer, outcome, ms, number_range, time_limit, practice, assignment_id "
         "FROM sumwick.class_answers "
         "WHERE child_id IN (SELECT id FROM sumwick.children WHERE class_id = ?) "
-        "AND received_at >= to_timestamp(CAST(? AS bigint) / 1000.0) "
-        "ORDER BY corrected_time, pc_order"));
+        "AND received_at >= to_timestamp(CAST(? AS bigint) / 1000.0)"));
     q.addBindValue(classId);
     q.addBindValue(since ? since->toMSecsSinceEpoch() : qint64(0));
     if (!q.exec()) {
@@ -171,15 +196,16 @@ std::optional<QList<ClassRow>> readRows(QSqlDatabase db, int classId, const std:
         return std::nullopt;
     }
     QList<ClassRow> out;
+    LocalTimes local;
     while (q.next()) {
         ClassRow r;
         history::Entry &e = r.entry;
         e.uuid = q.value(0).toString();
         e.child = q.value(1).toInt();
         r.pc = q.value(2).toString();
-        e.time = QDateTime::fromMSecsSinceEpoch(q.value(3).toLongLong());
+        e.time = local.at(q.value(3).toLongLong());
         r.clockOffsetMs = q.value(4).toLongLong();
-        r.received = QDateTime::fromMSecsSinceEpoch(q.value(5).toLongLong());
+        r.received = QDateTime::fromMSecsSinceEpoch(q.value(5).toLongLong(), Qt::UTC);
         e.kind = q.value(6).toInt();
         e.operands = {q.value(7).toInt(), q.value(8).toInt()};
         if (!q.value(9).isNull())
@@ -200,6 +226,29 @@ std::optional<QList<ClassRow>> readRows(QSqlDatabase db, int classId, const std:
     if (q.lastError().isValid()) {
         *error = q.lastError();
         return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<QList<ClassRow>> readLastAnswers(QSqlDatabase db, int classId, QSqlError *error) {
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral(
+        "SELECT c.id, a.pc_login::text, (extract(epoch FROM a.t) * 1000)::bigint FROM sumwick.children c "
+        "CROSS JOIN LATERAL (SELECT pc_login, pc_time + clock_offset_ms * interval '1 millisecond' AS t "
+        "FROM sumwick.answers WHERE child_id = c.id ORDER BY pc_time DESC LIMIT 1) a WHERE c.class_id = ?"));
+    q.addBindValue(classId);
+    if (!q.exec()) {
+        *error = q.lastError();
+        return std::nullopt;
+    }
+    QList<ClassRow> out;
+    while (q.next()) {
+        ClassRow r;
+        r.entry.child = q.value(0).toInt();
+        r.pc = q.value(1).toString();
+        r.entry.time = QDateTime::fromMSecsSinceEpoch(q.value(2).toLongLong());
+        r.entry.operands = {0, 0};
+        out << r;
     }
     return out;
 }
@@ -388,19 +437,34 @@ ClassMap makeClassMap(const QList<ClassMember> &members, QHash<int, history::Mas
     return map;
 }
 
+void ClassTally::add(const ClassRow &r) {
+    if (r.entry.assignment)
+        ++assignmentAnswers[*r.entry.assignment][r.entry.child];
+    auto it = pcClocks.find(r.pc);
+    if (it == pcClocks.end() || r.received > it->first)
+        pcClocks.insert(r.pc, {r.received, r.clockOffsetMs});
+}
+
+ClassTally tallyOf(const RowsByChild &rows) {
+    ClassTally t;
+    for (const QList<ClassRow> &list : rows)
+        for (const ClassRow &r : list)
+            t.add(r);
+    return t;
+}
+
 QList<AssignmentProgress> makeProgress(const QList<AssignmentInfo> &assignments,
-                                       const QList<ClassMember> &members, const RowsByChild &rows) {
+                                       const QList<ClassMember> &members, const ClassTally &tally) {
     QList<AssignmentProgress> out;
     for (const AssignmentInfo &a : assignments) {
         AssignmentProgress p;
         p.assignment = a;
+        const QHash<int, int> answers = tally.assignmentAnswers.value(a.id);
         for (const ClassMember &m : members) {
             if (a.childId && *a.childId != m.id)
                 continue;
             p.children << m.id;
-            int answered = 0;
-            for (const ClassRow &r : rows.value(m.id))
-                answered += r.entry.assignment == a.id;
+            const int answered = answers.value(m.id);
             if (answered > 0)
                 p.started << m.id;
             if (answered > 0 && a.roundLength > 0 && answered >= a.roundLength)
@@ -411,16 +475,9 @@ QList<AssignmentProgress> makeProgress(const QList<AssignmentInfo> &assignments,
     return out;
 }
 
-QList<ClockOff> clocksOff(const RowsByChild &rows) {
-    QHash<QString, std::pair<QDateTime, qint64>> last;
-    for (const QList<ClassRow> &list : rows)
-        for (const ClassRow &r : list) {
-            auto it = last.find(r.pc);
-            if (it == last.end() || r.received > it->first)
-                last.insert(r.pc, {r.received, r.clockOffsetMs});
-        }
+QList<ClockOff> clocksOff(const ClassTally &tally) {
     QList<ClockOff> out;
-    for (auto it = last.cbegin(); it != last.cend(); ++it)
+    for (auto it = tally.pcClocks.cbegin(); it != tally.pcClocks.cend(); ++it)
         if (std::llabs(it->second) > kClockFlagMs)
             out << ClockOff{it.key(), it->second};
     std::sort(out.begin(), out.end(), [](const ClockOff &a, const ClockOff &b) { return a.pc < b.pc; });
@@ -439,9 +496,10 @@ ClassView makeView(int classId, const QList<ClassMember> &members, const RowsByC
     for (const ClassMember &m : members)
         grids.insert(m.id, childGrid(rows.value(m.id)));
     v.map = makeClassMap(members, std::move(grids));
-    v.assignments = makeProgress(assignments, members, rows);
+    const ClassTally tally = tallyOf(rows);
+    v.assignments = makeProgress(assignments, members, tally);
     v.setAside = setAside;
-    v.clocksOff = clocksOff(rows);
+    v.clocksOff = clocksOff(tally);
     v.rows = rows;
     for (const QList<ClassRow> &list : rows)
         v.rowCount += list.size();
@@ -748,6 +806,8 @@ private:
     QList<ClassMember> members;
     RowsByChild rows;
     QHash<int, history::MasteryGrid> grids;
+    QHash<int, QList<history::Brief>> briefs; // each child's rows as the grid takes them
+    ClassTally tally;
     QDateTime watermark;   // the newest received_at seen
     QHash<QString, QDateTime> recent; // the rows received near the watermark, by id
 
@@ -785,9 +845,6 @@ private:
         // received_at: look back a minute, and skip the rows already here.
         const std::optional<QDateTime> since =
             full ? std::nullopt : std::optional(watermark.addSecs(-60));
-        const auto fresh = readRows(db(), classId, since, error);
-        if (!fresh)
-            return false;
         const auto sets = readAssignments(db(), classId, error);
         if (!sets)
             return false;
@@ -795,9 +852,37 @@ private:
         if (!aside)
             return false;
         if (full) {
+            // The first paint comes from the indexes: today's rows and each child's last
+            // answer. Every row follows for the map; a child with no row today shows their
+            // last answer's time and PC meanwhile (a row of no other use, never counted).
+            const QDateTime from = QDateTime(now.date(), QTime(0, 0)).addSecs(-3600);
+            const auto today = readRows(db(), classId, from, error);
+            const auto lasts = readLastAnswers(db(), classId, error);
+            if (!today || !lasts)
+                return false;
+            RowsByChild first = byChild(*today);
+            for (const ClassRow &r : *lasts)
+                if (!first.contains(r.entry.child))
+                    first[r.entry.child] << r;
+            ClassView v;
+            v.classId = classId;
+            v.now = now;
+            v.members = *newMembers;
+            v.roster = makeRoster(*newMembers, first, now);
+            v.map = makeClassMap(*newMembers, {});
+            v.setAside = *aside;
+            v.complete = false;
+            publish(v);
+        }
+        const auto fresh = readRows(db(), classId, since, error);
+        if (!fresh)
+            return false;
+        if (full) {
             rows = byChild(*fresh);
             grids.clear();
+            briefs.clear();
             recent.clear();
+            tally = tallyOf(rows);
         }
         QSet<int> changed;
         if (full) {
@@ -813,10 +898,18 @@ private:
                 QList<ClassRow> &list = rows[it.key()];
                 const bool inOrder = list.isEmpty() || it->first().entry.time >= list.last().entry.time;
                 list += *it;
-                if (!inOrder)
+                for (const ClassRow &r : *it)
+                    tally.add(r);
+                if (inOrder && briefs.contains(it.key())) {
+                    for (const ClassRow &r : *it)
+                        briefs[it.key()] << history::briefOf(r.entry);
+                } else {
+                    // A PC that was away sent older rows: this child's order is made again.
                     std::stable_sort(list.begin(), list.end(), [](const ClassRow &a, const ClassRow &b) {
                         return a.entry.time < b.entry.time;
                     });
+                    briefs.remove(it.key());
+                }
                 changed.insert(it.key());
             }
         }
@@ -831,8 +924,24 @@ private:
             recent.insert(r.entry.uuid, r.received);
         recent.removeIf([&](const auto &it) { return it.value() < keepFrom; });
         members = *newMembers;
-        for (int id : changed)
-            grids.insert(id, childGrid(rows.value(id)));
+        // The grids of the children with new rows, on every core: in a lesson that is most
+        // of the class at every refresh.
+        QList<int> ids;
+        for (int id : std::as_const(changed)) {
+            if (!briefs.contains(id)) {
+                QList<history::Brief> list;
+                list.reserve(rows.value(id).size());
+                for (const ClassRow &r : rows.value(id))
+                    list << history::briefOf(r.entry);
+                briefs.insert(id, list);
+            }
+            ids << id;
+        }
+        const QHash<int, QList<history::Brief>> &all = briefs;
+        const QList<history::MasteryGrid> made = QtConcurrent::blockingMapped(
+            ids, [&all](int id) { return history::makeMastery(all.value(id)); });
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            grids.insert(ids.at(i), made.at(i));
         for (auto it = rows.begin(); it != rows.end();)
             it = std::any_of(members.cbegin(), members.cend(), [&](const ClassMember &m) { return m.id == it.key(); })
                      ? std::next(it)
@@ -844,20 +953,27 @@ private:
         v.members = members;
         v.roster = makeRoster(members, rows, now);
         v.map = makeClassMap(members, grids);
-        v.assignments = makeProgress(*sets, members, rows);
+        v.assignments = makeProgress(*sets, members, tally);
         v.setAside = *aside;
-        v.clocksOff = clocksOff(rows);
+        v.clocksOff = clocksOff(tally);
         v.rows = rows;
         for (const QList<ClassRow> &list : std::as_const(rows))
             v.rowCount += list.size();
+        publish(v);
+        return true;
+    }
+
+    void publish(const ClassView &v) {
         const int id = classId;
-        post([v, id](TeacherDesk *o) {
+        Worker *self = this;
+        post([v, id, self](TeacherDesk *o) {
             if (o->classId_ != id)
                 return;
-            o->view_ = v;
+            ClassView old = std::exchange(o->view_, v);
             emit o->viewChanged(v);
+            // The last view's rows may be theirs alone now: freed on the worker, not here.
+            QMetaObject::invokeMethod(self, [old = std::move(old)] { Q_UNUSED(old) }, Qt::QueuedConnection);
         });
-        return true;
     }
 };
 

@@ -78,6 +78,10 @@ struct ClassRow {
 std::optional<QList<ClassRow>> readRows(QSqlDatabase db, int classId,
                                         const std::optional<QDateTime> &since, QSqlError *error);
 
+// Each child's last answer (time and PC only), from the index: what the roster shows of a
+// child who has not played today, before every row is in.
+std::optional<QList<ClassRow>> readLastAnswers(QSqlDatabase db, int classId, QSqlError *error);
+
 struct AssignmentInfo {
     int id = 0;
     std::optional<int> childId; // none: the whole class
@@ -170,15 +174,25 @@ struct ClassView {
     QList<ClockOff> clocksOff;     // PCs of the class's rows whose last offset is off
     RowsByChild rows;              // what printing and export take
     qint64 rowCount = 0;
+    // False for the first look at a class: the roster of today only, while every row is read
+    // for the map, the assignments' progress, printing and export.
+    bool complete = true;
 };
 
 QList<RosterLine> makeRoster(const QList<ClassMember> &members, const RowsByChild &rows,
                              const QDateTime &now);
 history::MasteryGrid childGrid(const QList<ClassRow> &rows);
 ClassMap makeClassMap(const QList<ClassMember> &members, QHash<int, history::MasteryGrid> grids);
+// What a refresh keeps up to date from the new rows alone.
+struct ClassTally {
+    QHash<int, QHash<int, int>> assignmentAnswers;         // assignment -> child -> answers
+    QHash<QString, std::pair<QDateTime, qint64>> pcClocks; // PC -> last received, its offset
+    void add(const ClassRow &row);
+};
+ClassTally tallyOf(const RowsByChild &rows);
 QList<AssignmentProgress> makeProgress(const QList<AssignmentInfo> &assignments,
-                                       const QList<ClassMember> &members, const RowsByChild &rows);
-QList<ClockOff> clocksOff(const RowsByChild &rows);
+                                       const QList<ClassMember> &members, const ClassTally &tally);
+QList<ClockOff> clocksOff(const ClassTally &tally);
 // The whole view from the class's rows.
 ClassView makeView(int classId, const QList<ClassMember> &members, const RowsByChild &rows,
                    const QList<AssignmentInfo> &assignments, const QList<SetAsideRow> &setAside,
