@@ -11,13 +11,19 @@
 //   classpage_sheets_pdf_ms: the class's 40 worksheets as one PDF, from the page's rows.
 // Goals: first paint < 1000 ms, refresh < 200 ms, stall < 50 ms.
 // Usage: bench_classpage [--quick]   (--quick: 10 children of 1,000 rows)
+//        bench_classpage --shots DIR  the page of a class of 40 in a lesson (some stuck, a set
+//          assigned and under way) held on screen for 15 s to be photographed, and the class's
+//          sheets and weekly report written to DIR
 
 #include "pgserver.h"
 #include "sumwick/parents/classpage.h"
+#include "sumwick/storage/datafiles.h"
+#include "sumwick/storage/practicesetfile.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTimer>
@@ -49,8 +55,10 @@ int main(int argc, char **argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bool quick = app.arguments().contains(QStringLiteral("--quick"));
+    const qsizetype shotsAt = app.arguments().indexOf(QStringLiteral("--shots"));
+    const QString shots = shotsAt > 0 ? app.arguments().value(shotsAt + 1) : QString();
     const int children = quick ? 10 : 40;
-    const int rows = quick ? 1000 : 5000;
+    const int rows = quick || !shots.isEmpty() ? 1000 : 5000;
 
     PgServer server;
     if (!server.start() || !server.init()) {
@@ -101,6 +109,12 @@ int main(int argc, char **argv) {
     page.loginEdit()->setText(teacher.login);
     page.passwordEdit()->setText(PgServer::passwordOf(teacher));
 
+    if (!shots.isEmpty()) {
+        page.move(0, 0);
+        std::printf("shots: login\n");
+        std::fflush(stdout);
+        waitFor([] { return false; }, 4000);
+    }
     int painted = 0;
     QObject::connect(&page.desk(), &school::TeacherDesk::viewChanged, &page, [&] {
         page.repaint();
@@ -142,7 +156,7 @@ int main(int argc, char **argv) {
 
     // Refreshes: 40 new answers each, one per child, then the view asked for at once.
     QList<qint64> refresh;
-    for (int round = 0; round < 10; ++round) {
+    for (int round = 0; round < (shots.isEmpty() ? 10 : 0); ++round) {
         // The PC's insert blocks this thread, not the page's: the watch stops for it.
         tick.stop();
         school::test::PgSession s(pc);
@@ -167,6 +181,65 @@ int main(int argc, char **argv) {
     }
     tick.stop();
     std::sort(refresh.begin(), refresh.end());
+    if (refresh.isEmpty())
+        refresh << 0;
+
+    if (!shots.isEmpty()) {
+        // A lesson: 7 x 8 assigned to the class in rounds of 10; some children done, some
+        // under way, two stuck.
+        engine::PracticeSet set;
+        set.name = QStringLiteral("七八的乘法");
+        set.kinds = {false, false, true, false};
+        set.tables.fill(false);
+        set.tables[7] = set.tables[8] = true;
+        set.roundLength = 10;
+        page.desk().assign({}, QString::fromUtf8(storage::practiceSetBytes(set)));
+        waitFor([&] { return !page.desk().view().assignments.isEmpty(); });
+        const int assignment = page.desk().view().assignments.first().assignment.id;
+        server.admin(QStringLiteral(
+            "INSERT INTO sumwick.answers (id, child_id, pc_login, pc_time, pc_order, clock_offset_ms, kind, operand1, "
+            "operand2, answer, outcome, ms, number_range, time_limit, assignment_id) "
+            "SELECT gen_random_uuid(), c.id, 'pc' || lpad(c.picture::text, 2, '0'), now() - g * interval '10 seconds', "
+            "200000 + g, 0, 3, 7, 1 + g % 9, '1', CASE WHEN g % 5 = 0 THEN 'wrong' ELSE 'right' END, 2500, 20, 20, %1 "
+            "FROM sumwick.children c, generate_series(1, 12) g WHERE c.picture % 3 = 0 "
+            "UNION ALL SELECT gen_random_uuid(), c.id, 'pc' || lpad(c.picture::text, 2, '0'), "
+            "now() - g * interval '20 seconds', 300000 + g, 0, 3, 7, 8, '54', 'wrong', 6000, 20, 20, %1 "
+            "FROM sumwick.children c, generate_series(1, 3) g WHERE c.picture IN (4, 11) "
+            "UNION ALL SELECT gen_random_uuid(), c.id, 'pc' || lpad(c.picture::text, 2, '0'), "
+            "now() - g * interval '15 seconds', 400000 + g, 0, 3, 8, 1 + g, '1', 'right', 3000, 20, 20, %1 "
+            "FROM sumwick.children c, generate_series(1, 4) g WHERE c.picture % 3 = 1")
+                         .arg(assignment));
+        // One PC five minutes slow.
+        server.admin(QStringLiteral("UPDATE sumwick.answers SET clock_offset_ms = 300000 WHERE pc_login = 'pc07'"));
+        server.admin(QStringLiteral("INSERT INTO sumwick.set_aside (answer_id, pc_login, child_id, sqlstate, reason) "
+                                    "SELECT gen_random_uuid(), 'pc12', id, '23514', 'check violation' "
+                                    "FROM sumwick.children WHERE picture = 12"));
+        page.desk().openClass(page.desk().openClassId(), 2000);
+        waitFor([&] { return page.desk().view().complete && page.desk().view().classId != 0 &&
+                             !page.desk().view().assignments.isEmpty(); });
+        page.move(0, 0);
+        page.resize(1280, 1000);
+        QTableWidget *table = page.rosterTable();
+        table->item(1, 0)->setCheckState(Qt::Checked);
+        table->selectRow(3);
+        if (auto *map = page.findChild<QWidget *>(QStringLiteral("classMap"))) {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(64 + 17 * 0 + 5, 44 + 17 * 3 + 5), map->mapToGlobal(QPointF(69, 100)),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(map, &press);
+        }
+        const QList<parents::ClassChild> cls = parents::printChildren(page.desk().view(), QStringLiteral("二年级3班"));
+        parents::ClassSheetsRequest sheets;
+        sheets.set = set;
+        sheets.questions = 50;
+        sheets.now = QDateTime::currentDateTime();
+        storage::replaceFile(shots + QStringLiteral("/class-sheets.pdf"), parents::classWorksheetPdf(cls, sheets));
+        storage::replaceFile(shots + QStringLiteral("/class-report.pdf"),
+                             parents::classReportPdf(cls, QStringLiteral("二年级3班"), QDate::currentDate()));
+        std::printf("shots: ready\n");
+        std::fflush(stdout);
+        waitFor([] { return false; }, 15000);
+        return 0;
+    }
 
     // The class's worksheets from the rows on the page.
     parents::ClassSheetsRequest request;

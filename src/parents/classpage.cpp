@@ -296,6 +296,7 @@ ClassPage::ClassPage(CornerEnv env, school::Config school, QWidget *parent)
         v->addLayout(row);
         auto *scroll = new QScrollArea(mapBox);
         map_ = new ClassMapView(scroll);
+        map_->setObjectName(QStringLiteral("classMap"));
         scroll->setWidget(map_);
         scroll->setWidgetResizable(false);
         v->addWidget(scroll, 1);
@@ -447,6 +448,8 @@ void ClassPage::showView(const school::ClassView &view) {
             roster_->selectRow(r);
     }
     roster_->resizeColumnsToContents();
+    // "现在" takes what is left: the reason a child is stuck is the longest text.
+    roster_->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     roster_->setUpdatesEnabled(true);
 
     if (!view.complete) {
