@@ -14,6 +14,9 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTableWidget>
+#include <QLineEdit>
+#include <QCheckBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
@@ -439,6 +442,81 @@ private slots:
                                   .arg(gang)),
                  QStringLiteral("0 0 0"));
         QCOMPARE(server.admin(QStringLiteral("SELECT count(*) FROM sumwick.answers")).toInt() > 0, true);
+    }
+
+    // A typed password goes to libpq quoted: quotes, backslashes, spaces and semicolons in it
+    // neither break the login nor add options.
+    void typedPasswordWithQuotes() {
+        const QString password = QStringLiteral("it's a \\ pass;word=1 sslmode=disable");
+        bool ok = false;
+        server.admin(QStringLiteral("ALTER ROLE zhao PASSWORD 'it''s a \\ pass;word=1 sslmode=disable'"), &ok);
+        QVERIFY(ok);
+        TeacherDesk desk;
+        QSignalSpy in(&desk, &TeacherDesk::loggedIn);
+        Config typed = teacherB;
+        typed.passwordFile.clear();
+        desk.logIn(typed, password);
+        QTRY_COMPARE_WITH_TIMEOUT(in.size(), 1, 10000);
+        QCOMPARE(desk.classes(), (QList<TeacherClass>{{classes["一年级2班"], "一年级2班"}}));
+        // Still over TLS: the password's "sslmode=disable" was a password, not an option.
+        QCOMPARE(server.admin(QStringLiteral("SELECT bool_and(ssl) FROM pg_stat_ssl s JOIN pg_stat_activity a "
+                                             "USING (pid) WHERE a.usename = 'zhao'")),
+                 QStringLiteral("t"));
+    }
+
+    // The page as the teacher uses it: logging in with the password file, the roster with a
+    // child stuck now, the map's three facts and a cell's record, and a removal whose
+    // confirmation names the child's answers.
+    void thePage() {
+        QVERIFY(send(kids["小明"], {{2, 6, 6, "wrong"}, {1.5, 6, 6, "wrong"}, {1, 6, 6, "wrong"}}));
+        qputenv("PGPASSFILE", QFile::encodeName(teacherA.passwordFile));
+        QStringList asked, said;
+        parents::CornerEnv env;
+        env.today = [] { return QDate::currentDate(); };
+        env.message = [&](QWidget *, const QString &, const QString &text) { said << text; };
+        env.confirm = [&](QWidget *, const QString &, const QString &text, const QString &) {
+            asked << text;
+            return true;
+        };
+        Config school = teacherA;
+        school.login = QStringLiteral("pc01"); // school.ini names the PC's login, not the teacher's
+        parents::ClassPage page(env, school);
+        page.show();
+        QVERIFY(page.useFileBox()->text().contains(teacherA.passwordFile));
+        page.loginEdit()->setText(QStringLiteral("wang"));
+        page.useFileBox()->setChecked(true);
+        page.logIn();
+        QTRY_VERIFY_WITH_TIMEOUT(page.desk().view().complete && page.desk().view().classId == classes["一年级1班"],
+                                 15000);
+        QTableWidget *roster = page.rosterTable();
+        QTRY_COMPARE(roster->rowCount(), 2);
+        QCOMPARE(roster->item(0, 0)->text(), QStringLiteral("小明"));
+        QCOMPARE(roster->item(0, 1)->text(), QStringLiteral("在 pc01"));
+        QCOMPARE(roster->item(0, 4)->text(), QStringLiteral("卡住了：6 × 6 错了 3 次"));
+        QCOMPARE(roster->item(1, 4)->text(), QString());
+        QVERIFY2(page.teachLine().contains(QStringLiteral("7 × 8")), qPrintable(page.teachLine()));
+        QVERIFY(page.deliveryLine().contains(QStringLiteral("都已送到")));
+
+        // The top left cell: 小明 and the class's most missed fact.
+        QWidget *map = page.findChild<QWidget *>(QStringLiteral("classMap"));
+        QVERIFY(map);
+        QTest::mouseClick(map, Qt::LeftButton, {}, QPoint(64 + 5, 44 + 5));
+        QVERIFY2(page.recordText().startsWith(QStringLiteral("小明：")), qPrintable(page.recordText()));
+        QVERIFY2(page.recordText().contains(QStringLiteral("7 × 8")), qPrintable(page.recordText()));
+
+        const int hong = kids["小红"];
+        const QString answers = server.admin(QStringLiteral("SELECT count(*) FROM sumwick.answers WHERE child_id = %1").arg(hong));
+        roster->selectRow(1);
+        page.removeChild();
+        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, 10000);
+        QVERIFY2(asked.first().contains(QStringLiteral("小红 的 %1 条答题记录").arg(answers)), qPrintable(asked.first()));
+        QTRY_COMPARE_WITH_TIMEOUT(roster->rowCount(), 1, 10000);
+        QVERIFY2(page.status().contains(QStringLiteral("已删除")) || page.status().contains(QStringLiteral("更新")),
+                 qPrintable(page.status()));
+        QCOMPARE(server.admin(QStringLiteral("SELECT count(*) FROM sumwick.answers WHERE child_id = %1").arg(hong)),
+                 QStringLiteral("0"));
+        QVERIFY(said.isEmpty());
+        qunsetenv("PGPASSFILE");
     }
 };
 
