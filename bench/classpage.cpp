@@ -135,6 +135,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     const qint64 loginMs = t.elapsed();
+    const qint64 loginStall = stall;
+    stall = 0;
     t.restart();
     if (!waitFor([&] { return painted >= 1; })) {
         std::fprintf(stderr, "bench_classpage: no view: %s\n", qPrintable(page.status()));
@@ -146,7 +148,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     const qint64 mapMs = t.elapsed();
-    const qint64 loadStall = stall;
+    const qint64 loadStall = std::max(loginStall, stall);
+    const qint64 viewStall = stall;
     stall = 0;
     if (page.desk().view().rowCount != total.toLongLong() || page.rosterTable()->rowCount() != children) {
         std::fprintf(stderr, "bench_classpage: the view has %lld rows, the server %s\n",
@@ -259,7 +262,8 @@ int main(int argc, char **argv) {
     std::printf("classpage_refresh_ms: %lld\n", refresh.at(refresh.size() / 2));
     std::printf("classpage_refresh_max_ms: %lld\n", refresh.last());
     std::printf("classpage_stall_max_ms: %lld\n", std::max(loadStall, stall));
-    std::printf("classpage_stall_load_ms: %lld\n", loadStall);
+    std::printf("classpage_stall_login_ms: %lld\n", loginStall);
+    std::printf("classpage_stall_load_ms: %lld\n", viewStall);
     std::printf("classpage_stall_refresh_ms: %lld\n", stall);
     std::printf("classpage_sheets_pdf_ms: %lld\n", sheetsMs);
     std::printf("classpage_sheets_pdf_bytes: %lld\n", qint64(pdf.size()));

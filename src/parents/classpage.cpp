@@ -48,8 +48,17 @@ namespace {
 
 const QString pageTitle = QStringLiteral("班级");
 
-QIcon pictureIcon(int picture) {
-    return QIcon(QStringLiteral(":/pictures/children/child%1.png").arg(picture, 2, 10, QLatin1Char('0')));
+QString picturePath(int picture) {
+    return QStringLiteral(":/pictures/children/child%1.png").arg(picture, 2, 10, QLatin1Char('0'));
+}
+
+// The roster's 40 pictures at the table's size, decoded off the window's thread while the
+// teacher logs in: decoded at the first paint they held the window up for tens of ms.
+QList<QImage> decodePictures(int size) {
+    QList<QImage> out;
+    for (int p = 1; p <= 40; ++p)
+        out << QImage(picturePath(p)).scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return out;
 }
 
 QString percent(int right, int answered) {
@@ -152,6 +161,7 @@ ClassPage::ClassPage(CornerEnv env, school::Config school, QWidget *parent)
     setWindowTitle(QStringLiteral("Sumwick 家长园地 · 班级"));
     setFont(readingFont());
     desk_ = new school::TeacherDesk(this);
+    pictures_ = QtConcurrent::run(decodePictures, int(22 * devicePixelRatioF()));
     auto *outer = new QVBoxLayout(this);
     stack_ = new QStackedWidget(this);
     outer->addWidget(stack_);
@@ -348,7 +358,22 @@ ClassPage::ClassPage(CornerEnv env, school::Config school, QWidget *parent)
     resize(1260, 900);
 }
 
-ClassPage::~ClassPage() = default;
+ClassPage::~ClassPage() {
+    pictures_.waitForFinished();
+}
+
+QIcon ClassPage::pictureIcon(int picture) {
+    if (const auto it = icons_.constFind(picture); it != icons_.cend())
+        return *it;
+    // Not waited for: a picture not decoded yet is read here, as any icon.
+    const QList<QImage> decoded =
+        pictures_.isValid() && pictures_.isFinished() ? pictures_.result() : QList<QImage>{};
+    QIcon icon = picture >= 1 && picture <= decoded.size()
+                     ? QIcon(QPixmap::fromImage(decoded.at(picture - 1)))
+                     : QIcon(picturePath(picture));
+    icons_.insert(picture, icon);
+    return icon;
+}
 
 void ClassPage::logIn() {
     const QString login = login_->text().trimmed();

@@ -177,18 +177,20 @@ private:
 } // namespace
 
 std::optional<QList<ClassRow>> readRows(QSqlDatabase db, int classId, const std::optional<QDateTime> &since,
-                                        QSqlError *error) {
+                                        QSqlError *error, const std::optional<QDateTime> &idsFrom) {
     // One result for the lot (row by row costs more than the rows' memory), unsorted: each
     // child's rows are put in order here.
     QSqlQuery q(db);
     q.prepare(QStringLiteral(
-        "SELECT id::text, child_id, pc_login::text, "
+        "SELECT CASE WHEN received_at >= to_timestamp(CAST(? AS bigint) / 1000.0) THEN id::text END, "
+        "child_id, pc_login::text, "
         "(extract(epoch FROM corrected_time) * 1000)::bigint, clock_offset_ms, "
         "(extract(epoch FROM received_at) * 1000)::bigint, kind, operand1, operand2, operand3, "
         "signs, blank, answer, outcome, ms, number_range, time_limit, practice, assignment_id "
         "FROM sumwick.class_answers "
         "WHERE child_id IN (SELECT id FROM sumwick.children WHERE class_id = ?) "
         "AND received_at >= to_timestamp(CAST(? AS bigint) / 1000.0)"));
+    q.addBindValue(idsFrom ? idsFrom->toMSecsSinceEpoch() : qint64(0));
     q.addBindValue(classId);
     q.addBindValue(since ? since->toMSecsSinceEpoch() : qint64(0));
     if (!q.exec()) {
@@ -228,6 +230,19 @@ std::optional<QList<ClassRow>> readRows(QSqlDatabase db, int classId, const std:
         return std::nullopt;
     }
     return out;
+}
+
+std::optional<QDateTime> newestReceived(QSqlDatabase db, int classId, QSqlError *error) {
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT (extract(epoch FROM max(received_at)) * 1000)::bigint FROM sumwick.answers "
+                             "WHERE child_id IN (SELECT id FROM sumwick.children WHERE class_id = ?)"));
+    q.addBindValue(classId);
+    if (!q.exec() || !q.next()) {
+        *error = q.lastError();
+        return std::nullopt;
+    }
+    return q.value(0).isNull() ? QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)
+                               : QDateTime::fromMSecsSinceEpoch(q.value(0).toLongLong(), Qt::UTC);
 }
 
 std::optional<QList<ClassRow>> readLastAnswers(QSqlDatabase db, int classId, QSqlError *error) {
@@ -874,7 +889,16 @@ private:
             v.complete = false;
             publish(v);
         }
-        const auto fresh = readRows(db(), classId, since, error);
+        // Ids only where a row could come again (near the newest): a term's 200,000 ids
+        // would cost the first look a good part of its time.
+        std::optional<QDateTime> idsFrom;
+        if (full) {
+            const auto newest = newestReceived(db(), classId, error);
+            if (!newest)
+                return false;
+            idsFrom = newest->addSecs(-180);
+        }
+        const auto fresh = readRows(db(), classId, since, error, idsFrom);
         if (!fresh)
             return false;
         if (full) {
@@ -891,7 +915,7 @@ private:
         } else {
             QList<ClassRow> added;
             for (const ClassRow &r : *fresh)
-                if (!recent.contains(r.entry.uuid))
+                if (!r.entry.uuid.isEmpty() && !recent.contains(r.entry.uuid))
                     added << r;
             const RowsByChild more = byChild(added);
             for (auto it = more.cbegin(); it != more.cend(); ++it) {
@@ -921,7 +945,8 @@ private:
         // Only the rows near the watermark can come again.
         const QDateTime keepFrom = watermark.addSecs(-120);
         for (const ClassRow &r : *fresh)
-            recent.insert(r.entry.uuid, r.received);
+            if (!r.entry.uuid.isEmpty())
+                recent.insert(r.entry.uuid, r.received);
         recent.removeIf([&](const auto &it) { return it.value() < keepFrom; });
         members = *newMembers;
         // The grids of the children with new rows, on every core: in a lesson that is most

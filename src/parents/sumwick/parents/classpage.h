@@ -11,6 +11,10 @@
 #include "sumwick/school/config.h"
 #include "sumwick/school/teacher.h"
 
+#include <QFuture>
+#include <QHash>
+#include <QIcon>
+#include <QImage>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -69,6 +73,7 @@ private:
     std::optional<int> chosenChild() const;
     QList<int> checkedChildren() const;
     int freePicture() const;
+    QIcon pictureIcon(int picture);
     void savePdf(const QString &title, const QString &suggested,
                  std::function<QByteArray(QList<ClassChild>)> make);
 
@@ -91,6 +96,8 @@ private:
     QTableWidget *roster_ = nullptr;
     ClassMapView *map_ = nullptr;
     int removing_ = 0;
+    QFuture<QList<QImage>> pictures_;
+    QHash<int, QIcon> icons_;
 };
 
 // The page in a window of its own over `parent`.

@@ -73,10 +73,13 @@ struct ClassRow {
     qint64 clockOffsetMs = 0;
     QDateTime received;
 };
-// The class's rows received at or after `since` (all of them without), oldest first by the
-// corrected time.
+// The class's rows received at or after `since` (all of them without), in no order. Each row
+// has its id when received at or after `idsFrom` (always without).
 std::optional<QList<ClassRow>> readRows(QSqlDatabase db, int classId,
-                                        const std::optional<QDateTime> &since, QSqlError *error);
+                                        const std::optional<QDateTime> &since, QSqlError *error,
+                                        const std::optional<QDateTime> &idsFrom = std::nullopt);
+// When the class's newest row came; the epoch for a class without rows.
+std::optional<QDateTime> newestReceived(QSqlDatabase db, int classId, QSqlError *error);
 
 // Each child's last answer (time and PC only), from the index: what the roster shows of a
 // child who has not played today, before every row is in.
