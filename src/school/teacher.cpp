@@ -951,22 +951,26 @@ private:
         members = *newMembers;
         // The grids of the children with new rows, on every core: in a lesson that is most
         // of the class at every refresh.
-        QList<int> ids;
-        for (int id : std::as_const(changed)) {
-            if (!briefs.contains(id)) {
-                QList<history::Brief> list;
-                list.reserve(rows.value(id).size());
-                for (const ClassRow &r : rows.value(id))
-                    list << history::briefOf(r.entry);
-                briefs.insert(id, list);
-            }
-            ids << id;
-        }
-        const QHash<int, QList<history::Brief>> &all = briefs;
-        const QList<history::MasteryGrid> made = QtConcurrent::blockingMapped(
-            ids, [&all](int id) { return history::makeMastery(all.value(id)); });
+        const QList<int> ids(changed.cbegin(), changed.cend());
+        const RowsByChild &all = rows;
+        const QHash<int, QList<history::Brief>> &known = briefs;
+        // A child's briefs are made once (a fact per row is the costly part), then grown.
+        const QList<std::pair<QList<history::Brief>, history::MasteryGrid>> made = QtConcurrent::blockingMapped(
+            ids, [&all, &known](int id) {
+                QList<history::Brief> list = known.value(id);
+                if (!known.contains(id)) {
+                    const QList<ClassRow> child = all.value(id);
+                    list.reserve(child.size());
+                    for (const ClassRow &r : child)
+                        list << history::briefOf(r.entry);
+                }
+                history::MasteryGrid grid = history::makeMastery(list);
+                return std::pair{list, grid};
+            });
         for (qsizetype i = 0; i < ids.size(); ++i)
-            grids.insert(ids.at(i), made.at(i));
+            briefs.insert(ids.at(i), made.at(i).first);
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            grids.insert(ids.at(i), made.at(i).second);
         for (auto it = rows.begin(); it != rows.end();)
             it = std::any_of(members.cbegin(), members.cend(), [&](const ClassMember &m) { return m.id == it.key(); })
                      ? std::next(it)
