@@ -310,6 +310,15 @@ ClassPage::ClassPage(CornerEnv env, school::Config school, QWidget *parent)
         scroll->setWidget(map_);
         scroll->setWidgetResizable(false);
         v->addWidget(scroll, 1);
+        // The grid's colours, named as on the home corner's grid and in the weekly report.
+        QStringList legend;
+        for (const history::Mastery m : {history::Mastery::Quick, history::Mastery::Slow, history::Mastery::Missed,
+                                         history::Mastery::NotAsked})
+            legend << QStringLiteral("<span style=\"color:%1\">&#x25A0;</span> %2")
+                          .arg(MasteryView::colour(m).name(), MasteryView::stateName(m));
+        auto *key = new QLabel(legend.join(QStringLiteral("&nbsp;&nbsp;&nbsp;")), mapBox);
+        key->setTextFormat(Qt::RichText);
+        v->addWidget(key);
         record_ = new QLabel(QStringLiteral("点一个格子，看这个孩子这道题的记录。"), mapBox);
         record_->setObjectName(QStringLiteral("record"));
         record_->setWordWrap(true);
