@@ -198,6 +198,8 @@ std::optional<QList<ClassRow>> readRows(QSqlDatabase db, int classId, const std:
         return std::nullopt;
     }
     QList<ClassRow> out;
+    if (q.size() > 0)
+        out.reserve(q.size());
     LocalTimes local;
     while (q.next()) {
         ClassRow r;
