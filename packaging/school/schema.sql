@@ -287,6 +287,76 @@ UPDATE sumwick.schema_version SET version = 1;
 END
 $step$;
 
+-- Version 2: the teacher's class page. A teacher keeps the roster of their own classes
+-- (add, rename, move between them; remove only through remove_child, which takes the
+-- child's rows with them) and reads the rows the PCs set aside for those classes' children.
+DO $step$
+BEGIN
+IF (SELECT version FROM sumwick.schema_version) >= 2 THEN
+    RETURN;
+END IF;
+
+GRANT INSERT (class_id, given_name, picture) ON sumwick.children TO sumwick_teacher;
+GRANT UPDATE (class_id, given_name, picture) ON sumwick.children TO sumwick_teacher;
+GRANT USAGE ON SEQUENCE sumwick.children_id_seq TO sumwick_teacher;
+CREATE POLICY teacher_adds ON sumwick.children FOR INSERT TO sumwick_teacher
+    WITH CHECK (class_id IN (SELECT sumwick.teacher_classes()));
+-- USING is the class the child is in, WITH CHECK the class it goes to: both the teacher's.
+CREATE POLICY teacher_edits ON sumwick.children FOR UPDATE TO sumwick_teacher
+    USING (class_id IN (SELECT sumwick.teacher_classes()))
+    WITH CHECK (class_id IN (SELECT sumwick.teacher_classes()));
+
+-- The same rows as version 1's teacher_reads, in a form the planner runs once per query
+-- rather than once per row (a class's term is 200,000 rows): the children the teacher may
+-- read, under the children's own policy.
+DROP POLICY teacher_reads ON sumwick.answers;
+CREATE POLICY teacher_reads ON sumwick.answers FOR SELECT TO sumwick_teacher
+    USING (child_id IN (SELECT c.id FROM sumwick.children c
+                        WHERE c.class_id IN (SELECT sumwick.teacher_classes())));
+
+GRANT SELECT (answer_id, pc_login, child_id, sqlstate, reason, reported_at)
+    ON sumwick.set_aside TO sumwick_teacher;
+CREATE POLICY teacher_reads ON sumwick.set_aside FOR SELECT TO sumwick_teacher
+    USING (child_id IN (SELECT c.id FROM sumwick.children c
+                        WHERE c.class_id IN (SELECT sumwick.teacher_classes())));
+
+-- A child of one of the caller's classes goes, with every answer, set-aside row and
+-- assignment of theirs, in one transaction. `expected` is the number of answers the
+-- teacher was told would go: when more have come since, nothing is removed (22023), so no
+-- answer goes that the teacher was not told of. Returns the number of answers removed.
+CREATE FUNCTION sumwick.remove_child(child integer, expected bigint) RETURNS bigint
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE
+    n bigint;
+BEGIN
+    PERFORM 1 FROM sumwick.children c
+    JOIN sumwick.teacher_classes t ON t.class_id = c.class_id AND t.teacher = session_user
+    WHERE c.id = child
+    FOR UPDATE OF c;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'not a child of your classes' USING ERRCODE = '42501';
+    END IF;
+    SELECT count(*) INTO n FROM sumwick.answers a WHERE a.child_id = child;
+    IF n <> expected THEN
+        RAISE EXCEPTION 'the child has % answers, not %', n, expected USING ERRCODE = '22023';
+    END IF;
+    DELETE FROM sumwick.answers a WHERE a.child_id = child;
+    DELETE FROM sumwick.set_aside s WHERE s.child_id = child;
+    DELETE FROM sumwick.assignments s WHERE s.child_id = child;
+    DELETE FROM sumwick.children c WHERE c.id = child;
+    RETURN n;
+END
+$f$;
+REVOKE ALL ON FUNCTION sumwick.remove_child(integer, bigint) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION sumwick.remove_child(integer, bigint) TO sumwick_teacher;
+
+-- The class page asks for the rows received since its last look.
+CREATE INDEX answers_received ON sumwick.answers (received_at);
+
+UPDATE sumwick.schema_version SET version = 2;
+END
+$step$;
+
 -- Later versions: a new DO block here, guarded by "version >= N", ending in
 -- "UPDATE sumwick.schema_version SET version = N".
 

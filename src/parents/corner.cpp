@@ -1,6 +1,7 @@
 #include "sumwick/parents/corner.h"
 
 #include "sumwick/parents/adaptiveswitch.h"
+#include "sumwick/parents/classpage.h"
 #include "sumwick/parents/dayschart.h"
 #include "sumwick/parents/look.h"
 #include "sumwick/parents/pages.h"
@@ -159,6 +160,11 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
     buttons_ = new QGridLayout(actions);
     for (const CornerPage &p : cornerPages())
         addPage(p);
+    // The teacher's page, where school.ini is there and sound.
+    if (env_.schoolConfig)
+        if (const std::optional<school::Config> cfg = env_.schoolConfig())
+            addPage({QStringLiteral("班级…"), QStringLiteral("classPage"),
+                     [cfg](Corner &c) { openClassPage(c.env(), *cfg, &c); }});
     status_ = new QLabel(actions);
     status_->setWordWrap(true);
     const int below = (int(actions_.size()) + 1) / 2;

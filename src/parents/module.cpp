@@ -14,5 +14,17 @@ extern "C" Q_DECL_EXPORT void sumwick_open_parents(QWidget *gameWindow, const QS
     corner.child = child;
     corner.store = store;
     corner.schoolStatus = school;
+    // The teacher's page needs the server school.ini names: the copied folder's file where
+    // there is one, else the installed program's (as the program chose when it started).
+    if (school)
+        corner.schoolConfig = [dataRoot]() -> std::optional<sumwick::school::Config> {
+            for (const bool installed : {false, true}) {
+                const sumwick::school::ConfigRead read =
+                    sumwick::school::readConfig(sumwick::school::configPath(installed, dataRoot));
+                if (read.present)
+                    return read.config;
+            }
+            return std::nullopt;
+        };
     sumwick::parents::openThroughGate(gameWindow, std::move(corner));
 }

@@ -1,6 +1,7 @@
 #include "../form/formfixture.h"
 
 #include "sumwick/history/history.h"
+#include "sumwick/parents/classpage.h"
 #include "sumwick/parents/corner.h"
 #include "sumwick/parents/gate.h"
 #include "sumwick/parents/report.h"
@@ -423,6 +424,37 @@ private slots:
         QCOMPARE(rowOf(table(c, "periods"), 2), (QStringList{"全部记录", "0", "—", "—", "0"}));
         QCOMPARE(rowOf(table(c, "missed"), 0).value(0), QStringLiteral("还没有答错的题目"));
         QCOMPARE(daysSeries(c)->barSets()[0]->count(), 30);
+    }
+
+    // The teacher's 班级 page is there only where class mode has a server to log in to; it opens
+    // at the teacher's login, never with the PC's.
+    void classPageOnlyWithASchoolServer() {
+        CornerFixture cx;
+        {
+            Corner c(cx.env());
+            QVERIFY(settled(c));
+            QVERIFY(!button(c, "classPage"));
+        }
+        sumwick::parents::CornerEnv env = cx.env();
+        env.schoolConfig = [] {
+            sumwick::school::Config school;
+            school.host = QStringLiteral("sumwick.school.lan");
+            school.database = QStringLiteral("sumwick");
+            school.login = QStringLiteral("pc07");
+            return std::optional(school);
+        };
+        Corner c(env);
+        QVERIFY(settled(c));
+        QPushButton *b = button(c, "classPage");
+        QVERIFY(b);
+        QCOMPARE(b->text(), QStringLiteral("班级…"));
+        b->click();
+        auto *page = c.findChild<sumwick::parents::ClassPage *>();
+        QVERIFY(page);
+        QVERIFY(page->isVisible());
+        QVERIFY(page->loginEdit()->text().isEmpty());
+        QVERIFY(page->passwordEdit()->text().isEmpty());
+        page->close();
     }
 
     void sharesNeverRoundToAllOrNothing() {

@@ -321,7 +321,7 @@ private slots:
 
     // A server of another schema version gets nothing, and the PC says so.
     void otherSchemaVersionGetsNothing() {
-        server.admin(QStringLiteral("UPDATE sumwick.schema_version SET version = 2"));
+        server.admin(QStringLiteral("UPDATE sumwick.schema_version SET version = %1").arg(kSchemaVersion + 1));
         const QString path = history(5);
         Sender sender;
         sender.start(options(QStringLiteral("pc08"), path));
@@ -330,7 +330,7 @@ private slots:
         QCOMPARE(serverCount(QStringLiteral("pc08")), 0);
         QCOMPARE(sender.status().waiting, 5);
         sender.stop();
-        server.admin(QStringLiteral("UPDATE sumwick.schema_version SET version = 1"));
+        server.admin(QStringLiteral("UPDATE sumwick.schema_version SET version = %1").arg(kSchemaVersion));
     }
 
     // The same child at two PCs whose clocks are 5 minutes either side of the server's.

@@ -172,7 +172,9 @@ private slots:
         QTest::newRow("PC assigns") << "pca1" << "INSERT INTO sumwick.assignments (class_id, set_text) VALUES (1, 'x')";
         QTest::newRow("teacher updates") << "ta" << "UPDATE sumwick.answers SET outcome = 'right'";
         QTest::newRow("teacher deletes") << "ta" << "DELETE FROM sumwick.answers";
-        QTest::newRow("teacher adds a child") << "ta" << "INSERT INTO sumwick.children (class_id, given_name, picture) VALUES (1, 'x', 9)";
+        // Their own classes' rosters are theirs to keep (tst_teacher), another's not.
+        QTest::newRow("teacher adds a child to another's class")
+            << "ta" << "INSERT INTO sumwick.children (class_id, given_name, picture) VALUES (2, 'x', 9)";
         QTest::newRow("teacher makes a login") << "ta" << "CREATE ROLE intruder LOGIN";
     }
     void pcCannot() {
@@ -263,7 +265,7 @@ private slots:
                  QStringLiteral("t"));
         const QString rows = server.admin(QStringLiteral("SELECT count(*) FROM sumwick.answers"));
         QVERIFY(server.init());
-        QCOMPARE(server.admin(QStringLiteral("SELECT version FROM sumwick.schema_version")), QStringLiteral("1"));
+        QCOMPARE(server.admin(QStringLiteral("SELECT version FROM sumwick.schema_version")), QString::number(kSchemaVersion));
         QCOMPARE(server.admin(QStringLiteral("SELECT count(*) FROM sumwick.answers")), rows);
         // Every table keeps its rights on the server side, the owner included.
         QCOMPARE(server.admin(QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "

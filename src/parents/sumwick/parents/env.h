@@ -4,10 +4,12 @@
 // dialogs it asks through. Tests hand in their own; the module hands in the system's.
 
 #include "sumwick/history/history.h"
+#include "sumwick/school/config.h"
 
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -35,6 +37,9 @@ struct CornerEnv {
     // Class mode: how this PC stands with the school's server (or what is wrong with its
     // school.ini), one line in Chinese; unset or empty without class mode.
     std::function<QString()> schoolStatus;
+    // Class mode: the school's server as school.ini names it, for the teacher's 班级 page;
+    // unset without a sound school.ini.
+    std::function<std::optional<school::Config>()> schoolConfig;
 
     // The system date, the platform's file dialog and message boxes.
     static CornerEnv system(const QString &dataRoot);
