@@ -3,6 +3,9 @@
 #include "sumwick/parents/gate.h"
 #include "sumwick/parents/module.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+
 extern "C" Q_DECL_EXPORT void sumwick_open_parents(QWidget *gameWindow, const QString &dataRoot,
                                                    int child,
                                                    const sumwick::parents::WindowStore &store,
@@ -14,17 +17,23 @@ extern "C" Q_DECL_EXPORT void sumwick_open_parents(QWidget *gameWindow, const QS
     corner.child = child;
     corner.store = store;
     corner.schoolStatus = school;
-    // The teacher's page needs the server school.ini names: the copied folder's file where
-    // there is one, else the installed program's (as the program chose when it started).
-    if (school)
-        corner.schoolConfig = [dataRoot]() -> std::optional<sumwick::school::Config> {
-            for (const bool installed : {false, true}) {
-                const sumwick::school::ConfigRead read =
-                    sumwick::school::readConfig(sumwick::school::configPath(installed, dataRoot));
-                if (read.present)
-                    return read.config;
-            }
+    // The teacher's page needs the server school.ini names, from the file the program read:
+    // an installed program keeps its modules away from the executable and reads /etc's.
+    if (school) {
+#if defined(Q_OS_WIN)
+        const QString browserModule = QStringLiteral("/sumwick_browser.dll");
+#else
+        const QString browserModule = QStringLiteral("/sumwick_browser.so");
+#endif
+        const bool installed =
+            !QFileInfo::exists(QCoreApplication::applicationDirPath() + browserModule);
+        corner.schoolConfig = [dataRoot, installed]() -> std::optional<sumwick::school::Config> {
+            const sumwick::school::ConfigRead read =
+                sumwick::school::readConfig(sumwick::school::configPath(installed, dataRoot));
+            if (read.present)
+                return read.config;
             return std::nullopt;
         };
+    }
     sumwick::parents::openThroughGate(gameWindow, std::move(corner));
 }
