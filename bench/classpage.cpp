@@ -255,17 +255,17 @@ int main(int argc, char **argv) {
     const qint64 sheetsMs = t.elapsed();
 
     std::printf("classpage_children: %d\n", children);
-    std::printf("classpage_rows: %s\n", qPrintable(total));
-    std::printf("classpage_login_ms: %lld\n", loginMs);
-    std::printf("classpage_first_paint_ms: %lld\n", firstMs);
-    std::printf("classpage_map_ms: %lld\n", mapMs);
-    std::printf("classpage_refresh_ms: %lld\n", refresh.at(refresh.size() / 2));
-    std::printf("classpage_refresh_max_ms: %lld\n", refresh.last());
-    std::printf("classpage_stall_max_ms: %lld\n", std::max(loadStall, stall));
-    std::printf("classpage_stall_login_ms: %lld\n", loginStall);
-    std::printf("classpage_stall_load_ms: %lld\n", viewStall);
-    std::printf("classpage_stall_refresh_ms: %lld\n", stall);
-    std::printf("classpage_sheets_pdf_ms: %lld\n", sheetsMs);
-    std::printf("classpage_sheets_pdf_bytes: %lld\n", qint64(pdf.size()));
+    std::printf("classpage_rows: %s rows\n", qPrintable(total));
+    std::printf("classpage_login_ms: %lld ms\n", loginMs);
+    std::printf("classpage_first_paint_ms: %lld ms\n", firstMs);
+    std::printf("classpage_map_ms: %lld ms\n", mapMs);
+    std::printf("classpage_refresh_ms: %lld ms\n", refresh.at(refresh.size() / 2));
+    std::printf("classpage_refresh_max_ms: %lld ms\n", refresh.last());
+    std::printf("classpage_stall_max_ms: %lld ms\n", std::max(loadStall, stall));
+    std::printf("classpage_stall_login_ms: %lld ms\n", loginStall);
+    std::printf("classpage_stall_load_ms: %lld ms\n", viewStall);
+    std::printf("classpage_stall_refresh_ms: %lld ms\n", stall);
+    std::printf("classpage_sheets_pdf_ms: %lld ms\n", sheetsMs);
+    std::printf("classpage_sheets_pdf_bytes: %lld bytes\n", qint64(pdf.size()));
     return 0;
 }

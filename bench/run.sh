@@ -62,9 +62,11 @@ fi
 
 # ------------------------------------------------------------------ class mode
 # A minute of 40 PCs against a throwaway server stopped for 15 s (the full run is
-# bench_school alone, 10 minutes); then a class's worksheets, report and CSV.
+# bench_school alone, 10 minutes); then a class's worksheets, report and CSV, and the
+# teacher's page over 10 children (bench_classpage alone: 40 children, 200,000 rows).
 "$bin/bench_school" --quick 2>>"$log" | perl -pe 's/^([^:]+)/"school_" . ($1 =~ s| |_|gr)/e'
 "$bin/bench_classprint" --quick 2>>"$log"
+"$bin/bench_classpage" --quick 2>>"$log"
 
 # ------------------------------------------------------------------ answer history
 "$bin/bench_history" 100000 2>>"$log"
