@@ -1,6 +1,7 @@
 #include "sumwick/school/connection.h"
 
 #include "sumwick/school/config.h"
+#include "sumwick/history/history.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -120,6 +121,25 @@ QString clockLine(qint64 offsetMs) {
     // The server ahead means this PC's clock is behind.
     return offsetMs > 0 ? QStringLiteral("本机时钟比学校服务器慢 %1 分钟，请校准时间").arg(minutes)
                         : QStringLiteral("本机时钟比学校服务器快 %1 分钟，请校准时间").arg(minutes);
+}
+
+void readAnswerColumns(const QSqlQuery &q, int first, history::Entry &e) {
+    const auto at = [&q, first](int i) { return q.value(first + i); };
+    e.kind = at(0).toInt();
+    e.operands = {at(1).toInt(), at(2).toInt()};
+    if (!at(3).isNull())
+        e.operands << at(3).toInt();
+    e.signs = at(4).toString();
+    e.blank = at(5).toInt();
+    if (!at(6).isNull())
+        e.answer = at(6).toString();
+    e.outcome = engine::outcomeFromName(at(7).toString()).value_or(engine::Outcome::Wrong);
+    e.ms = at(8).toLongLong();
+    e.range = at(9).toInt();
+    e.limit = at(10).toInt();
+    e.practice = at(11).toBool();
+    if (!at(12).isNull())
+        e.assignment = at(12).toInt();
 }
 
 } // namespace sumwick::school

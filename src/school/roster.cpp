@@ -148,21 +148,7 @@ public:
             history::Entry e;
             e.uuid = q.value(0).toString();
             e.time = QDateTime::fromMSecsSinceEpoch(q.value(1).toLongLong()).toLocalTime();
-            e.kind = q.value(2).toInt();
-            e.operands = {q.value(3).toInt(), q.value(4).toInt()};
-            if (!q.value(5).isNull())
-                e.operands << q.value(5).toInt();
-            e.signs = q.value(6).toString();
-            e.blank = q.value(7).toInt();
-            if (!q.value(8).isNull())
-                e.answer = q.value(8).toString();
-            e.outcome = engine::outcomeFromName(q.value(9).toString()).value_or(engine::Outcome::Wrong);
-            e.ms = q.value(10).toLongLong();
-            e.range = q.value(11).toInt();
-            e.limit = q.value(12).toInt();
-            e.practice = q.value(13).toBool();
-            if (!q.value(14).isNull())
-                e.assignment = q.value(14).toInt();
+            readAnswerColumns(q, 2, e);
             e.child = 0;
             rows << e;
         }

@@ -210,21 +210,7 @@ std::optional<QList<ClassRow>> readRows(QSqlDatabase db, int classId, const std:
         e.time = local.at(q.value(3).toLongLong());
         r.clockOffsetMs = q.value(4).toLongLong();
         r.received = QDateTime::fromMSecsSinceEpoch(q.value(5).toLongLong(), Qt::UTC);
-        e.kind = q.value(6).toInt();
-        e.operands = {q.value(7).toInt(), q.value(8).toInt()};
-        if (!q.value(9).isNull())
-            e.operands << q.value(9).toInt();
-        e.signs = q.value(10).toString();
-        e.blank = q.value(11).toInt();
-        if (!q.value(12).isNull())
-            e.answer = q.value(12).toString();
-        e.outcome = engine::outcomeFromName(q.value(13).toString()).value_or(engine::Outcome::Wrong);
-        e.ms = q.value(14).toLongLong();
-        e.range = q.value(15).toInt();
-        e.limit = q.value(16).toInt();
-        e.practice = q.value(17).toBool();
-        if (!q.value(18).isNull())
-            e.assignment = q.value(18).toInt();
+        readAnswerColumns(q, 6, e);
         out << r;
     }
     if (q.lastError().isValid()) {

@@ -12,6 +12,12 @@
 #include <functional>
 #include <optional>
 
+class QSqlQuery;
+
+namespace sumwick::history {
+struct Entry;
+}
+
 namespace sumwick::school {
 
 // The version of the server's schema (packaging/school/schema.sql) this program writes.
@@ -44,6 +50,11 @@ std::optional<int> serverSchemaVersion(QSqlDatabase db, QSqlError *error);
 // (the PC's clock read before and after, the midpoint taken).
 using Clock = std::function<QDateTime()>;
 std::optional<qint64> measureClockOffset(QSqlDatabase db, const Clock &clock, QSqlError *error);
+
+// An answer's own columns as the server keeps them, in the table's order (kind, operand1,
+// operand2, operand3, signs, blank, answer, outcome, ms, number_range, time_limit, practice,
+// assignment_id), read into `e` from column `first` of the query's row.
+void readAnswerColumns(const QSqlQuery &q, int first, history::Entry &e);
 
 // The corner's line for a failure to connect or send, in Chinese.
 QString lineFor(ErrorKind kind, const QSqlError &error);
