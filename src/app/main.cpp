@@ -7,6 +7,7 @@
 #include "sumwick/form/mainform.h"
 #include "sumwick/form/pictures.h"
 #include "sumwick/form/qttranslation.h"
+#include "sumwick/form/startuptrace.h"
 #include "sumwick/parents/module.h"
 #include "sumwick/school/config.h"
 #include "sumwick/storage/children.h"
@@ -94,6 +95,7 @@ void openParents(const QString &modulePath, QWidget *window, const QString &data
 
 int main(int argc, char *argv[])
 {
+    sumwick::trace::mark("main() entered");
     // Options run without a window, so they need no display and no single-copy lock.
     if (const auto code = sumwick::app::runCommandLine(
             argc, argv, [] { return sumwick::app::dataRoot(false); }))
@@ -109,7 +111,9 @@ int main(int argc, char *argv[])
     // The engine's report of its graphics set-up, printed at every start.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 
+    sumwick::trace::mark("command line checked");
     QApplication app(argc, argv);
+    sumwick::trace::mark("QApplication");
     QApplication::setApplicationName(QStringLiteral("Sumwick"));
     // Ties the window to its menu entry, so the launcher shows it under the program's icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(SUMWICK_APP_ID));
@@ -119,11 +123,14 @@ int main(int argc, char *argv[])
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0))
         return 0;
+    sumwick::trace::mark("single-copy lock");
     // Qt's own menus, dialogs and buttons in Chinese too. Without the file they stay English.
     sumwick::form::installQtTranslation();
+    sumwick::trace::mark("Qt's translation");
 
     sumwick::form::preloadPictures(sumwick::form::MainForm::firstFramePictures(),
                                    app.devicePixelRatio());
+    sumwick::trace::mark("picture worker started");
     sumwick::app::Session session;
     const sumwick::app::ProgramLayout layout = sumwick::app::currentLayout();
 
@@ -190,9 +197,11 @@ int main(int argc, char *argv[])
         });
     };
 
+    sumwick::trace::mark("session, layout, class mode file test");
     // A class: every start shows the roster; siblings: every start asks who plays.
-    if (const auto family = classMode ? classMode->children() : familyBeforeFirstFrame();
-        classMode || family.size() >= 2) {
+    const auto family = classMode ? classMode->children() : familyBeforeFirstFrame();
+    sumwick::trace::mark("family file read");
+    if (classMode || family.size() >= 2) {
         sumwick::app::FamilyStart start(family, [&](int child) {
             session.setChild(child, true);
             return std::make_unique<sumwick::form::MainForm>(makeEnv());
@@ -206,11 +215,14 @@ int main(int argc, char *argv[])
         QObject::connect(&start.picker(), &sumwick::form::Picker::firstFramePainted,
                          &start.picker(), [&] { loadSoundAfterFirstFrame(&start.picker()); },
                          Qt::SingleShotConnection);
+        sumwick::trace::mark("picker built");
         start.start();
+        sumwick::trace::mark("picker shown");
         return app.exec();
     }
 
     sumwick::form::MainForm form(makeEnv());
+    sumwick::trace::mark("window built");
 #ifdef SUMWICK_BENCH_FIRST_FRAME
     void benchFirstFrame(sumwick::form::MainForm &); // bench/sumwickhook.cpp
     benchFirstFrame(form);

@@ -1,5 +1,7 @@
 #include "sumwick/form/fonts.h"
 
+#include "sumwick/form/startuptrace.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QMutex>
@@ -28,7 +30,9 @@ void loadCarried(Carried face)
     static const char *const files[3] = {":/fonts/SumwickCJK-Bold.otf",
                                          ":/fonts/SumwickDigits-Bold.ttf",
                                          ":/fonts/SumwickNames-Bold.otf"};
+    const std::int64_t begin = trace::on() ? trace::now() : 0;
     QFontDatabase::addApplicationFont(QString::fromLatin1(files[i]));
+    trace::span("face loaded:", begin, files[i] + 8);
 }
 
 QFont carriedBoldPixels(Carried face, const QString &designed, int pixels)

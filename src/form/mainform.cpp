@@ -8,6 +8,7 @@
 #include "sumwick/form/browserengine.h"
 #include "sumwick/form/daylight.h"
 #include "sumwick/form/pictures.h"
+#include "sumwick/form/startuptrace.h"
 #include "sumwick/report/usagereport.h"
 #include "sumwick/storage/datafiles.h"
 #include "sumwick/storage/datafolder.h"
@@ -203,6 +204,7 @@ MainForm::MainForm(FormEnv env, QWidget *parent) : QWidget(parent), env_(std::mo
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(twipsToPx(11970), twipsToPx(6960));
 
+    trace::mark("window: widget and title");
     registerDigitsFont();
     const QFont verdana = carriedBold(Carried::Digits, QStringLiteral("Verdana"), 26.25);
     const QFont calibri48 = carriedBold(Carried::Digits, QStringLiteral("Calibri"), 48);
@@ -267,6 +269,7 @@ MainForm::MainForm(FormEnv env, QWidget *parent) : QWidget(parent), env_(std::mo
                            MyLevel.widget()};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    trace::mark("window: fonts named, controls built");
 
     JS1.onClick([this] { JS1_Click(); });
     JS2.onClick([this] { JS2_Click(); });
@@ -300,10 +303,13 @@ MainForm::MainForm(FormEnv env, QWidget *parent) : QWidget(parent), env_(std::mo
         image->setPicture(loadPicture(QLatin1String(name)));
     for (int i = 0; i < 4; ++i)
         kindPictures_[i] = buttons[i].first->picture()->pixmap();
+    trace::mark("window: button pictures handed over");
     QIcon icon(loadPicture(QStringLiteral("icon")));
     icon.addFile(QStringLiteral(":/pictures/icon@2x.png"));
     setWindowIcon(icon);
+    trace::mark("window: icon");
     setPicture(QStringLiteral("start"));
+    trace::mark("window: start picture handed over");
 
 
     AutoSave.create(this, true, 3500, [this] { AutoSave_Timer(); });
@@ -328,11 +334,14 @@ void MainForm::setPicture(const QString &name)
 
 void MainForm::paintEvent(QPaintEvent *)
 {
+    if (!painted_)
+        trace::mark("first paint event");
     QPainter p(this);
     // Drawn at natural size from the top-left corner, never scaled.
     p.drawPixmap(0, 0, picture_);
     if (!painted_) {
         painted_ = true;
+        trace::mark("start picture painted");
         emit firstFramePainted();
         // What the first frame does not show comes after it: the data files, the Chinese
         // face, then the web engine, by far the slowest.
@@ -957,6 +966,7 @@ void MainForm::Form_Load()
         move(frame.topLeft());
     }
     RamJS[0].SetFocus();
+    trace::mark("window: shown");
 
     if (env_.loadDataAfterFirstFrame)
         dataPending_ = true;

@@ -3,6 +3,7 @@
 #include "sumwick/form/fonts.h"
 
 #include "sumwick/form/pictures.h"
+#include "sumwick/form/startuptrace.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -38,6 +39,7 @@ QFont carriedFont(int pixels) {
 } // namespace
 
 QPixmap Picker::childPicture(int picture, int size) {
+    const std::int64_t begin = trace::on() ? trace::now() : 0;
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
     const QString name = QStringLiteral("children/child%1").arg(picture, 2, 10, QLatin1Char('0'));
     QPixmap p = QPixmap::fromImage(decodePicture(name, ratio));
@@ -45,6 +47,7 @@ QPixmap Picker::childPicture(int picture, int size) {
         return p;
     p = p.scaled(QSize(size, size) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     p.setDevicePixelRatio(ratio);
+    trace::span("picker: decoded and scaled", begin, qPrintable(name.mid(9)));
     return p;
 }
 
@@ -118,6 +121,8 @@ QRect Picker::tileRect(qsizetype index) const {
 }
 
 void Picker::paintEvent(QPaintEvent *) {
+    if (!painted_)
+        trace::mark("first paint event");
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -162,6 +167,7 @@ void Picker::paintEvent(QPaintEvent *) {
     }
     if (!painted_) {
         painted_ = true;
+        trace::mark("picker painted");
         emit firstFramePainted();
     }
 }
