@@ -4,6 +4,7 @@
 #include "session.h"
 #include "soundhooks.h"
 #include "sumwick/app/paths.h"
+#include "sumwick/form/fonts.h"
 #include "sumwick/form/mainform.h"
 #include "sumwick/form/pictures.h"
 #include "sumwick/form/qttranslation.h"
@@ -128,9 +129,6 @@ int main(int argc, char *argv[])
     sumwick::form::installQtTranslation();
     sumwick::trace::mark("Qt's translation");
 
-    sumwick::form::preloadPictures(sumwick::form::MainForm::firstFramePictures(),
-                                   app.devicePixelRatio());
-    sumwick::trace::mark("picture worker started");
     sumwick::app::Session session;
     const sumwick::app::ProgramLayout layout = sumwick::app::currentLayout();
 
@@ -201,7 +199,17 @@ int main(int argc, char *argv[])
     // A class: every start shows the roster; siblings: every start asks who plays.
     const auto family = classMode ? classMode->children() : familyBeforeFirstFrame();
     sumwick::trace::mark("family file read");
+    const qreal dpr = app.devicePixelRatio();
     if (classMode || family.size() >= 2) {
+        // What the picker's first frame draws is made on workers while it is built and
+        // shown: the names face, the children's pictures. The game window's pictures wait
+        // for that frame, so they take no time from it.
+        sumwick::form::preloadCarried(sumwick::form::Carried::Names);
+        QStringList pictures;
+        for (const sumwick::storage::Child &c : family)
+            pictures << sumwick::form::Picker::pictureName(c.picture);
+        sumwick::form::preloadPictures(pictures, dpr);
+        sumwick::trace::mark("workers started");
         sumwick::app::FamilyStart start(family, [&](int child) {
             session.setChild(child, true);
             return std::make_unique<sumwick::form::MainForm>(makeEnv());
@@ -213,7 +221,11 @@ int main(int argc, char *argv[])
         if (classMode)
             classMode->start(start);
         QObject::connect(&start.picker(), &sumwick::form::Picker::firstFramePainted,
-                         &start.picker(), [&] { loadSoundAfterFirstFrame(&start.picker()); },
+                         &start.picker(), [&, dpr] {
+                             sumwick::form::preloadPictures(
+                                 sumwick::form::MainForm::firstFramePictures(), dpr);
+                             loadSoundAfterFirstFrame(&start.picker());
+                         },
                          Qt::SingleShotConnection);
         sumwick::trace::mark("picker built");
         start.start();
@@ -221,6 +233,11 @@ int main(int argc, char *argv[])
         return app.exec();
     }
 
+    // The digits face and the pictures of the first frame are made on workers while the
+    // window builds its controls.
+    sumwick::form::preloadCarried(sumwick::form::Carried::Digits);
+    sumwick::form::preloadPictures(sumwick::form::MainForm::firstFramePictures(), dpr);
+    sumwick::trace::mark("workers started");
     sumwick::form::MainForm form(makeEnv());
     sumwick::trace::mark("window built");
 #ifdef SUMWICK_BENCH_FIRST_FRAME

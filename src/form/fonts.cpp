@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QMutex>
+#include <QResource>
+#include <thread>
 
 namespace sumwick::form {
 
@@ -17,6 +19,24 @@ QString carriedFamily(Carried face)
     }
     return {};
 }
+
+namespace {
+
+// A carried face where the executable maps it. Added by its resource path, Qt would copy
+// it into the heap, and again the first time it draws with it; from this array, FreeType
+// reads the mapped file's pages directly.
+QByteArray mappedFace(const char *path)
+{
+    const QResource resource(QString::fromLatin1(path));
+    if (!resource.isValid())
+        return {};
+    if (resource.compressionAlgorithm() != QResource::NoCompression)
+        return resource.uncompressedData();
+    return QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
+                                   resource.size());
+}
+
+} // namespace
 
 void loadCarried(Carried face)
 {
@@ -31,8 +51,13 @@ void loadCarried(Carried face)
                                          ":/fonts/SumwickDigits-Bold.ttf",
                                          ":/fonts/SumwickNames-Bold.otf"};
     const std::int64_t begin = trace::on() ? trace::now() : 0;
-    QFontDatabase::addApplicationFont(QString::fromLatin1(files[i]));
+    QFontDatabase::addApplicationFontFromData(mappedFace(files[i]));
     trace::span("face loaded:", begin, files[i] + 8);
+}
+
+void preloadCarried(Carried face)
+{
+    std::thread([face] { loadCarried(face); }).detach();
 }
 
 QFont carriedBoldPixels(Carried face, const QString &designed, int pixels)

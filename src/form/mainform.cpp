@@ -182,12 +182,14 @@ QPixmap MainForm::loadPicture(const QString &name)
 
 const QStringList &MainForm::firstFramePictures()
 {
-    // In the order the window needs them.
+    // The start picture first: the window needs it last, but it takes longest to decode
+    // and would otherwise keep the window waiting. Then the buttons, in the order the
+    // window takes them.
     static const QStringList names{
-        QStringLiteral("js1"),     QStringLiteral("js2"),     QStringLiteral("js3"),
-        QStringLiteral("js4"),     QStringLiteral("levelbtn"), QStringLiteral("jsbtn"),
-        QStringLiteral("weblink"), QStringLiteral("nextbtn"), QStringLiteral("viewbtn"),
-        QStringLiteral("icon"),    QStringLiteral("start")};
+        QStringLiteral("start"),   QStringLiteral("js1"),     QStringLiteral("js2"),
+        QStringLiteral("js3"),     QStringLiteral("js4"),     QStringLiteral("levelbtn"),
+        QStringLiteral("jsbtn"),   QStringLiteral("weblink"), QStringLiteral("nextbtn"),
+        QStringLiteral("viewbtn"), QStringLiteral("icon")};
     return names;
 }
 
