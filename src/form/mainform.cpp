@@ -961,12 +961,7 @@ void MainForm::AutoSave_Timer()
 void MainForm::Form_Load()
 {
     HideFrame();
-    show();
-    if (const QScreen *s = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(s->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    showCentred(this);
     RamJS[0].SetFocus();
     trace::mark("window: shown");
 
