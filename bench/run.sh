@@ -122,7 +122,8 @@ pss_breakdown() {
       else if (path ~ /libicu/) c = "ICU"
       else if (path ~ /memfd:|\/dev\/shm|SYSV/) c = "shared memory (web engine)"
       else if (path ~ /\.so/) c = "other libraries"
-      else c = "other (" path ")"
+      else if (path ~ /\.pak$/) c = "web engine resource packs"
+      else c = "locale data, translations, kernel pages"
       next
     }
     /^Pss:/ { kb[c] += $2 }
