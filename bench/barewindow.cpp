@@ -4,6 +4,8 @@
 
 #include "firstframe.h"
 
+#include "sumwick/form/startuptrace.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QTimer>
@@ -19,6 +21,8 @@ class BareWindow : public QWidget {
 protected:
     void paintEvent(QPaintEvent *) override
     {
+        if (!painted_)
+            sumwick::trace::mark("first paint event");
         QPainter p(this);
         p.fillRect(rect(), Qt::white);
         if (painted_)
@@ -43,6 +47,7 @@ private:
 
 int main(int argc, char *argv[])
 {
+    sumwick::trace::mark("main() entered");
 #ifdef BARE_WITH_WEBENGINE
     // The engine set up as the program sets it up, so the two compare like for like.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -51,8 +56,11 @@ int main(int argc, char *argv[])
         qputenv("QT_XCB_GL_INTEGRATION", "none");
 #endif
     QApplication app(argc, argv);
+    sumwick::trace::mark("QApplication");
     BareWindow w;
     w.setFixedSize(798, 464);
+    sumwick::trace::mark("window built");
     w.show();
+    sumwick::trace::mark("window: shown");
     return app.exec();
 }

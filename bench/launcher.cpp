@@ -8,7 +8,10 @@
 //                                                   and of the bare window
 //
 // The launch time is taken on CLOCK_MONOTONIC right before fork() and handed to the child
-// in SUMWICK_BENCH_T0_NS; the benchmark builds read it and print their first frame.
+// in SUMWICK_BENCH_T0_NS; the benchmark builds read it and print their first frame. They
+// also write their start-up steps to the file named in SUMWICK_BENCH_TRACE, and first-frame
+// and picker print the medians of those steps, the program's beside the bare window's, with
+// the dynamic linker's own figures (LD_DEBUG=statistics) from one more start of each.
 
 #include <algorithm>
 #include <chrono>
@@ -16,7 +19,10 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +68,91 @@ struct ProgramFolder {
     }
 };
 
+double median(std::vector<double> v);
+
+// The steps of many starts: per step, when it ended and how long it took, in ms.
+struct Breakdown {
+    std::map<std::string, std::vector<double>> at, took;
+    int starts = 0;
+
+    void read(const fs::path &file)
+    {
+        std::ifstream in(file);
+        std::string line;
+        bool any = false;
+        while (std::getline(in, line)) {
+            std::istringstream s(line);
+            double a = 0, t = 0;
+            std::string name;
+            if (!(s >> a >> t) || !std::getline(s >> std::ws, name))
+                continue;
+            at[name].push_back(a);
+            took[name].push_back(t);
+            any = true;
+        }
+        starts += any;
+    }
+};
+
+void printBreakdowns(const char *title, const Breakdown &program, const Breakdown &bare)
+{
+    // Rows in the order the program reaches them; the bare window's own steps among them.
+    std::vector<std::pair<double, std::string>> rows;
+    for (const auto &[name, v] : program.at)
+        rows.emplace_back(median(v), name);
+    for (const auto &[name, v] : bare.at)
+        if (!program.at.count(name))
+            rows.emplace_back(median(v), name);
+    std::sort(rows.begin(), rows.end());
+    std::printf("%s: start-up steps, medians in ms (at = since fork, took = the step itself; "
+                "%d and %d starts)\n",
+                title, program.starts, bare.starts);
+    std::printf("  %-50s %9s %9s   %9s %9s\n", "step", "took", "at", "bare took", "bare at");
+    const auto cell = [](const std::map<std::string, std::vector<double>> &m,
+                         const std::string &name) {
+        char buf[32] = "        -";
+        if (auto it = m.find(name); it != m.end())
+            std::snprintf(buf, sizeof buf, "%9.2f", median(it->second));
+        return std::string(buf);
+    };
+    for (const auto &[when, name] : rows)
+        std::printf("  %-50s %s %s   %s %s\n", name.c_str(), cell(program.took, name).c_str(),
+                    cell(program.at, name).c_str(), cell(bare.took, name).c_str(),
+                    cell(bare.at, name).c_str());
+}
+
+// The dynamic linker's report of one start (LD_DEBUG=statistics), its cycles also in ms at
+// the processor's nominal clock.
+void printLinker(const char *who, const std::string &report)
+{
+    double mhz = 0;
+    {
+        std::ifstream cpu("/proc/cpuinfo");
+        std::string line;
+        while (mhz == 0 && std::getline(cpu, line))
+            if (line.rfind("cpu MHz", 0) == 0)
+                mhz = std::atof(line.c_str() + line.find(':') + 1);
+    }
+    std::printf("  dynamic linker, %s:\n", who);
+    std::istringstream in(report);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto tab = line.find('\t');
+        std::string what = tab == std::string::npos ? line : line.substr(tab + 1);
+        what.erase(0, what.find_first_not_of(' '));
+        if (what.empty() || what.find("statistics") != std::string::npos)
+            continue;
+        const auto cycles = what.find(" cycles");
+        if (cycles != std::string::npos && mhz > 0) {
+            const auto colon = what.find(':');
+            const double n = std::atof(what.c_str() + colon + 1);
+            std::printf("    %s  (~%.2f ms)\n", what.c_str(), n / (mhz * 1000.0));
+        } else {
+            std::printf("    %s\n", what.c_str());
+        }
+    }
+}
+
 struct Child {
     pid_t pid = -1;
     int out = -1;
@@ -70,7 +161,7 @@ struct Child {
 
 // The child's temp folder is inside its program folder, so the lock file that a killed
 // run leaves behind goes away with the folder.
-Child launch(const fs::path &exe)
+Child launch(const fs::path &exe, bool linkerStatistics = false)
 {
     const fs::path tmp = exe.parent_path() / "tmp";
     fs::create_directory(tmp);
@@ -83,6 +174,11 @@ Child launch(const fs::path &exe)
     if (c.pid == 0) {
         setenv("SUMWICK_BENCH_T0_NS", std::to_string(c.startNs).c_str(), 1);
         setenv("TMPDIR", tmp.c_str(), 1);
+        setenv("SUMWICK_BENCH_TRACE", (exe.parent_path() / "trace.txt").c_str(), 1);
+        if (linkerStatistics) {
+            setenv("LD_DEBUG", "statistics", 1);
+            setenv("LD_DEBUG_OUTPUT", (exe.parent_path() / "ld").c_str(), 1);
+        }
         dup2(pipeFd[1], 1);
         close(pipeFd[0]);
         close(pipeFd[1]);
@@ -103,13 +199,15 @@ void finish(Child &c)
 
 // The "first_frame_ms" the child prints, or nothing after 30 s.
 // template: a data tree copied in first, for a start that finds its files in place.
+// steps: where the start's trace goes; linker: where the dynamic linker's statistics go.
 std::optional<double> firstFrame(const fs::path &program, const std::string &module,
-                                 const fs::path &dataTree = {})
+                                 const fs::path &dataTree = {}, Breakdown *steps = nullptr,
+                                 std::string *linker = nullptr)
 {
     ProgramFolder folder(program, module);
     if (!dataTree.empty())
         fs::copy(dataTree, folder.dir / "inc", fs::copy_options::recursive);
-    Child c = launch(folder.exe);
+    Child c = launch(folder.exe, linker != nullptr);
     std::string text;
     char buf[256];
     const long long deadline = monotonicNs() + 30'000'000'000LL;
@@ -124,7 +222,14 @@ std::optional<double> firstFrame(const fs::path &program, const std::string &mod
         if (text.find('\n') != std::string::npos)
             break;
     }
+    const pid_t pid = c.pid;
     finish(c);
+    if (steps)
+        steps->read(folder.dir / "trace.txt");
+    if (linker) {
+        std::ifstream in(folder.dir / ("ld." + std::to_string(pid)));
+        linker->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     const auto at = text.find("first_frame_ms ");
     if (at == std::string::npos)
         return std::nullopt;
@@ -200,21 +305,28 @@ int main(int argc, char **argv)
         treeWritten(program, module, tree);
         firstFrame(bare, {});
         std::vector<double> real, again, ref;
+        Breakdown realSteps, refSteps;
         for (int i = 0; i < runs; ++i) {
-            if (auto ms = firstFrame(program, module))
+            if (auto ms = firstFrame(program, module, {}, &realSteps))
                 real.push_back(*ms);
-            if (auto ms = firstFrame(bare, {}))
+            if (auto ms = firstFrame(bare, {}, {}, &refSteps))
                 ref.push_back(*ms);
             if (auto ms = firstFrame(program, module, tree))
                 again.push_back(*ms);
         }
+        std::string realLinker, refLinker;
+        firstFrame(program, module, tree, nullptr, &realLinker);
+        firstFrame(bare, {}, {}, nullptr, &refLinker);
         fs::remove_all(tree.parent_path());
         print("startup_first_frame_ms", real, "ms");
         print("startup_first_frame_ms_bare", ref, "ms");
         print("startup_first_frame_ms_later_start", again, "ms");
         if (!real.empty() && !ref.empty())
-            std::printf("startup_first_frame_ratio: %.2f (goal <= 1.3)\n",
+            std::printf("startup_first_frame_ratio: %.2f (goal <= 1.15)\n",
                         median(real) / median(ref));
+        printBreakdowns("startup_first_frame_steps", realSteps, refSteps);
+        printLinker("the program", realLinker);
+        printLinker("the bare window", refLinker);
         return real.size() == static_cast<size_t>(runs) ? 0 : 1;
     }
     if (mode == "picker" && argc >= 6) {
@@ -235,17 +347,20 @@ int main(int argc, char **argv)
         firstFrame(program, module, tree);
         firstFrame(bare, {});
         std::vector<double> picker, ref;
+        Breakdown pickerSteps, refSteps;
         for (int i = 0; i < runs; ++i) {
-            if (auto ms = firstFrame(program, module, tree))
+            if (auto ms = firstFrame(program, module, tree, &pickerSteps))
                 picker.push_back(*ms);
-            if (auto ms = firstFrame(bare, {}))
+            if (auto ms = firstFrame(bare, {}, {}, &refSteps))
                 ref.push_back(*ms);
         }
         fs::remove_all(tree.parent_path());
         print("picker_first_frame_ms", picker, "ms");
         print("picker_first_frame_ms_bare", ref, "ms");
         if (!picker.empty() && !ref.empty())
-            std::printf("picker_first_frame_ratio: %.2f\n", median(picker) / median(ref));
+            std::printf("picker_first_frame_ratio: %.2f (goal <= 1.3)\n",
+                        median(picker) / median(ref));
+        printBreakdowns("picker_first_frame_steps", pickerSteps, refSteps);
         return picker.size() == static_cast<size_t>(runs) ? 0 : 1;
     }
     if (mode == "tree") {

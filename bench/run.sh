@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Builds what is missing and runs every benchmark under a virtual X display. Prints one
-# line per figure, "name: value unit". Usage: bash bench/run.sh [build-folder, default build]
+# line per figure, "name: value unit", and the start-up and memory breakdowns as tables.
+# Usage: bash bench/run.sh [build-folder, default build] [startup]
+# "startup" runs only the first frames of the window and the picker and the memory figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=$(realpath -m "${1:-build}")
+only=${2:-}
 
 # A display of our own, so figures do not depend on the desktop the script runs from.
 if [ -z "${SUMWICK_BENCH_XVFB:-}" ]; then
   export SUMWICK_BENCH_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$build"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$build" "$only"
 fi
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
@@ -37,8 +40,9 @@ trap cleanup EXIT
 
 # ------------------------------------------------------------------ start-up
 "$bin/bench_launcher" first-frame 11 "$bin/sumwick_firstframe" "$module" "$bin/bench_barewindow" 2>>"$log"
-"$bin/bench_launcher" tree 10 "$bin/sumwick" "$module" 2>>"$log"
+[ "$only" = startup ] || "$bin/bench_launcher" tree 10 "$bin/sumwick" "$module" 2>>"$log"
 "$bin/bench_launcher" picker 11 "$bin/sumwick_firstframe" "$module" "$bin/bench_barewindow" 2>>"$log"
+if [ "$only" != startup ]; then
 # Qt's Chinese translation, loaded before the first frame: once in each of 11 fresh processes.
 qm=()
 for _ in $(seq 11); do
@@ -90,6 +94,8 @@ else
   echo "reward_view_ms_cold: failed"
 fi
 
+fi # not start-up only
+
 # ------------------------------------------------------------------ memory
 # PSS of a process and all its descendants (the web engine's helper processes), in MB.
 tree_pids() {
@@ -106,6 +112,54 @@ pss_mb() {
   awk -v kb="$sum" 'BEGIN {printf "%.1f", kb / 1024}'
 }
 stop() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
+# Where a process tree's PSS lies, "kB category" per line: the main process by mapping, its
+# helper processes (the web engine's) as one.
+pss_breakdown() {
+  awk -v exe="$(readlink "/proc/$1/exe")" '
+    /^[0-9a-f]+-[0-9a-f]+ / {
+      path = $6; for (i = 7; i <= NF; i++) path = path " " $i
+      if (path == "" || path == "[heap]") c = "heap and anonymous (malloc, decoded pictures, caches)"
+      else if (path ~ /^\[stack/) c = "stacks"
+      else if (path == exe) c = "the executable (code, carried pictures and faces)"
+      else if (path ~ /sumwick_[a-z]+\.so/) c = "program modules (browser, sound)"
+      else if (path ~ /libQt6WebEngine/) c = "web engine libraries"
+      else if (path ~ /libQt6(Sql|Charts)|libsqlite|sqldrivers/) c = "SQLite and Qt Sql"
+      else if (path ~ /libQt6Network|libssl|libcrypto|libgssapi|libproxy/) c = "network libraries"
+      else if (path ~ /libQt6/) c = "other Qt libraries"
+      else if (path ~ /\.(ttf|otf|ttc|pcf)|fontconfig/) c = "font files, fontconfig caches"
+      else if (path ~ /libicu/) c = "ICU"
+      else if (path ~ /memfd:|\/dev\/shm|SYSV/) c = "shared memory (web engine)"
+      else if (path ~ /\.so/) c = "other libraries"
+      else if (path ~ /\.pak$/) c = "web engine resource packs"
+      else c = "locale data, translations, kernel pages"
+      next
+    }
+    /^Pss:/ { kb[c] += $2 }
+    END { for (k in kb) printf "%d %s\n", kb[k], k }' "/proc/$1/smaps" 2>/dev/null
+  local sum=0 p v
+  for p in $(tree_pids "$1"); do
+    [ "$p" = "$1" ] && continue
+    v=$(awk '/^Pss:/ {print $2}' "/proc/$p/smaps_rollup" 2>/dev/null || true)
+    sum=$((sum + ${v:-0}))
+  done
+  echo "$sum helper processes (web engine renderer, zygotes, GPU)"
+}
+# The tables side by side, in MB: category, then one column per file.
+print_breakdowns() { # title file...
+  local title=$1; shift
+  awk -v title="$title" -v n=$# '
+    FNR == 1 { f++ }
+    { kb = $1; $1 = ""; sub(/^ /, ""); v[$0, f] = kb; if (!($0 in seen)) { seen[$0] = 1; order[++m] = $0 } }
+    END {
+      printf "%s\n", title
+      for (i = 1; i <= m; i++) {
+        printf "  %-58s", order[i]
+        for (j = 1; j <= n; j++) printf " %8.1f", v[order[i], j] / 1024
+        if (n >= 2) printf " %+8.1f", (v[order[i], n] - v[order[i], 1]) / 1024
+        printf "\n"
+      }
+    }' "$@"
+}
 
 "$bin/bench_barewindow" 2>>"$log" &
 pid=$!; pids+=("$pid")
@@ -117,6 +171,7 @@ stop "$pid"
 pid=$!; pids+=("$pid")
 sleep 6
 bareweb=$(pss_mb "$pid")
+pss_breakdown "$pid" | sort -rn >"$work/mem-bareweb"
 stop "$pid"
 
 prog=$work/program
@@ -129,6 +184,7 @@ pid=$!; pids+=("$pid")
 wid=$(xdotool search --sync --onlyvisible --name '^Sumwick$' | head -n1)
 sleep 6
 started=$(pss_mb "$pid")
+pss_breakdown "$pid" >"$work/mem-started"
 for _ in $(seq 100); do
   xdotool mousemove --window "$wid" 100 40 click 1 # LevelBtn
   sleep 0.25
@@ -137,6 +193,7 @@ for _ in $(seq 100); do
 done
 sleep 3
 viewed=$(pss_mb "$pid")
+pss_breakdown "$pid" >"$work/mem-viewed"
 stop "$pid"
 
 echo "rss_mb_bare: $bare MB (bare window)"
@@ -145,7 +202,11 @@ echo "rss_mb_started: $started MB"
 echo "rss_mb_after_100_views: $viewed MB"
 awk -v s="$started" -v v="$viewed" -v b="$bareweb" 'BEGIN {
   printf "rss_mb_growth_100_views: %.1f MB\n", v - s
-  printf "rss_mb_above_webengine_baseline: %.1f MB (goal <= 20)\n", (v > s ? v : s) - b }'
+  printf "rss_mb_above_webengine_baseline: %.1f MB (goal <= 16)\n", (v > s ? v : s) - b }'
+print_breakdowns "memory_breakdown: PSS in MB (bare window with one web view | program started | after 100 views | views minus bare)" \
+  "$work/mem-bareweb" "$work/mem-started" "$work/mem-viewed"
+
+[ "$only" = startup ] && exit 0
 
 # ------------------------------------------------------------------ sound and voice
 # A private PulseAudio with a null sink stands in for the speakers when it is installed.

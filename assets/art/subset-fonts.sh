@@ -5,8 +5,9 @@
 # plus ASCII, from Noto Sans CJK SC Bold, and ASCII with × ÷ − in DejaVu Sans Bold for the
 # digits. A third face, for the children's names that parents type, adds the 6763 characters
 # of GB 2312 (listed by Python's own codec) and is only loaded when a family shares the
-# program. Renamed so they never shadow a full copy installed on the machine. render.sh runs
-# it; run it alone after adding Chinese text.
+# program. A fourth holds only the reward page's own characters: the reward view hands it to
+# every page it loads, so it carries nothing else. Renamed so they never shadow a full copy
+# installed on the machine. render.sh runs it; run it alone after adding Chinese text.
 #
 #   assets/art/subset-fonts.sh
 #
@@ -85,6 +86,9 @@ for folder, _, files in os.walk(src):
             with open(os.path.join(folder, name), encoding='utf-8') as f:
                 found.update(CHINESE.findall(f.read()))
 from_src = len(found)
+reward_found = set()
+with open(os.path.join(src, 'reward', 'level.utf8.html'), encoding='utf-8') as f:
+    reward_found.update(CHINESE.findall(f.read()))
 for text in qm_texts(qm, QT_CONTEXTS):
     found.update(CHINESE.findall(text))
 chinese = ''.join(sorted(found))
@@ -129,6 +133,9 @@ common = ''.join(bytes([hi, lo]).decode('gb2312') for hi in range(0xB0, 0xF8)
 # Without hints: a fifth smaller, and names are drawn large enough not to need them.
 make(cjk, 2, ascii_text + chinese + common, 'Sumwick Names', 'SumwickNames-Bold',
      out + '/SumwickNames-Bold.otf', hinting=False)
+# The same outlines and hints as the CJK face, for the reward page's characters alone.
+make(cjk, 2, ''.join(sorted(reward_found)), 'Sumwick Reward', 'SumwickReward-Bold',
+     out + '/SumwickReward-Bold.otf')
 print('subset-fonts.sh: %d Chinese characters, %d of them for Qt\'s own texts only'
       % (len(chinese), len(chinese) - from_src))
 PYEOF

@@ -1,7 +1,6 @@
 #include "family.h"
 
 #include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
 
 namespace sumwick::app {
@@ -17,12 +16,7 @@ FamilyStart::~FamilyStart() {
 }
 
 void FamilyStart::start() {
-    picker_.show();
-    if (const QScreen *s = picker_.screen()) {
-        QRect frame = picker_.frameGeometry();
-        frame.moveCenter(s->availableGeometry().center());
-        picker_.move(frame.topLeft());
-    }
+    form::showCentred(&picker_);
     picker_.activateWindow();
     picker_.setFocus();
 }

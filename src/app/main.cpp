@@ -4,9 +4,11 @@
 #include "session.h"
 #include "soundhooks.h"
 #include "sumwick/app/paths.h"
+#include "sumwick/form/fonts.h"
 #include "sumwick/form/mainform.h"
 #include "sumwick/form/pictures.h"
 #include "sumwick/form/qttranslation.h"
+#include "sumwick/form/startuptrace.h"
 #include "sumwick/parents/module.h"
 #include "sumwick/school/config.h"
 #include "sumwick/storage/children.h"
@@ -94,6 +96,7 @@ void openParents(const QString &modulePath, QWidget *window, const QString &data
 
 int main(int argc, char *argv[])
 {
+    sumwick::trace::mark("main() entered");
     // Options run without a window, so they need no display and no single-copy lock.
     if (const auto code = sumwick::app::runCommandLine(
             argc, argv, [] { return sumwick::app::dataRoot(false); }))
@@ -109,7 +112,9 @@ int main(int argc, char *argv[])
     // The engine's report of its graphics set-up, printed at every start.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 
+    sumwick::trace::mark("command line checked");
     QApplication app(argc, argv);
+    sumwick::trace::mark("QApplication");
     QApplication::setApplicationName(QStringLiteral("Sumwick"));
     // Ties the window to its menu entry, so the launcher shows it under the program's icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(SUMWICK_APP_ID));
@@ -119,11 +124,11 @@ int main(int argc, char *argv[])
     lock.setStaleLockTime(0);
     if (!lock.tryLock(0))
         return 0;
+    sumwick::trace::mark("single-copy lock");
     // Qt's own menus, dialogs and buttons in Chinese too. Without the file they stay English.
     sumwick::form::installQtTranslation();
+    sumwick::trace::mark("Qt's translation");
 
-    sumwick::form::preloadPictures(sumwick::form::MainForm::firstFramePictures(),
-                                   app.devicePixelRatio());
     sumwick::app::Session session;
     const sumwick::app::ProgramLayout layout = sumwick::app::currentLayout();
 
@@ -190,9 +195,21 @@ int main(int argc, char *argv[])
         });
     };
 
+    sumwick::trace::mark("session, layout, class mode file test");
     // A class: every start shows the roster; siblings: every start asks who plays.
-    if (const auto family = classMode ? classMode->children() : familyBeforeFirstFrame();
-        classMode || family.size() >= 2) {
+    const auto family = classMode ? classMode->children() : familyBeforeFirstFrame();
+    sumwick::trace::mark("family file read");
+    const qreal dpr = app.devicePixelRatio();
+    if (classMode || family.size() >= 2) {
+        // What the picker's first frame draws is made on workers while it is built and
+        // shown: the names face, the children's pictures. The game window's pictures wait
+        // for that frame, so they take no time from it.
+        sumwick::form::preloadCarried(sumwick::form::Carried::Names);
+        QStringList pictures;
+        for (const sumwick::storage::Child &c : family)
+            pictures << sumwick::form::Picker::pictureName(c.picture);
+        sumwick::form::preloadPictures(pictures, dpr);
+        sumwick::trace::mark("workers started");
         sumwick::app::FamilyStart start(family, [&](int child) {
             session.setChild(child, true);
             return std::make_unique<sumwick::form::MainForm>(makeEnv());
@@ -204,13 +221,25 @@ int main(int argc, char *argv[])
         if (classMode)
             classMode->start(start);
         QObject::connect(&start.picker(), &sumwick::form::Picker::firstFramePainted,
-                         &start.picker(), [&] { loadSoundAfterFirstFrame(&start.picker()); },
+                         &start.picker(), [&, dpr] {
+                             sumwick::form::preloadPictures(
+                                 sumwick::form::MainForm::firstFramePictures(), dpr);
+                             loadSoundAfterFirstFrame(&start.picker());
+                         },
                          Qt::SingleShotConnection);
+        sumwick::trace::mark("picker built");
         start.start();
+        sumwick::trace::mark("picker shown");
         return app.exec();
     }
 
+    // The digits face and the pictures of the first frame are made on workers while the
+    // window builds its controls.
+    sumwick::form::preloadCarried(sumwick::form::Carried::Digits);
+    sumwick::form::preloadPictures(sumwick::form::MainForm::firstFramePictures(), dpr);
+    sumwick::trace::mark("workers started");
     sumwick::form::MainForm form(makeEnv());
+    sumwick::trace::mark("window built");
 #ifdef SUMWICK_BENCH_FIRST_FRAME
     void benchFirstFrame(sumwick::form::MainForm &); // bench/sumwickhook.cpp
     benchFirstFrame(form);

@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QUrlQuery>
 #include <QValidator>
 #include <cmath>
@@ -27,6 +28,22 @@ namespace sumwick::form {
 int twipsToPx(int twips)
 {
     return static_cast<int>(std::lround(twips / 15.0));
+}
+
+void showCentred(QWidget *window)
+{
+    const auto centre = [window] {
+        const QScreen *s = window->screen();
+        if (!s)
+            return;
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(s->availableGeometry().center());
+        if (frame.topLeft() != window->frameGeometry().topLeft())
+            window->move(frame.topLeft());
+    };
+    centre();
+    window->show();
+    centre();
 }
 
 // ---------------------------------------------------------------------------- Control

@@ -1,8 +1,12 @@
 #include "sumwick/form/fonts.h"
 
+#include "sumwick/form/startuptrace.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QMutex>
+#include <QResource>
+#include <thread>
 
 namespace sumwick::form {
 
@@ -16,6 +20,24 @@ QString carriedFamily(Carried face)
     return {};
 }
 
+namespace {
+
+// A carried face where the executable maps it. Added by its resource path, Qt would copy
+// it into the heap, and again the first time it draws with it; from this array, FreeType
+// reads the mapped file's pages directly.
+QByteArray mappedFace(const char *path)
+{
+    const QResource resource(QString::fromLatin1(path));
+    if (!resource.isValid())
+        return {};
+    if (resource.compressionAlgorithm() != QResource::NoCompression)
+        return resource.uncompressedData();
+    return QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
+                                   resource.size());
+}
+
+} // namespace
+
 void loadCarried(Carried face)
 {
     static QMutex mutex; // worksheets are drawn on a worker
@@ -28,7 +50,14 @@ void loadCarried(Carried face)
     static const char *const files[3] = {":/fonts/SumwickCJK-Bold.otf",
                                          ":/fonts/SumwickDigits-Bold.ttf",
                                          ":/fonts/SumwickNames-Bold.otf"};
-    QFontDatabase::addApplicationFont(QString::fromLatin1(files[i]));
+    const std::int64_t begin = trace::on() ? trace::now() : 0;
+    QFontDatabase::addApplicationFontFromData(mappedFace(files[i]));
+    trace::span("face loaded:", begin, files[i] + 8);
+}
+
+void preloadCarried(Carried face)
+{
+    std::thread([face] { loadCarried(face); }).detach();
 }
 
 QFont carriedBoldPixels(Carried face, const QString &designed, int pixels)

@@ -8,6 +8,7 @@
 #include "sumwick/form/browserengine.h"
 #include "sumwick/form/daylight.h"
 #include "sumwick/form/pictures.h"
+#include "sumwick/form/startuptrace.h"
 #include "sumwick/report/usagereport.h"
 #include "sumwick/storage/datafiles.h"
 #include "sumwick/storage/datafolder.h"
@@ -181,12 +182,14 @@ QPixmap MainForm::loadPicture(const QString &name)
 
 const QStringList &MainForm::firstFramePictures()
 {
-    // In the order the window needs them.
+    // The start picture first: the window needs it last, but it takes longest to decode
+    // and would otherwise keep the window waiting. Then the buttons, in the order the
+    // window takes them.
     static const QStringList names{
-        QStringLiteral("js1"),     QStringLiteral("js2"),     QStringLiteral("js3"),
-        QStringLiteral("js4"),     QStringLiteral("levelbtn"), QStringLiteral("jsbtn"),
-        QStringLiteral("weblink"), QStringLiteral("nextbtn"), QStringLiteral("viewbtn"),
-        QStringLiteral("icon"),    QStringLiteral("start")};
+        QStringLiteral("start"),   QStringLiteral("js1"),     QStringLiteral("js2"),
+        QStringLiteral("js3"),     QStringLiteral("js4"),     QStringLiteral("levelbtn"),
+        QStringLiteral("jsbtn"),   QStringLiteral("weblink"), QStringLiteral("nextbtn"),
+        QStringLiteral("viewbtn"), QStringLiteral("icon")};
     return names;
 }
 
@@ -203,6 +206,7 @@ MainForm::MainForm(FormEnv env, QWidget *parent) : QWidget(parent), env_(std::mo
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(twipsToPx(11970), twipsToPx(6960));
 
+    trace::mark("window: widget and title");
     registerDigitsFont();
     const QFont verdana = carriedBold(Carried::Digits, QStringLiteral("Verdana"), 26.25);
     const QFont calibri48 = carriedBold(Carried::Digits, QStringLiteral("Calibri"), 48);
@@ -267,6 +271,7 @@ MainForm::MainForm(FormEnv env, QWidget *parent) : QWidget(parent), env_(std::mo
                            MyLevel.widget()};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    trace::mark("window: fonts named, controls built");
 
     JS1.onClick([this] { JS1_Click(); });
     JS2.onClick([this] { JS2_Click(); });
@@ -300,10 +305,13 @@ MainForm::MainForm(FormEnv env, QWidget *parent) : QWidget(parent), env_(std::mo
         image->setPicture(loadPicture(QLatin1String(name)));
     for (int i = 0; i < 4; ++i)
         kindPictures_[i] = buttons[i].first->picture()->pixmap();
+    trace::mark("window: button pictures handed over");
     QIcon icon(loadPicture(QStringLiteral("icon")));
     icon.addFile(QStringLiteral(":/pictures/icon@2x.png"));
     setWindowIcon(icon);
+    trace::mark("window: icon");
     setPicture(QStringLiteral("start"));
+    trace::mark("window: start picture handed over");
 
 
     AutoSave.create(this, true, 3500, [this] { AutoSave_Timer(); });
@@ -328,11 +336,14 @@ void MainForm::setPicture(const QString &name)
 
 void MainForm::paintEvent(QPaintEvent *)
 {
+    if (!painted_)
+        trace::mark("first paint event");
     QPainter p(this);
     // Drawn at natural size from the top-left corner, never scaled.
     p.drawPixmap(0, 0, picture_);
     if (!painted_) {
         painted_ = true;
+        trace::mark("start picture painted");
         emit firstFramePainted();
         // What the first frame does not show comes after it: the data files, the Chinese
         // face, then the web engine, by far the slowest.
@@ -950,13 +961,9 @@ void MainForm::AutoSave_Timer()
 void MainForm::Form_Load()
 {
     HideFrame();
-    show();
-    if (const QScreen *s = screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(s->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    showCentred(this);
     RamJS[0].SetFocus();
+    trace::mark("window: shown");
 
     if (env_.loadDataAfterFirstFrame)
         dataPending_ = true;

@@ -3,6 +3,7 @@
 #include "sumwick/form/fonts.h"
 
 #include "sumwick/form/pictures.h"
+#include "sumwick/form/startuptrace.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -37,14 +38,23 @@ QFont carriedFont(int pixels) {
 
 } // namespace
 
+QString Picker::pictureName(int picture) {
+    return QStringLiteral("children/child%1").arg(picture, 2, 10, QLatin1Char('0'));
+}
+
 QPixmap Picker::childPicture(int picture, int size) {
+    const std::int64_t begin = trace::on() ? trace::now() : 0;
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-    const QString name = QStringLiteral("children/child%1").arg(picture, 2, 10, QLatin1Char('0'));
-    QPixmap p = QPixmap::fromImage(decodePicture(name, ratio));
+    const QString name = pictureName(picture);
+    QImage image = takePreloaded(name);
+    if (image.isNull())
+        image = decodePicture(name, ratio);
+    QPixmap p = QPixmap::fromImage(std::move(image));
     if (p.isNull())
         return p;
     p = p.scaled(QSize(size, size) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     p.setDevicePixelRatio(ratio);
+    trace::span("picker: decoded and scaled", begin, qPrintable(name.mid(9)));
     return p;
 }
 
@@ -97,6 +107,7 @@ void Picker::layoutTiles() {
     const int cellWidth = windowWidth / qMax(1, columns);
     const int cellHeight = (windowHeight - titleHeight - 16) / rows;
     pictureSize_ = qMin(160, qMin(cellWidth - 24, cellHeight - nameHeight_ - 8));
+    pictures_.clear();
     if (n <= maxFamilyTiles && n > 0)
         namePixels_ = pictureSize_ >= 120 ? 24 : 20;
     const int tileHeight = pictureSize_ + nameHeight_;
@@ -118,6 +129,8 @@ QRect Picker::tileRect(qsizetype index) const {
 }
 
 void Picker::paintEvent(QPaintEvent *) {
+    if (!painted_)
+        trace::mark("first paint event");
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -129,7 +142,10 @@ void Picker::paintEvent(QPaintEvent *) {
         const storage::Child &c = children_.at(i);
         const QRect tile = tiles_.at(i);
         const QRect picture(tile.left() + 8, tile.top(), pictureSize_, pictureSize_);
-        const QPixmap pixmap = childPicture(c.picture, pictureSize_);
+        auto made = pictures_.constFind(c.picture);
+        if (made == pictures_.cend())
+            made = pictures_.insert(c.picture, childPicture(c.picture, pictureSize_));
+        const QPixmap &pixmap = *made;
         if (!pixmap.isNull())
             p.drawPixmap(picture, pixmap);
         p.setPen(ink);
@@ -162,6 +178,7 @@ void Picker::paintEvent(QPaintEvent *) {
     }
     if (!painted_) {
         painted_ = true;
+        trace::mark("picker painted");
         emit firstFramePainted();
     }
 }

@@ -1,5 +1,7 @@
 #include "sumwick/form/pictures.h"
 
+#include "sumwick/form/startuptrace.h"
+
 #include <QHash>
 #include <QImageReader>
 #include <future>
@@ -42,8 +44,12 @@ void preloadPictures(const QStringList &names, qreal devicePixelRatio)
             pending.insert(names[i], promises[static_cast<std::size_t>(i)].get_future().share());
     }
     std::thread([names, dpr = devicePixelRatio, promises = std::move(promises)]() mutable {
-        for (qsizetype i = 0; i < names.size(); ++i)
-            promises[static_cast<std::size_t>(i)].set_value(decodePicture(names[i], dpr));
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const std::int64_t begin = trace::on() ? trace::now() : 0;
+            QImage image = decodePicture(names[i], dpr);
+            trace::span("worker: decoded", begin, qPrintable(names[i]));
+            promises[static_cast<std::size_t>(i)].set_value(std::move(image));
+        }
     }).detach();
 }
 
@@ -58,7 +64,10 @@ QImage takePreloaded(const QString &name)
         ready = it.value();
         pending.erase(it);
     }
-    return ready.get();
+    const std::int64_t begin = trace::on() ? trace::now() : 0;
+    QImage image = ready.get();
+    trace::span("window: waited for", begin, qPrintable(name));
+    return image;
 }
 
 } // namespace sumwick::form

@@ -69,7 +69,8 @@ QRect cardInterior(int left)
 // Every Chinese character the program can show: the texts of the sources and of the reward
 // page (its UTF-8 copy, which the page test keeps equal to the GB2312 page). The same ranges
 // and files as assets/art/subset-fonts.sh, so a new text cannot slip past the subset.
-QString chineseInSources()
+// onlyFile: the one file to read instead.
+QString chineseInSources(const QString &onlyFile = {})
 {
     static const QRegularExpression chinese(
         QStringLiteral("[\\x{3000}-\\x{303f}\\x{3400}-\\x{9fff}\\x{ff00}-\\x{ffef}]"));
@@ -80,6 +81,8 @@ QString chineseInSources()
         const QString path = it.next();
         if (!path.endsWith(QLatin1String(".cpp")) && !path.endsWith(QLatin1String(".h")) &&
             !path.endsWith(QLatin1String(".utf8.html")))
+            continue;
+        if (!onlyFile.isEmpty() && !path.endsWith(onlyFile))
             continue;
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
@@ -422,6 +425,11 @@ void TestPictures::fonts_data()
     // Children's names: the characters of GB 2312, the first and the last among them.
     QTest::newRow("names") << QStringLiteral(":/fonts/SumwickNames-Bold.otf") << QStringLiteral("Sumwick Names")
                            << chinese + ascii + QStringLiteral("啊齄座亍小明乐豆宝婷浩轩梓涵");
+    // The reward view's web font: every Chinese character of the reward page.
+    const QString reward = chineseInSources(QStringLiteral("/reward/level.utf8.html"));
+    QVERIFY2(reward.contains(QChar(u'星')), "the scan missed the reward page");
+    QTest::newRow("reward") << QStringLiteral(":/fonts/SumwickReward-Bold.otf")
+                            << QStringLiteral("Sumwick Reward") << reward;
 }
 
 // A character missing from a subset shows as a box on a machine without the full font.

@@ -19,9 +19,11 @@ namespace {
 // The engine finds fonts through the system alone, and a machine without a Chinese font
 // would draw the page's texts as boxes. So every page gets the carried Chinese face as a web
 // font, first in line for the Chinese ranges; everything else keeps the page's own fonts.
+// Every load parses it and the page process keeps it, so it is the cut of the face that holds
+// the reward page's characters alone: the same glyphs, a twentieth of the size.
 QWebEngineScript carriedFontScript()
 {
-    QFile font(QStringLiteral(":/fonts/SumwickCJK-Bold.otf"));
+    QFile font(QStringLiteral(":/fonts/SumwickReward-Bold.otf"));
     if (!font.open(QIODevice::ReadOnly))
         return {};
     const QString css =

@@ -27,6 +27,12 @@ class BrowserEngine;
 // 15 twips to a pixel, rounded to the nearest.
 int twipsToPx(int twips);
 
+// Shows a top-level window with its frame in the middle of its screen's free area. Placed
+// before it is shown, it maps there: moved after, it would be configured and exposed once more
+// before its first frame. Where the platform knows the frame only once the window is shown,
+// it is placed again then.
+void showCentred(QWidget *window);
+
 class Control {
 public:
     virtual ~Control() = default;

@@ -18,8 +18,11 @@ enum class Carried {
 
 // The family name of a carried face.
 QString carriedFamily(Carried face);
-// Loads the face, once per process; later calls cost nothing.
+// Loads the face, once per process; later calls cost nothing (or wait for a load under way).
 void loadCarried(Carried face);
+// Starts loading the face on a worker, so that it is ready by the time a first frame draws
+// with it, while the window is built and shown. Call after the application object exists.
+void preloadCarried(Carried face);
 
 // A bold font of the carried face, then the face the window was designed with, sized in
 // pixels as `points` at 96 dpi, so text fits its painted field whatever the screen's dpi.

@@ -6,6 +6,7 @@
 
 #include "sumwick/storage/children.h"
 
+#include <QHash>
 #include <QList>
 #include <QPixmap>
 #include <QRect>
@@ -27,6 +28,8 @@ public:
     QRect tileRect(qsizetype index) const;
     // The picture of a child, at size pixels (sharp on high-DPI screens).
     static QPixmap childPicture(int picture, int size);
+    // The name of a child's picture, for preloadPictures().
+    static QString pictureName(int picture);
 
 signals:
     void picked(int number); // the child's number in the family
@@ -42,6 +45,8 @@ private:
 
     QList<storage::Child> children_;
     QList<QRect> tiles_;
+    // The children's pictures at the tiles' size, made once: a paint only draws them.
+    QHash<int, QPixmap> pictures_;
     int pictureSize_ = 160;
     int nameHeight_ = 40;
     int namePixels_ = 24;
