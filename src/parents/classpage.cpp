@@ -249,18 +249,19 @@ ClassPage::ClassPage(CornerEnv env, school::Config school, QWidget *parent)
 
     auto *side = new QVBoxLayout;
     {
-        auto *actions = new QGroupBox(QStringLiteral("练习与打印"), page);
-        auto *g = new QGridLayout(actions);
-        const auto button = [&](const QString &text, const QString &name, int r, int c, void (ClassPage::*slot)()) {
-            auto *b = new QPushButton(text, actions);
+        const auto button = [this](QGridLayout *g, const QString &text, const QString &name, int r, int c,
+                                   void (ClassPage::*slot)()) {
+            auto *b = new QPushButton(text, g->parentWidget());
             b->setObjectName(name);
             g->addWidget(b, r, c);
             connect(b, &QPushButton::clicked, this, slot);
         };
-        button(QStringLiteral("布置练习…"), QStringLiteral("assign"), 0, 0, &ClassPage::assignSet);
-        button(QStringLiteral("打印题卡…"), QStringLiteral("sheets"), 0, 1, &ClassPage::printSheets);
-        button(QStringLiteral("周报…"), QStringLiteral("report"), 1, 0, &ClassPage::printReport);
-        button(QStringLiteral("导出CSV…"), QStringLiteral("csv"), 1, 1, &ClassPage::exportCsv);
+        auto *actions = new QGroupBox(QStringLiteral("练习与打印"), page);
+        auto *g = new QGridLayout(actions);
+        button(g, QStringLiteral("布置练习…"), QStringLiteral("assign"), 0, 0, &ClassPage::assignSet);
+        button(g, QStringLiteral("打印题卡…"), QStringLiteral("sheets"), 0, 1, &ClassPage::printSheets);
+        button(g, QStringLiteral("周报…"), QStringLiteral("report"), 1, 0, &ClassPage::printReport);
+        button(g, QStringLiteral("导出CSV…"), QStringLiteral("csv"), 1, 1, &ClassPage::exportCsv);
         progress_ = new QLabel(actions);
         progress_->setObjectName(QStringLiteral("progress"));
         progress_->setWordWrap(true);
@@ -269,16 +270,10 @@ ClassPage::ClassPage(CornerEnv env, school::Config school, QWidget *parent)
 
         auto *names = new QGroupBox(QStringLiteral("名单"), page);
         auto *n = new QGridLayout(names);
-        const auto nbutton = [&](const QString &text, const QString &name, int r, int c, void (ClassPage::*slot)()) {
-            auto *b = new QPushButton(text, names);
-            b->setObjectName(name);
-            n->addWidget(b, r, c);
-            connect(b, &QPushButton::clicked, this, slot);
-        };
-        nbutton(QStringLiteral("添加孩子…"), QStringLiteral("addChild"), 0, 0, &ClassPage::addChild);
-        nbutton(QStringLiteral("改名…"), QStringLiteral("rename"), 0, 1, &ClassPage::renameChild);
-        nbutton(QStringLiteral("转班…"), QStringLiteral("move"), 1, 0, &ClassPage::moveChild);
-        nbutton(QStringLiteral("删除…"), QStringLiteral("remove"), 1, 1, &ClassPage::removeChild);
+        button(n, QStringLiteral("添加孩子…"), QStringLiteral("addChild"), 0, 0, &ClassPage::addChild);
+        button(n, QStringLiteral("改名…"), QStringLiteral("rename"), 0, 1, &ClassPage::renameChild);
+        button(n, QStringLiteral("转班…"), QStringLiteral("move"), 1, 0, &ClassPage::moveChild);
+        button(n, QStringLiteral("删除…"), QStringLiteral("remove"), 1, 1, &ClassPage::removeChild);
         auto *hint = new QLabel(QStringLiteral("改名、转班、删除：先在左边选中一个孩子。布置给部分孩子：勾选他们的名字。"),
                                 names);
         hint->setWordWrap(true);

@@ -1,4 +1,5 @@
 #include "sumwick/school/roster.h"
+#include "workerthread.h"
 
 #include "sumwick/school/connection.h"
 
@@ -14,7 +15,6 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
-#include <QThread>
 #include <QTimer>
 #include <QVariant>
 #include <cstdio>
@@ -309,30 +309,13 @@ void Classroom::start(const Config &config, const QString &cacheFile, int pollMs
     QFile f(cacheFile);
     if (f.open(QIODevice::ReadOnly))
         readCache(f.readAll(), &roster_, &assignments_);
-    thread_ = new QThread;
-    thread_->setObjectName(QStringLiteral("sumwick-school-classroom"));
-    worker_ = new Worker(config, cacheFile, pollMs, this);
-    worker_->moveToThread(thread_);
-    thread_->start();
-    Worker *w = worker_;
-    QMetaObject::invokeMethod(w, [w] { w->begin(); }, Qt::QueuedConnection);
+    startWorker(thread_, worker_, new Worker(config, cacheFile, pollMs, this), QStringLiteral("sumwick-school-classroom"));
 }
 
 void Classroom::stop() {
     if (!thread_)
         return;
-    Worker *w = worker_;
-    QMetaObject::invokeMethod(
-        w, [w] {
-            w->finish();
-            delete w;
-        },
-        Qt::BlockingQueuedConnection);
-    worker_ = nullptr;
-    thread_->quit();
-    thread_->wait();
-    delete thread_;
-    thread_ = nullptr;
+    stopWorker(thread_, worker_);
     online_ = false;
 }
 

@@ -1,4 +1,5 @@
 #include "sumwick/school/sender.h"
+#include "workerthread.h"
 
 #include "sumwick/history/history.h"
 
@@ -8,7 +9,6 @@
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QThread>
 #include <QTimer>
 #include <QUuid>
 #include <QVariant>
@@ -569,30 +569,13 @@ Sender::~Sender() {
 
 void Sender::start(const SenderOptions &options) {
     stop();
-    thread_ = new QThread;
-    thread_->setObjectName(QStringLiteral("sumwick-school-sender"));
-    worker_ = new Worker(options, this);
-    worker_->moveToThread(thread_);
-    thread_->start();
-    Worker *w = worker_;
-    QMetaObject::invokeMethod(w, [w] { w->begin(); }, Qt::QueuedConnection);
+    startWorker(thread_, worker_, new Worker(options, this), QStringLiteral("sumwick-school-sender"));
 }
 
 void Sender::stop() {
     if (!thread_)
         return;
-    Worker *w = worker_;
-    QMetaObject::invokeMethod(
-        w, [w] {
-            w->finish();
-            delete w;
-        },
-        Qt::BlockingQueuedConnection);
-    worker_ = nullptr;
-    thread_->quit();
-    thread_->wait();
-    delete thread_;
-    thread_ = nullptr;
+    stopWorker(thread_, worker_);
     status_.state = SenderState::Off;
 }
 

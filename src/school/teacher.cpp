@@ -1,4 +1,5 @@
 #include "sumwick/school/teacher.h"
+#include "workerthread.h"
 
 #include "sumwick/school/connection.h"
 #include "sumwick/storage/practicesetfile.h"
@@ -9,7 +10,6 @@
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlQuery>
-#include <QThread>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QTimer>
 #include <QVariant>
@@ -997,26 +997,11 @@ private:
 TeacherDesk::TeacherDesk(QObject *parent) : QObject(parent) {
     qRegisterMetaType<ClassView>();
     qRegisterMetaType<QList<TeacherClass>>();
-    thread_ = new QThread;
-    thread_->setObjectName(QStringLiteral("sumwick-teacher"));
-    worker_ = new Worker(this);
-    worker_->moveToThread(thread_);
-    thread_->start();
-    Worker *w = worker_;
-    QMetaObject::invokeMethod(w, [w] { w->begin(); }, Qt::QueuedConnection);
+    startWorker(thread_, worker_, new Worker(this), QStringLiteral("sumwick-teacher"));
 }
 
 TeacherDesk::~TeacherDesk() {
-    Worker *w = worker_;
-    QMetaObject::invokeMethod(
-        w, [w] {
-            w->finish();
-            delete w;
-        },
-        Qt::BlockingQueuedConnection);
-    thread_->quit();
-    thread_->wait();
-    delete thread_;
+    stopWorker(thread_, worker_);
 }
 
 void TeacherDesk::logIn(const Config &config, const QString &password) {
