@@ -547,6 +547,13 @@ std::optional<int> ClassPage::chosenChild() const {
     return std::nullopt;
 }
 
+std::optional<int> ClassPage::childToChange() {
+    const std::optional<int> child = chosenChild();
+    if (!child)
+        env_.message(this, pageTitle, QStringLiteral("请先在名单里选中一个孩子。"));
+    return child;
+}
+
 QList<int> ClassPage::checkedChildren() const {
     QList<int> out;
     for (int r = 0; r < roster_->rowCount(); ++r)
@@ -696,11 +703,9 @@ void ClassPage::addChild() {
 }
 
 void ClassPage::renameChild() {
-    const auto child = chosenChild();
-    if (!child) {
-        env_.message(this, pageTitle, QStringLiteral("请先在名单里选中一个孩子。"));
+    const auto child = childToChange();
+    if (!child)
         return;
-    }
     QString current;
     for (const school::ClassMember &m : desk_->view().members)
         if (m.id == *child)
@@ -718,11 +723,9 @@ void ClassPage::renameChild() {
 }
 
 void ClassPage::moveChild() {
-    const auto child = chosenChild();
-    if (!child) {
-        env_.message(this, pageTitle, QStringLiteral("请先在名单里选中一个孩子。"));
+    const auto child = childToChange();
+    if (!child)
         return;
-    }
     QStringList names;
     QList<int> ids;
     for (const school::TeacherClass &c : desk_->classes())
@@ -743,11 +746,9 @@ void ClassPage::moveChild() {
 }
 
 void ClassPage::removeChild() {
-    const auto child = chosenChild();
-    if (!child) {
-        env_.message(this, pageTitle, QStringLiteral("请先在名单里选中一个孩子。"));
+    const auto child = childToChange();
+    if (!child)
         return;
-    }
     // The count comes from the server first; the confirmation names it.
     removing_ = *child;
     desk_->countAnswers(*child);

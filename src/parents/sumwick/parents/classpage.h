@@ -71,6 +71,8 @@ private:
     void setStatus(const QString &text);
     QString className() const;
     std::optional<int> chosenChild() const;
+    // The chosen child, or nothing after saying that one must be chosen.
+    std::optional<int> childToChange();
     QList<int> checkedChildren() const;
     int freePicture() const;
     QIcon pictureIcon(int picture);
