@@ -12,7 +12,7 @@ only=${2:-}
 # A display of our own, so figures do not depend on the desktop the script runs from.
 if [ -z "${SUMWICK_BENCH_XVFB:-}" ]; then
   export SUMWICK_BENCH_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$build" "$only"
+  exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" bash "$0" "$build" "$only"
 fi
 
 if [ ! -f "$build/CMakeCache.txt" ]; then

@@ -7,4 +7,6 @@ bash tools/install-deps.sh
 # A user's build: Release (-O3) with Debian's hardening flags, where GCC warns most.
 bash tools/build.sh build Release
 cd build
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --parallel 2 --timeout 900
+# -noreset: by default the server resets when its last client leaves, and a program that
+# connects during the reset (a test restarting the program at once) is turned away.
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest --output-on-failure --parallel 2 --timeout 900

@@ -304,7 +304,7 @@ void TestEndToEnd::restartWithStoredFiles() {
     }
 
     server.reset(Mode::Answer, 200, "1");
-    QVERIFY(startAndWaitForReads(p));
+    QVERIFY2(startAndWaitForReads(p), qPrintable(p.output()));
     // Any request would have been sent before the tick. The files already hold what the
     // boxes show, so no tick rewrites them.
     QVERIFY(waitForTick(p));
@@ -418,7 +418,7 @@ void TestEndToEnd::reportAnswers() {
 
     // The next start asks again exactly when the report is still due.
     server.reset(Mode::Answer, 200, "0");
-    QVERIFY(startAndWaitForReads(p));
+    QVERIFY2(startAndWaitForReads(p), qPrintable(p.output()));
     if (acknowledged) {
         QVERIFY(waitForTick(p));
         QVERIFY(waitForTick(p));

@@ -133,7 +133,7 @@ mkdir -p "$root/sumwick-test"
 cp "$deb" "$root/sumwick-test/sumwick.deb"
 cp "$here/inside.sh" "$root/sumwick-test/"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 display=$(cat "$work/display")
