@@ -55,10 +55,12 @@ struct ProgramFolder {
         fs::copy_file(program, exe);
         if (!module.empty()) {
             fs::copy_file(module, dir / fs::path(module).filename());
-            // The sound module travels with it, as installed.
-            const fs::path sound = fs::path(module).parent_path() / "sumwick_sound.so";
-            if (fs::exists(sound))
-                fs::copy_file(sound, dir / sound.filename());
+            // The sound and report modules travel with it, as installed.
+            for (const char *name : {"sumwick_sound.so", "sumwick_report.so"}) {
+                const fs::path other = fs::path(module).parent_path() / name;
+                if (fs::exists(other))
+                    fs::copy_file(other, dir / other.filename());
+            }
         }
     }
     ~ProgramFolder()

@@ -113,6 +113,7 @@ int main(int argc, char *argv[])
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 
     sumwick::trace::mark("command line checked");
+    sumwick::form::startFontconfig();
     QApplication app(argc, argv);
     sumwick::trace::mark("QApplication");
     QApplication::setApplicationName(QStringLiteral("Sumwick"));
@@ -180,6 +181,7 @@ int main(int argc, char *argv[])
         env.homeUrl = QUrl(QStringLiteral(SUMWICK_HOME_URL));
         env.reportUrl = QUrl(QStringLiteral(SUMWICK_REPORT_URL));
         env.browserModule = layout.browserModule;
+        env.reportModule = layout.reportModule;
         env.openParents = openCorner(session.child());
         env.child = session.child();
         return env;

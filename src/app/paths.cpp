@@ -37,6 +37,7 @@ ProgramLayout findLayout(const QString &programFolder, const QString &privateLib
     layout.browserModule = folder + QLatin1Char('/') + moduleFileName("sumwick_browser");
     layout.parentsModule = folder + QLatin1Char('/') + moduleFileName("sumwick_parents");
     layout.soundModule = folder + QLatin1Char('/') + moduleFileName("sumwick_sound");
+    layout.reportModule = folder + QLatin1Char('/') + moduleFileName("sumwick_report");
     return layout;
 }
 

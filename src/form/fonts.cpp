@@ -6,6 +6,7 @@
 #include <QFontDatabase>
 #include <QMutex>
 #include <QResource>
+#include <fontconfig/fontconfig.h>
 #include <thread>
 
 namespace sumwick::form {
@@ -53,6 +54,17 @@ void loadCarried(Carried face)
     const std::int64_t begin = trace::on() ? trace::now() : 0;
     QFontDatabase::addApplicationFontFromData(mappedFace(files[i]));
     trace::span("face loaded:", begin, files[i] + 8);
+}
+
+void startFontconfig()
+{
+    // Fontconfig reads its configuration and every font cache once per process, several ms
+    // that the first face would wait for; done while QApplication connects to the display.
+    std::thread([] {
+        const std::int64_t begin = trace::on() ? trace::now() : 0;
+        FcInit();
+        trace::span("worker: fontconfig read", begin);
+    }).detach();
 }
 
 void preloadCarried(Carried face)

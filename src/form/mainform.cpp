@@ -9,7 +9,7 @@
 #include "sumwick/form/daylight.h"
 #include "sumwick/form/pictures.h"
 #include "sumwick/form/startuptrace.h"
-#include "sumwick/report/usagereport.h"
+#include "sumwick/report/reportsender.h"
 #include "sumwick/storage/datafiles.h"
 #include "sumwick/storage/datafolder.h"
 
@@ -18,7 +18,9 @@
 #include <QDir>
 #include <QDesktopServices>
 #include <QFontDatabase>
+#include <QFileInfo>
 #include <QFrame>
+#include <QLibrary>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -322,7 +324,7 @@ MainForm::~MainForm() = default;
 
 bool MainForm::reportRunning() const
 {
-    return ReportRequest && ReportRequest->isRunning();
+    return reportRunning_;
 }
 
 void MainForm::setPicture(const QString &name)
@@ -1004,15 +1006,32 @@ void MainForm::FetchUrl(const QUrl &url)
 {
     if (!url.isValid() || url.isEmpty())
         return;
-    ReportRequest = std::make_unique<report::UsageReport>();
-    connect(ReportRequest.get(), &report::UsageReport::finished, this,
-            [this](const QByteArray &answer, bool ok) {
-                ReportAnswer = answer;
-                if (report::UsageReport::acknowledges(answer, ok))
-                    RamJS[1].setText(QStringLiteral("1"));
-                emit reportFinished();
-            });
-    ReportRequest->start(url);
+    const auto done = [this](const QByteArray &answer, bool ok) {
+        reportRunning_ = false;
+        ReportAnswer = answer;
+        if (report::acknowledges(answer, ok))
+            RamJS[1].setText(QStringLiteral("1"));
+        emit reportFinished();
+    };
+    if (!ReportRequest) {
+        QLibrary lib(env_.reportModule);
+        const auto create =
+            reinterpret_cast<report::CreateReportSender>(lib.resolve(report::createReportSenderSymbol));
+        if (create)
+            ReportRequest.reset(create());
+        if (!ReportRequest) {
+            // Unsent, as with no network: the report stays due for the next start.
+            const QString why = QFileInfo::exists(env_.reportModule)
+                                    ? lib.errorString()
+                                    : QDir::toNativeSeparators(env_.reportModule) +
+                                          QStringLiteral(" is missing");
+            qWarning("sumwick: the usage report is not available: %s", qUtf8Printable(why));
+            done({}, false);
+            return;
+        }
+    }
+    reportRunning_ = true;
+    ReportRequest->start(url, done);
 }
 
 void MainForm::WebLink_Click()

@@ -79,9 +79,11 @@ private slots:
         // The parents' module is looked for where the browser module is.
         QCOMPARE(layout.parentsModule,
                  QFileInfo(layout.browserModule).path() + QLatin1Char('/') + kParents);
-        // The sound module travels with the browser module.
+        // The sound and report modules travel with the browser module.
         QCOMPARE(QFileInfo(layout.soundModule).path(), QFileInfo(layout.browserModule).path());
         QVERIFY(QFileInfo(layout.soundModule).fileName().startsWith(QLatin1String("sumwick_sound.")));
+        QCOMPARE(QFileInfo(layout.reportModule).path(), QFileInfo(layout.browserModule).path());
+        QVERIFY(QFileInfo(layout.reportModule).fileName().startsWith(QLatin1String("sumwick_report.")));
         QCOMPARE(layout.programFolder, bin);
     }
 

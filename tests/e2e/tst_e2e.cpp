@@ -54,6 +54,11 @@ using testsupport::readFile;
 using testsupport::runTool;
 using testsupport::waitFor;
 
+// The shared objects the running program has mapped.
+QByteArray mapped(const testsupport::Program &p) {
+    return readFile(QStringLiteral("/proc/%1/maps").arg(p.pid()));
+}
+
 QDateTime mtime(const QString &path) {
     return QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
 }
@@ -103,6 +108,7 @@ private slots:
     void restartWithStoredFiles();
     void reportAnswers_data();
     void reportAnswers();
+    void reportWithoutItsModule();
     void programFolderWithoutDataTree();
     void restsWithoutWriting();
     void installedKeepsDataPerUser();
@@ -207,6 +213,7 @@ void TestEndToEnd::firstStartInEmptyFolder() {
     QVERIFY(waitForRequest());
     QCOMPARE(server.requests.size(), 1);
     checkRequest(server.requests.first());
+    QVERIFY(mapped(p).contains("sumwick_report.so"));
 
     // Two ticks: the first one after the answer certainly saw it.
     QVERIFY(waitForTick(p));
@@ -246,8 +253,8 @@ void TestEndToEnd::secondCopyEndsAtOnce() {
         const QString f = it.next();
         before.insert(f, {QFileInfo(f).isFile() ? readFile(f) : QByteArray(), mtime(f)});
     }
-    // The folders, files, program and the two modules.
-    QCOMPARE(before.size(), 4 + nineFiles.size() + 3);
+    // The folders, files, program and the three modules.
+    QCOMPARE(before.size(), 4 + nineFiles.size() + 4);
 
     QElapsedTimer clock;
     clock.start();
@@ -310,6 +317,8 @@ void TestEndToEnd::restartWithStoredFiles() {
     QVERIFY(waitForTick(p));
     QCOMPARE(mtime(p.path(config)), oldTime);
     QVERIFY(p.running());
+    // No report due: its module, and Qt Network with it, was never loaded for it.
+    QVERIFY(!mapped(p).contains("sumwick_report.so"));
     QCOMPARE(server.accepted, 0);
     QCOMPARE(server.requests.size(), 0);
 
@@ -430,6 +439,22 @@ void TestEndToEnd::reportAnswers() {
     }
 }
 
+// A folder copied without the report's module: the window works, the report stays due for a
+// later start, and one line says why.
+void TestEndToEnd::reportWithoutItsModule() {
+    server.reset(Mode::Answer, 200, "1");
+    Program p(Program::Browser | Program::Parents);
+    QVERIFY(p.ready());
+    QVERIFY(p.start());
+    QVERIFY2(waitForStart(p), qPrintable(p.output()));
+    QVERIFY(waitForTick(p));
+    QVERIFY(waitForTick(p));
+    QCOMPARE(server.accepted, 0);
+    QCOMPARE(p.bytes(appuser), QByteArray("0\r\n"));
+    QVERIFY(p.running());
+    QVERIFY(p.output().contains(QStringLiteral("the usage report is not available")));
+}
+
 void TestEndToEnd::programFolderWithoutDataTree() {
     server.reset(Mode::Answer, 200, "0");
     Program p;
@@ -494,7 +519,7 @@ void TestEndToEnd::restsWithoutWriting() {
 // program folder takes writes (root, or a tree unpacked in the user's home).
 void TestEndToEnd::installedKeepsDataPerUser() {
     server.reset(Mode::Answer, 200, "0");
-    Program p(Program::Browser | Program::Parents, Program::Layout::Installed);
+    Program p(Program::Browser | Program::Parents | Program::Report, Program::Layout::Installed);
     QVERIFY(p.ready());
     QVERIFY(QFileInfo(p.folder()).isWritable());
     p.root = p.userDataRoot();

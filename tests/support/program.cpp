@@ -60,6 +60,7 @@ Program::Program(int modules, Layout layout)
     };
     copyModule(Browser, SUMWICK_E2E_BROWSER, "sumwick_browser.so");
     copyModule(Parents, SUMWICK_E2E_PARENTS, "sumwick_parents.so");
+    copyModule(Report, SUMWICK_E2E_REPORT, "sumwick_report.so");
 #ifdef SUMWICK_E2E_SOUND
     copyModule(Sound, SUMWICK_E2E_SOUND, "sumwick_sound.so");
 #else

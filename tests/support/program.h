@@ -23,11 +23,11 @@ std::optional<QByteArray> runTool(const QString &program, const QStringList &arg
 // One installed copy of the program, so that nothing one case does can leak into the next.
 class Program {
 public:
-    enum Module { Browser = 1, Parents = 2, Sound = 4 };
+    enum Module { Browser = 1, Parents = 2, Sound = 4, Report = 8 };
     // Installed: laid out as the package installs it, with the modules in the private folder.
     enum class Layout { Portable, Installed };
 
-    explicit Program(int modules = Browser | Parents, Layout layout = Layout::Portable);
+    explicit Program(int modules = Browser | Parents | Report, Layout layout = Layout::Portable);
     ~Program();
     Program(const Program &) = delete;
     Program &operator=(const Program &) = delete;

@@ -12,6 +12,7 @@ struct ProgramLayout {
     QString browserModule; // beside the executable unless only the private folder has it
     QString parentsModule; // the parents' corner, in the browser module's folder
     QString soundModule;   // in the browser module's folder
+    QString reportModule;  // in the browser module's folder
     bool installed = false;
 };
 

@@ -20,6 +20,8 @@ enum class Carried {
 QString carriedFamily(Carried face);
 // Loads the face, once per process; later calls cost nothing (or wait for a load under way).
 void loadCarried(Carried face);
+// Reads fontconfig's configuration and caches on a worker, before QApplication is made.
+void startFontconfig();
 // Starts loading the face on a worker, so that it is ready by the time a first frame draws
 // with it, while the window is built and shown. Call after the application object exists.
 void preloadCarried(Carried face);

@@ -32,7 +32,7 @@ class QLabel;
 class QMessageBox;
 
 namespace sumwick::report {
-class UsageReport;
+class ReportSender;
 }
 
 namespace sumwick::form {
@@ -58,6 +58,8 @@ struct FormEnv {
     std::function<void(const QUrl &)> openUrl;
     // The web engine module; empty to run without one.
     QString browserModule;
+    // The usage report's module, loaded when a report is due.
+    QString reportModule;
     // Finds the data root when start-up reads the data; when unset, dataRoot stands.
     std::function<QString()> locateData;
     // Start-up shows the window first and reads the data files right after its first
@@ -209,7 +211,8 @@ private:
     bool settingsRead_ = false;
     bool painted_ = false;
     bool dataPending_ = false;
-    std::unique_ptr<report::UsageReport> ReportRequest;
+    std::unique_ptr<report::ReportSender> ReportRequest;
+    bool reportRunning_ = false;
 
     // The question on screen; none once its outcome showed.
     struct Asked {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sumwick/report/reportsender.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -27,7 +29,10 @@ public:
     bool isRunning() const { return !reply_.isNull(); }
 
     // True for the one answer that acknowledges the report: status 2xx and the body "1".
-    static bool acknowledges(const QByteArray &answer, bool ok) { return ok && answer == "1"; }
+    static bool acknowledges(const QByteArray &answer, bool ok)
+    {
+        return report::acknowledges(answer, ok);
+    }
 
 signals:
     // The answer's first bytes, and whether the request succeeded (no network error, no
