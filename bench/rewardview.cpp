@@ -142,7 +142,7 @@ int main(int argc, char *argv[])
         QTest::mouseClick(form.JS1.widget(), Qt::LeftButton, {}, form.JS1.widget()->rect().center());
         QTest::qWait(30);
     }
-    std::printf("reward_view_ms_preloaded: %.1f ms (median of %zu, min %.1f, max %.1f; goal < 50)\n",
+    std::printf("reward_view_ms_preloaded: %.1f ms (median of %zu, min %.1f, max %.1f; goal <= 40)\n",
                 median(times), times.size(), *std::min_element(times.begin(), times.end()),
                 *std::max_element(times.begin(), times.end()));
     return 0;
