@@ -496,7 +496,7 @@ void TestEndToEnd::restsWithoutWriting() {
     // test run switches off itself.
     QStringList said = p.output().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     said.removeAll(QStringLiteral("Sandboxing disabled by user."));
-    QCOMPARE(said, QStringList());
+    QVERIFY2(said.isEmpty(), qPrintable(said.join(QLatin1Char('\n'))));
 
     const auto before = bytesWrittenByTree(p.pid());
     if (!before)

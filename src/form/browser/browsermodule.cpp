@@ -35,7 +35,9 @@ QWebEngineScript carriedFontScript()
     QWebEngineScript script;
     script.setName(QStringLiteral("sumwick-carried-font"));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    // The page's own world: an isolated one would be made again for every load, a few ms and
+    // about 1 MB more in the page process, and the page is ours.
+    script.setWorldId(QWebEngineScript::MainWorld);
     script.setRunsOnSubFrames(true);
     script.setSourceCode(QStringLiteral("(function(){var s=new CSSStyleSheet();s.replaceSync('%1');"
                                         "document.adoptedStyleSheets="
@@ -98,6 +100,14 @@ extern "C" Q_DECL_EXPORT sumwick::form::BrowserEngine *sumwick_create_browser_en
     // Software drawing: no graphics driver is needed, and old school PCs crash on GPU paths.
     static const bool software = [] {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        // The page's scripts are a few lines: V8's lite mode runs them, and the page process
+        // holds about 2 MB less. WebAssembly, which the page never uses, goes too, or V8 says
+        // on stderr that lite mode turned it off. Read when the engine starts, which is below;
+        // flags the user set for V8 stay theirs.
+        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        if (!flags.contains("--js-flags"))
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+                    flags.append(" --js-flags=--lite-mode,--no-expose-wasm").trimmed());
         return true;
     }();
     Q_UNUSED(software);
