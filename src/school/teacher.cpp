@@ -125,30 +125,52 @@ bool openTeacherConnection(const Config &config, const QString &password, const 
 
 // ---- reading
 
-std::optional<QList<TeacherClass>> readClasses(QSqlDatabase db, QSqlError *error) {
+namespace {
+
+// A statement with its values bound, run; nullopt (and the error) when it fails, or when it
+// must give a row and gives none.
+std::optional<QSqlQuery> run(QSqlDatabase db, const QString &sql, const QVariantList &values,
+                             QSqlError *error, bool firstRow = false) {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT id, name FROM sumwick.classes ORDER BY name"))) {
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec() || (firstRow && !q.next())) {
         *error = q.lastError();
         return std::nullopt;
     }
+    return q;
+}
+
+// What the policies say, in their own words, when they quietly leave a row out.
+QSqlError notYours() {
+    return QSqlError(QStringLiteral("not a child of your classes"), {}, QSqlError::StatementError,
+                     QStringLiteral("42501"));
+}
+
+} // namespace
+
+std::optional<QList<TeacherClass>> readClasses(QSqlDatabase db, QSqlError *error) {
+    auto q = run(db, QStringLiteral("SELECT id, name FROM sumwick.classes ORDER BY name"), {}, error);
+    if (!q)
+        return std::nullopt;
     QList<TeacherClass> out;
-    while (q.next())
-        out << TeacherClass{q.value(0).toInt(), q.value(1).toString()};
+    while (q->next())
+        out << TeacherClass{q->value(0).toInt(), q->value(1).toString()};
     return out;
 }
 
 std::optional<QList<ClassMember>> readMembers(QSqlDatabase db, int classId, QSqlError *error) {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT id, class_id, given_name, picture FROM sumwick.children "
-                             "WHERE class_id = ? ORDER BY picture"));
-    q.addBindValue(classId);
-    if (!q.exec()) {
-        *error = q.lastError();
+    auto q = run(db,
+                 QStringLiteral("SELECT id, class_id, given_name, picture FROM sumwick.children "
+                                "WHERE class_id = ? ORDER BY picture"),
+                 {classId}, error);
+    if (!q)
         return std::nullopt;
-    }
     QList<ClassMember> out;
-    while (q.next())
-        out << ClassMember{q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), q.value(3).toInt()};
+    while (q->next())
+        out << ClassMember{q->value(0).toInt(), q->value(1).toInt(), q->value(2).toString(),
+                           q->value(3).toInt()};
     return out;
 }
 
@@ -180,8 +202,7 @@ std::optional<QList<ClassRow>> readRows(QSqlDatabase db, int classId, const std:
                                         QSqlError *error, const std::optional<QDateTime> &idsFrom) {
     // One result for the lot (row by row costs more than the rows' memory), unsorted: each
     // child's rows are put in order here.
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral(
+    auto found = run(db, QStringLiteral(
         "SELECT CASE WHEN received_at >= to_timestamp(CAST(? AS bigint) / 1000.0) THEN id::text END, "
         "child_id, pc_login::text, "
         "(extract(epoch FROM corrected_time) * 1000)::bigint, clock_offset_ms, "
@@ -189,14 +210,13 @@ std::optional<QList<ClassRow>> readRows(QSqlDatabase db, int classId, const std:
         "signs, blank, answer, outcome, ms, number_range, time_limit, practice, assignment_id "
         "FROM sumwick.class_answers "
         "WHERE child_id IN (SELECT id FROM sumwick.children WHERE class_id = ?) "
-        "AND received_at >= to_timestamp(CAST(? AS bigint) / 1000.0)"));
-    q.addBindValue(idsFrom ? idsFrom->toMSecsSinceEpoch() : qint64(0));
-    q.addBindValue(classId);
-    q.addBindValue(since ? since->toMSecsSinceEpoch() : qint64(0));
-    if (!q.exec()) {
-        *error = q.lastError();
+        "AND received_at >= to_timestamp(CAST(? AS bigint) / 1000.0)"),
+        {idsFrom ? idsFrom->toMSecsSinceEpoch() : qint64(0), classId,
+         since ? since->toMSecsSinceEpoch() : qint64(0)},
+        error);
+    if (!found)
         return std::nullopt;
-    }
+    QSqlQuery &q = *found;
     QList<ClassRow> out;
     if (q.size() > 0)
         out.reserve(q.size());
@@ -221,29 +241,27 @@ std::optional<QList<ClassRow>> readRows(QSqlDatabase db, int classId, const std:
 }
 
 std::optional<QDateTime> newestReceived(QSqlDatabase db, int classId, QSqlError *error) {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT (extract(epoch FROM max(received_at)) * 1000)::bigint FROM sumwick.answers "
-                             "WHERE child_id IN (SELECT id FROM sumwick.children WHERE class_id = ?)"));
-    q.addBindValue(classId);
-    if (!q.exec() || !q.next()) {
-        *error = q.lastError();
+    auto found = run(db,
+                     QStringLiteral("SELECT (extract(epoch FROM max(received_at)) * 1000)::bigint "
+                                    "FROM sumwick.answers WHERE child_id IN "
+                                    "(SELECT id FROM sumwick.children WHERE class_id = ?)"),
+                     {classId}, error, true);
+    if (!found)
         return std::nullopt;
-    }
+    const QSqlQuery &q = *found;
     return q.value(0).isNull() ? QDateTime::fromMSecsSinceEpoch(0, Qt::UTC)
                                : QDateTime::fromMSecsSinceEpoch(q.value(0).toLongLong(), Qt::UTC);
 }
 
 std::optional<QList<ClassRow>> readLastAnswers(QSqlDatabase db, int classId, QSqlError *error) {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral(
+    auto found = run(db, QStringLiteral(
         "SELECT c.id, a.pc_login::text, (extract(epoch FROM a.t) * 1000)::bigint FROM sumwick.children c "
         "CROSS JOIN LATERAL (SELECT pc_login, pc_time + clock_offset_ms * interval '1 millisecond' AS t "
-        "FROM sumwick.answers WHERE child_id = c.id ORDER BY pc_time DESC LIMIT 1) a WHERE c.class_id = ?"));
-    q.addBindValue(classId);
-    if (!q.exec()) {
-        *error = q.lastError();
+        "FROM sumwick.answers WHERE child_id = c.id ORDER BY pc_time DESC LIMIT 1) a WHERE c.class_id = ?"),
+        {classId}, error);
+    if (!found)
         return std::nullopt;
-    }
+    QSqlQuery &q = *found;
     QList<ClassRow> out;
     while (q.next()) {
         ClassRow r;
@@ -257,14 +275,13 @@ std::optional<QList<ClassRow>> readLastAnswers(QSqlDatabase db, int classId, QSq
 }
 
 std::optional<QList<AssignmentInfo>> readAssignments(QSqlDatabase db, int classId, QSqlError *error) {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT id, child_id, set_text, created_at FROM sumwick.assignments "
-                             "WHERE class_id = ? ORDER BY id DESC"));
-    q.addBindValue(classId);
-    if (!q.exec()) {
-        *error = q.lastError();
+    auto found = run(db,
+                     QStringLiteral("SELECT id, child_id, set_text, created_at FROM sumwick.assignments "
+                                    "WHERE class_id = ? ORDER BY id DESC"),
+                     {classId}, error);
+    if (!found)
         return std::nullopt;
-    }
+    QSqlQuery &q = *found;
     QList<AssignmentInfo> out;
     while (q.next()) {
         AssignmentInfo a;
@@ -282,16 +299,15 @@ std::optional<QList<AssignmentInfo>> readAssignments(QSqlDatabase db, int classI
 }
 
 std::optional<QList<SetAsideRow>> readSetAside(QSqlDatabase db, int classId, QSqlError *error) {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT pc_login::text, child_id, sqlstate, reason, reported_at "
-                             "FROM sumwick.set_aside WHERE child_id IN "
-                             "(SELECT id FROM sumwick.children WHERE class_id = ?) "
-                             "ORDER BY reported_at DESC LIMIT 200"));
-    q.addBindValue(classId);
-    if (!q.exec()) {
-        *error = q.lastError();
+    auto found = run(db,
+                     QStringLiteral("SELECT pc_login::text, child_id, sqlstate, reason, reported_at "
+                                    "FROM sumwick.set_aside WHERE child_id IN "
+                                    "(SELECT id FROM sumwick.children WHERE class_id = ?) "
+                                    "ORDER BY reported_at DESC LIMIT 200"),
+                     {classId}, error);
+    if (!found)
         return std::nullopt;
-    }
+    QSqlQuery &q = *found;
     QList<SetAsideRow> out;
     while (q.next())
         out << SetAsideRow{q.value(0).toString(), q.value(1).toInt(), q.value(2).toString(),
@@ -552,18 +568,16 @@ std::optional<QList<int>> assignSet(QSqlDatabase db, int classId, const QList<in
         return t;
     }();
     for (const std::optional<int> &child : targets) {
-        QSqlQuery q(db);
-        q.prepare(QStringLiteral("INSERT INTO sumwick.assignments (class_id, child_id, set_text) "
-                                 "VALUES (?, ?, ?) RETURNING id"));
-        q.addBindValue(classId);
-        q.addBindValue(child ? QVariant(*child) : QVariant(QMetaType::fromType<int>()));
-        q.addBindValue(setText);
-        if (!q.exec() || !q.next()) {
-            *error = q.lastError();
+        const auto q = run(db,
+                           QStringLiteral("INSERT INTO sumwick.assignments (class_id, child_id, set_text) "
+                                          "VALUES (?, ?, ?) RETURNING id"),
+                           {classId, child ? QVariant(*child) : QVariant(QMetaType::fromType<int>()), setText},
+                           error, true);
+        if (!q) {
             db.rollback();
             return std::nullopt;
         }
-        ids << q.value(0).toInt();
+        ids << q->value(0).toInt();
     }
     if (!db.commit()) {
         *error = db.lastError();
@@ -583,34 +597,24 @@ QString nameProblem(const QString &name) {
 }
 
 std::optional<int> addChild(QSqlDatabase db, int classId, const QString &name, int picture, QSqlError *error) {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO sumwick.children (class_id, given_name, picture) VALUES (?, ?, ?) "
-                             "RETURNING id"));
-    q.addBindValue(classId);
-    q.addBindValue(name.trimmed());
-    q.addBindValue(picture);
-    if (!q.exec() || !q.next()) {
-        *error = q.lastError();
+    const auto q = run(db,
+                       QStringLiteral("INSERT INTO sumwick.children (class_id, given_name, picture) "
+                                      "VALUES (?, ?, ?) RETURNING id"),
+                       {classId, name.trimmed(), picture}, error, true);
+    if (!q)
         return std::nullopt;
-    }
-    return q.value(0).toInt();
+    return q->value(0).toInt();
 }
 
 namespace {
 
 // An UPDATE the policies may quietly skip: a row not changed is a refusal.
 bool updateOne(QSqlDatabase db, const QString &sql, const QVariantList &values, QSqlError *error) {
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        *error = q.lastError();
+    const auto q = run(db, sql, values, error);
+    if (!q)
         return false;
-    }
-    if (q.numRowsAffected() != 1) {
-        *error = QSqlError(QStringLiteral("not a child of your classes"), {}, QSqlError::StatementError,
-                           QStringLiteral("42501"));
+    if (q->numRowsAffected() != 1) {
+        *error = notYours();
         return false;
     }
     return true;
@@ -629,33 +633,24 @@ bool moveChild(QSqlDatabase db, int childId, int toClassId, QSqlError *error) {
 }
 
 std::optional<qint64> answersOf(QSqlDatabase db, int childId, QSqlError *error) {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT count(*), (SELECT count(*) FROM sumwick.children WHERE id = ?) "
-                             "FROM sumwick.answers WHERE child_id = ?"));
-    q.addBindValue(childId);
-    q.addBindValue(childId);
-    if (!q.exec() || !q.next()) {
-        *error = q.lastError();
+    const auto q = run(db,
+                       QStringLiteral("SELECT count(*), (SELECT count(*) FROM sumwick.children WHERE id = ?) "
+                                      "FROM sumwick.answers WHERE child_id = ?"),
+                       {childId, childId}, error, true);
+    if (!q)
+        return std::nullopt;
+    if (q->value(1).toInt() != 1) {
+        *error = notYours();
         return std::nullopt;
     }
-    if (q.value(1).toInt() != 1) {
-        *error = QSqlError(QStringLiteral("not a child of your classes"), {}, QSqlError::StatementError,
-                           QStringLiteral("42501"));
-        return std::nullopt;
-    }
-    return q.value(0).toLongLong();
+    return q->value(0).toLongLong();
 }
 
 std::optional<qint64> removeChild(QSqlDatabase db, int childId, qint64 expected, QSqlError *error) {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT sumwick.remove_child(?, ?)"));
-    q.addBindValue(childId);
-    q.addBindValue(expected);
-    if (!q.exec() || !q.next()) {
-        *error = q.lastError();
+    const auto q = run(db, QStringLiteral("SELECT sumwick.remove_child(?, ?)"), {childId, expected}, error, true);
+    if (!q)
         return std::nullopt;
-    }
-    return q.value(0).toLongLong();
+    return q->value(0).toLongLong();
 }
 
 QString teacherLine(const QSqlError &error) {
