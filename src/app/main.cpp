@@ -6,6 +6,7 @@
 #include "sumwick/app/paths.h"
 #include "sumwick/form/fonts.h"
 #include "sumwick/form/mainform.h"
+#include "sumwick/form/modules.h"
 #include "sumwick/form/pictures.h"
 #include "sumwick/form/qttranslation.h"
 #include "sumwick/form/startuptrace.h"
@@ -17,7 +18,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QLockFile>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -74,14 +74,10 @@ void openParents(const QString &modulePath, QWidget *window, const QString &data
 {
     static sumwick::parents::OpenParents open = nullptr;
     if (!open) {
-        QLibrary lib(modulePath);
+        QString why;
         open = reinterpret_cast<sumwick::parents::OpenParents>(
-            lib.resolve(sumwick::parents::openParentsSymbol));
+            sumwick::form::moduleSymbol(modulePath, sumwick::parents::openParentsSymbol, &why));
         if (!open) {
-            const QString why = QFileInfo::exists(modulePath)
-                                    ? lib.errorString()
-                                    : QDir::toNativeSeparators(modulePath) +
-                                          QStringLiteral(" is missing");
             qWarning("sumwick: the parents' corner is not available: %s", qUtf8Printable(why));
             QMessageBox::warning(window, QStringLiteral("家长园地"),
                                  QStringLiteral("家长园地现在打不开：程序缺少它的组件。"

@@ -1,4 +1,5 @@
 #include "sumwick/form/controls.h"
+#include "sumwick/form/modules.h"
 
 #include "sumwick/form/browserengine.h"
 
@@ -7,12 +8,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLibrary>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -471,16 +470,14 @@ bool WebBrowser::loadEngine(const QString &modulePath)
 {
     if (engine_)
         return true;
-    QLibrary lib(modulePath);
-    auto create = reinterpret_cast<CreateBrowserEngine>(lib.resolve(createBrowserEngineSymbol));
+    QString why;
+    auto create = reinterpret_cast<CreateBrowserEngine>(
+        moduleSymbol(modulePath, createBrowserEngineSymbol, &why));
     if (create)
         engine_.reset(create(widget_));
     if (!engine_) {
         // The window goes on without its reward view; say so once, in one line.
-        QString why = lib.errorString();
-        if (!QFileInfo::exists(modulePath))
-            why = QDir::toNativeSeparators(modulePath) + QStringLiteral(" is missing");
-        else if (create)
+        if (create)
             why = QStringLiteral("the module made no engine");
         qWarning("sumwick: the reward view is not available: %s", qUtf8Printable(why));
         return false;

@@ -1,4 +1,5 @@
 #include "sumwick/form/mainform.h"
+#include "sumwick/form/modules.h"
 
 #include "sumwick/form/fonts.h"
 
@@ -18,9 +19,7 @@
 #include <QDir>
 #include <QDesktopServices>
 #include <QFontDatabase>
-#include <QFileInfo>
 #include <QFrame>
-#include <QLibrary>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -321,11 +320,6 @@ MainForm::MainForm(FormEnv env, QWidget *parent) : QWidget(parent), env_(std::mo
 }
 
 MainForm::~MainForm() = default;
-
-bool MainForm::reportRunning() const
-{
-    return reportRunning_;
-}
 
 void MainForm::setPicture(const QString &name)
 {
@@ -1007,30 +1001,26 @@ void MainForm::FetchUrl(const QUrl &url)
     if (!url.isValid() || url.isEmpty())
         return;
     const auto done = [this](const QByteArray &answer, bool ok) {
-        reportRunning_ = false;
         ReportAnswer = answer;
         if (report::acknowledges(answer, ok))
             RamJS[1].setText(QStringLiteral("1"));
         emit reportFinished();
     };
     if (!ReportRequest) {
-        QLibrary lib(env_.reportModule);
-        const auto create =
-            reinterpret_cast<report::CreateReportSender>(lib.resolve(report::createReportSenderSymbol));
+        QString why;
+        const auto create = reinterpret_cast<report::CreateReportSender>(
+            moduleSymbol(env_.reportModule, report::createReportSenderSymbol, &why));
         if (create)
             ReportRequest.reset(create());
         if (!ReportRequest) {
             // Unsent, as with no network: the report stays due for the next start.
-            const QString why = QFileInfo::exists(env_.reportModule)
-                                    ? lib.errorString()
-                                    : QDir::toNativeSeparators(env_.reportModule) +
-                                          QStringLiteral(" is missing");
+            if (create)
+                why = QStringLiteral("the module made no sender");
             qWarning("sumwick: the usage report is not available: %s", qUtf8Printable(why));
             done({}, false);
             return;
         }
     }
-    reportRunning_ = true;
     ReportRequest->start(url, done);
 }
 

@@ -145,7 +145,6 @@ public:
     const FormEnv &env() const { return env_; }
     // The answer of the last usage report, as ReportAnswer holds it.
     QByteArray ReportAnswer;
-    bool reportRunning() const;
     // The summary after a practice set's round; nullptr until the first round ends.
     QFrame *roundSummary() const { return summary_; }
     // Greys out the buttons of the kinds the practice set leaves out.
@@ -212,7 +211,6 @@ private:
     bool painted_ = false;
     bool dataPending_ = false;
     std::unique_ptr<report::ReportSender> ReportRequest;
-    bool reportRunning_ = false;
 
     // The question on screen; none once its outcome showed.
     struct Asked {
