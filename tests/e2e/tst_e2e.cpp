@@ -54,11 +54,6 @@ using testsupport::readFile;
 using testsupport::runTool;
 using testsupport::waitFor;
 
-// The shared objects the running program has mapped.
-QByteArray mapped(const testsupport::Program &p) {
-    return readFile(QStringLiteral("/proc/%1/maps").arg(p.pid()));
-}
-
 QDateTime mtime(const QString &path) {
     return QFileInfo(path).fileTime(QFileDevice::FileModificationTime);
 }
@@ -213,7 +208,7 @@ void TestEndToEnd::firstStartInEmptyFolder() {
     QVERIFY(waitForRequest());
     QCOMPARE(server.requests.size(), 1);
     checkRequest(server.requests.first());
-    QVERIFY(mapped(p).contains("sumwick_report.so"));
+    QVERIFY(p.maps().contains("sumwick_report.so"));
 
     // Two ticks: the first one after the answer certainly saw it.
     QVERIFY(waitForTick(p));
@@ -318,7 +313,7 @@ void TestEndToEnd::restartWithStoredFiles() {
     QCOMPARE(mtime(p.path(config)), oldTime);
     QVERIFY(p.running());
     // No report due: its module, and Qt Network with it, was never loaded for it.
-    QVERIFY(!mapped(p).contains("sumwick_report.so"));
+    QVERIFY(!p.maps().contains("sumwick_report.so"));
     QCOMPARE(server.accepted, 0);
     QCOMPARE(server.requests.size(), 0);
 
@@ -446,13 +441,15 @@ void TestEndToEnd::reportWithoutItsModule() {
     Program p(Program::Browser | Program::Parents);
     QVERIFY(p.ready());
     QVERIFY(p.start());
-    QVERIFY2(waitForStart(p), qPrintable(p.output()));
+    // The output is read once, at the end: reading it takes it.
+    QVERIFY(waitForStart(p));
     QVERIFY(waitForTick(p));
     QVERIFY(waitForTick(p));
     QCOMPARE(server.accepted, 0);
     QCOMPARE(p.bytes(appuser), QByteArray("0\r\n"));
     QVERIFY(p.running());
-    QVERIFY(p.output().contains(QStringLiteral("the usage report is not available")));
+    const QString said = p.output();
+    QVERIFY2(said.contains(QStringLiteral("the usage report is not available")), qPrintable(said));
 }
 
 void TestEndToEnd::programFolderWithoutDataTree() {

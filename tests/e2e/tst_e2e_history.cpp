@@ -101,10 +101,6 @@ public:
     }
     qsizetype rowCount() const { return rows().value_or(QList<Row>()).size(); }
 
-    // The shared objects the running program has mapped.
-    QByteArray maps() const {
-        return readFile(QStringLiteral("/proc/%1/maps").arg(pid()));
-    }
     bool windowShown(const QString &title) const {
         const auto w = windows(title);
         return w && !w->isEmpty();

@@ -197,6 +197,11 @@ bool Program::keys(const QStringList &names) const
         .has_value();
 }
 
+QByteArray Program::maps() const
+{
+    return readFile(QStringLiteral("/proc/%1/maps").arg(pid()));
+}
+
 bool Program::launch(QProcess &p)
 {
     p.setProcessEnvironment(env_);

@@ -57,6 +57,8 @@ public:
     void stop() { stop(proc_); }
     bool running() const { return proc_.state() == QProcess::Running; }
     qint64 pid() const { return proc_.processId(); }
+    // The shared objects the running program has mapped.
+    QByteArray maps() const;
     QProcess &process() { return proc_; }
     QProcess &second() { return second_; }
     // What the program has said on its terminal so far, both channels.
