@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webengine-dev-tools
-  libqt6webenginecore6-bin libgl-dev libglx-dev libegl-dev libxkbcommon-dev libfontconfig-dev
+  libqt6webenginecore6-bin libgl-dev libglx-dev libegl-dev libxkbcommon-dev libfontconfig-dev libjpeg62-turbo-dev
   qt6-qpa-plugins libqt6sql6 libqt6sql6-sqlite libqt6sql6-psql qt6-charts-dev qt6-translations-l10n
   libespeak-ng-dev espeak-ng-data libpcaudio-dev sox pulseaudio pulseaudio-utils
   xvfb xauth x11-utils xdotool imagemagick procps fonts-dejavu-core poppler-utils

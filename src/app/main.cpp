@@ -9,6 +9,7 @@
 #include "sumwick/form/modules.h"
 #include "sumwick/form/pictures.h"
 #include "sumwick/form/qttranslation.h"
+#include "sumwick/form/sessionbus.h"
 #include "sumwick/form/startuptrace.h"
 #include "sumwick/parents/module.h"
 #include "sumwick/school/config.h"
@@ -112,6 +113,7 @@ int main(int argc, char *argv[])
     sumwick::form::startFontconfig();
     QApplication app(argc, argv);
     sumwick::trace::mark("QApplication");
+    const sumwick::form::SessionBusEarly sessionBus;
     QApplication::setApplicationName(QStringLiteral("Sumwick"));
     // Ties the window to its menu entry, so the launcher shows it under the program's icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(SUMWICK_APP_ID));

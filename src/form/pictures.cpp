@@ -4,24 +4,108 @@
 
 #include <QHash>
 #include <QImageReader>
+#include <QResource>
+#include <csetjmp>
+#include <cstdio>
 #include <future>
 #include <mutex>
 #include <thread>
 
+#include <jpeglib.h>
+
 namespace sumwick::form {
+
+namespace {
+
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void jpegFailed(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<JpegError *>(info->err)->jump, 1);
+}
+
+QImage readPicture(const QString &path)
+{
+    if (path.endsWith(QLatin1String(".jpg"))) {
+        const QResource resource(path);
+        if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression) {
+            QImage image = decodeJpeg(QByteArray::fromRawData(
+                reinterpret_cast<const char *>(resource.data()), resource.size()));
+            if (!image.isNull())
+                return image;
+        }
+    }
+    return QImageReader(path).read();
+}
+
+} // namespace
+
+namespace {
+
+// No C++ object lives in here past setjmp, so the jump out of libjpeg skips no destructor.
+bool decodeJpegInto(const QByteArray &data, QImage *image)
+{
+    jpeg_decompress_struct info{};
+    JpegError error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jpegFailed;
+    error.manager.output_message = [](j_common_ptr) {};
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(data.constData()),
+                 static_cast<unsigned long>(data.size()));
+    jpeg_read_header(&info, TRUE);
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    info.out_color_space = JCS_EXT_BGRA;
+#else
+    info.out_color_space = JCS_EXT_ARGB;
+#endif
+    jpeg_start_decompress(&info);
+    *image = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
+                    QImage::Format_RGB32);
+    if (image->isNull()) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = image->scanLine(static_cast<int>(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+} // namespace
+
+QImage decodeJpeg(const QByteArray &data)
+{
+    // Straight into the pixmap's own layout: no image plugin to find and load, no second
+    // pass to convert. libjpeg's default settings are those of Qt's reader: the same pixels.
+    QImage image;
+    if (data.isEmpty() || !decodeJpegInto(data, &image))
+        return {};
+    return image;
+}
 
 QImage decodePicture(const QString &name, qreal dpr)
 {
     for (const char *ext : {".png", ".jpg"}) {
         const QString base = QStringLiteral(":/pictures/") + name;
         if (dpr > 1.0) {
-            QImage big = QImageReader(base + QStringLiteral("@2x") + QLatin1String(ext)).read();
+            QImage big = readPicture(base + QStringLiteral("@2x") + QLatin1String(ext));
             if (!big.isNull()) {
                 big.setDevicePixelRatio(2.0);
                 return big;
             }
         }
-        QImage image = QImageReader(base + QLatin1String(ext)).read();
+        QImage image = readPicture(base + QLatin1String(ext));
         if (!image.isNull())
             return image;
     }

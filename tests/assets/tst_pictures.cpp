@@ -1,6 +1,8 @@
 // Widgets are laid over fields that the backgrounds paint, so these tests pin
 // the pictures' sizes, the painted fields and the painted button copies to the
 // pixel, at both the normal and the high-DPI scale.
+#include "sumwick/form/pictures.h"
+
 #include <QtGui>
 #include <QtTest>
 
@@ -122,6 +124,10 @@ private slots:
     void childPictures();
     void childNames();
     void childPicturesDiffer();
+    void startDecodedAsQtDoes_data();
+    void startDecodedAsQtDoes();
+    void badJpeg_data();
+    void badJpeg();
 };
 
 void TestPictures::sizes_data()
@@ -521,6 +527,58 @@ void TestPictures::childPicturesDiffer()
                                                  .arg(a + 1).arg(b + 1).arg(mean)));
         }
     }
+}
+
+void TestPictures::startDecodedAsQtDoes_data()
+{
+    QTest::addColumn<int>("scale");
+    QTest::newRow("1x") << 1;
+    QTest::newRow("2x") << 2;
+}
+
+// The start picture skips Qt's reader for speed; the window must not look any different.
+void TestPictures::startDecodedAsQtDoes()
+{
+    QFETCH(int, scale);
+    const QImage qt = loadPicture(QStringLiteral("start.jpg"), scale);
+    QVERIFY(!qt.isNull());
+    // Stored as it is, so the decoder reads the executable's own pages.
+    QCOMPARE(QResource(scaledPath(QStringLiteral("start.jpg"), scale)).compressionAlgorithm(),
+             QResource::NoCompression);
+    QCOMPARE(sumwick::form::decodeJpeg([&] {
+                 QFile f(scaledPath(QStringLiteral("start.jpg"), scale));
+                 return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+             }()),
+             [&] { QImage plain = qt; plain.setDevicePixelRatio(1.0); return plain; }());
+    const QImage ours = sumwick::form::decodePicture(QStringLiteral("start"), scale);
+    QCOMPARE(ours.format(), QImage::Format_RGB32);
+    QCOMPARE(ours.devicePixelRatio(), qreal(scale));
+    QCOMPARE(ours.size(), qt.size());
+    QVERIFY(ours == qt);
+}
+
+void TestPictures::badJpeg_data()
+{
+    QFile file(QStringLiteral(":/pictures/start.jpg"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray jpeg = file.readAll();
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("not a picture") << QByteArray("hello, this is text and no JPEG at all");
+    QTest::newRow("header cut") << jpeg.left(40);
+    QByteArray wrongSize = jpeg;
+    // SOF0's height and width set to 0: libjpeg refuses such a frame.
+    const qsizetype sof = wrongSize.indexOf(QByteArray("\xFF\xC0", 2));
+    QVERIFY(sof > 0);
+    for (int i = 5; i < 9; ++i)
+        wrongSize[sof + i] = 0;
+    QTest::newRow("no size") << wrongSize;
+}
+
+void TestPictures::badJpeg()
+{
+    QFETCH(QByteArray, data);
+    QVERIFY(sumwick::form::decodeJpeg(data).isNull());
 }
 
 QTEST_MAIN(TestPictures)

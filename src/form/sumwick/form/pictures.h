@@ -15,6 +15,9 @@ void preloadPictures(const QStringList &names, qreal devicePixelRatio);
 // a null image when the name was not preloaded.
 QImage takePreloaded(const QString &name);
 
+// A JPEG file's pixels as a Format_RGB32 image; a null image if it cannot be read.
+QImage decodeJpeg(const QByteArray &data);
+
 // The picture ":/pictures/<name>.png" (or .jpg), the @2x one on high-DPI screens.
 QImage decodePicture(const QString &name, qreal devicePixelRatio);
 
