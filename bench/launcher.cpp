@@ -290,7 +290,9 @@ void print(const char *name, const std::vector<double> &v, const char *unit)
 int main(int argc, char **argv)
 {
     if (argc < 5) {
-        std::fprintf(stderr, "usage: %s first-frame|tree|picker RUNS PROGRAM MODULE [BARE]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s first-frame|tree|picker RUNS PROGRAM MODULE [BARE [CONTENT]]\n",
+                     argv[0]);
         return 2;
     }
     const std::string mode = argv[1];
@@ -300,13 +302,16 @@ int main(int argc, char **argv)
 
     if (mode == "first-frame" && argc >= 6) {
         const fs::path bare = fs::absolute(argv[5]);
+        const fs::path content = argc >= 7 ? fs::absolute(argv[6]) : fs::path();
         // One unmeasured run of each, so both start from a warm file cache. The first start
         // leaves a data tree behind for the later starts (the program's own files).
         char tmpl[] = "/tmp/sumwick-bench-tree-XXXXXX";
         const fs::path tree = fs::path(mkdtemp(tmpl)) / "inc";
         treeWritten(program, module, tree);
         firstFrame(bare, {});
-        std::vector<double> real, again, ref;
+        if (!content.empty())
+            firstFrame(content, {});
+        std::vector<double> real, again, ref, shown;
         Breakdown realSteps, refSteps;
         for (int i = 0; i < runs; ++i) {
             if (auto ms = firstFrame(program, module, {}, &realSteps))
@@ -315,6 +320,9 @@ int main(int argc, char **argv)
                 ref.push_back(*ms);
             if (auto ms = firstFrame(program, module, tree))
                 again.push_back(*ms);
+            if (!content.empty())
+                if (auto ms = firstFrame(content, {}))
+                    shown.push_back(*ms);
         }
         std::string realLinker, refLinker;
         firstFrame(program, module, tree, nullptr, &realLinker);
@@ -326,6 +334,13 @@ int main(int argc, char **argv)
         if (!real.empty() && !ref.empty())
             std::printf("startup_first_frame_ratio: %.2f (goal <= 1.15)\n",
                         median(real) / median(ref));
+        if (!content.empty()) {
+            print("startup_first_frame_ms_content", shown, "ms");
+            if (!shown.empty() && !ref.empty() && !real.empty())
+                std::printf("startup_first_frame_ratio_content: %.2f (the bare window showing "
+                            "the start picture and the two boxes; the program over it: %.2f)\n",
+                            median(shown) / median(ref), median(real) / median(shown));
+        }
         printBreakdowns("startup_first_frame_steps", realSteps, refSteps);
         printLinker("the program", realLinker);
         printLinker("the bare window", refLinker);
@@ -333,6 +348,7 @@ int main(int argc, char **argv)
     }
     if (mode == "picker" && argc >= 6) {
         const fs::path bare = fs::absolute(argv[5]);
+        const fs::path content = argc >= 7 ? fs::absolute(argv[6]) : fs::path();
         char tmpl[] = "/tmp/sumwick-bench-family-XXXXXX";
         const fs::path tree = fs::path(mkdtemp(tmpl)) / "inc";
         fs::create_directories(tree / "data");
@@ -348,13 +364,18 @@ int main(int argc, char **argv)
         }
         firstFrame(program, module, tree);
         firstFrame(bare, {});
-        std::vector<double> picker, ref;
+        if (!content.empty())
+            firstFrame(content, {});
+        std::vector<double> picker, ref, shown;
         Breakdown pickerSteps, refSteps;
         for (int i = 0; i < runs; ++i) {
             if (auto ms = firstFrame(program, module, tree, &pickerSteps))
                 picker.push_back(*ms);
             if (auto ms = firstFrame(bare, {}, {}, &refSteps))
                 ref.push_back(*ms);
+            if (!content.empty())
+                if (auto ms = firstFrame(content, {}))
+                    shown.push_back(*ms);
         }
         fs::remove_all(tree.parent_path());
         print("picker_first_frame_ms", picker, "ms");
@@ -362,6 +383,13 @@ int main(int argc, char **argv)
         if (!picker.empty() && !ref.empty())
             std::printf("picker_first_frame_ratio: %.2f (goal <= 1.3)\n",
                         median(picker) / median(ref));
+        if (!content.empty()) {
+            print("picker_first_frame_ms_content", shown, "ms");
+            if (!shown.empty() && !ref.empty() && !picker.empty())
+                std::printf("picker_first_frame_ratio_content: %.2f (the bare window painting "
+                            "the same picker; the program over it: %.2f)\n",
+                            median(shown) / median(ref), median(picker) / median(shown));
+        }
         printBreakdowns("picker_first_frame_steps", pickerSteps, refSteps);
         return picker.size() == static_cast<size_t>(runs) ? 0 : 1;
     }

@@ -39,9 +39,13 @@ cleanup() {
 trap cleanup EXIT
 
 # ------------------------------------------------------------------ start-up
-"$bin/bench_launcher" first-frame 11 "$bin/sumwick_firstframe" "$module" "$bin/bench_barewindow" 2>>"$log"
+# The bare window is the goal's reference; the content windows show the same screens the
+# plainest way Qt offers, which says what any program showing them pays.
+"$bin/bench_launcher" first-frame 11 "$bin/sumwick_firstframe" "$module" "$bin/bench_barewindow" \
+  "$bin/bench_contentwindow" 2>>"$log"
 [ "$only" = startup ] || "$bin/bench_launcher" tree 10 "$bin/sumwick" "$module" 2>>"$log"
-"$bin/bench_launcher" picker 11 "$bin/sumwick_firstframe" "$module" "$bin/bench_barewindow" 2>>"$log"
+"$bin/bench_launcher" picker 11 "$bin/sumwick_firstframe" "$module" "$bin/bench_barewindow" \
+  "$bin/bench_pickerwindow" 2>>"$log"
 if [ "$only" != startup ]; then
 # Qt's Chinese translation, loaded before the first frame: once in each of 11 fresh processes.
 qm=()
