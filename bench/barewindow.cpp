@@ -1,6 +1,7 @@
 // The reference: the smallest Qt Widgets window of the program's size, with Qt's defaults.
 // Built with BARE_WITH_WEBENGINE it also creates one QWebEngineView after its first frame and
 // shows a small page in it: the memory baseline of any program that embeds the web engine.
+// Given a page's URL, it shows that page instead.
 // Built with BARE_WITH_CONTENT it shows what the program's start screen shows, the plainest
 // way Qt offers: the start picture read by Qt's reader, and the two boxes the child can see,
 // "20" in the carried digits face. What that costs over the bare window, any program that
@@ -51,7 +52,21 @@ protected:
         QTimer::singleShot(0, this, [this] {
             auto *view = new QWebEngineView(this);
             view->setGeometry(200, 80, 510, 313);
-            view->setHtml(QStringLiteral("<html><body><p>0</p></body></html>"));
+            // A page named on the command line is loaded and then loaded again ten times,
+            // as the program's reward view is shown again and again.
+            const QStringList args = QCoreApplication::arguments();
+            if (args.size() > 1) {
+                view->load(QUrl(args.at(1)));
+                auto *again = new QTimer(view);
+                QObject::connect(again, &QTimer::timeout, view, [view, again, n = 0]() mutable {
+                    view->reload();
+                    if (++n == 10)
+                        again->stop();
+                });
+                again->start(300);
+            } else {
+                view->setHtml(QStringLiteral("<html><body><p>0</p></body></html>"));
+            }
             view->show();
         });
 #endif

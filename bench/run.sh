@@ -200,6 +200,15 @@ viewed=$(pss_mb "$pid")
 pss_breakdown "$pid" >"$work/mem-viewed"
 stop "$pid"
 
+# The program's own reward page (as it wrote it, with 1234 stars) in the bare window's web
+# view, loaded eleven times: what showing that page costs any program that embeds the engine.
+"$bin/bench_barewebengine" "file://$prog/inc/temp/level.html?mylevel=1234" 2>>"$log" &
+pid=$!; pids+=("$pid")
+sleep 10
+barepage=$(pss_mb "$pid")
+pss_breakdown "$pid" | sort -rn >"$work/mem-barepage"
+stop "$pid"
+
 echo "rss_mb_bare: $bare MB (bare window)"
 echo "rss_mb_bare_webengine: $bareweb MB (bare window with one web engine view)"
 echo "rss_mb_started: $started MB"
@@ -207,8 +216,13 @@ echo "rss_mb_after_100_views: $viewed MB"
 awk -v s="$started" -v v="$viewed" -v b="$bareweb" 'BEGIN {
   printf "rss_mb_growth_100_views: %.1f MB\n", v - s
   printf "rss_mb_above_webengine_baseline: %.1f MB (goal <= 16)\n", (v > s ? v : s) - b }'
+echo "rss_mb_bare_webengine_reward_page: $barepage MB (the bare window's web view showing the program's reward page)"
+awk -v s="$started" -v v="$viewed" -v b="$barepage" 'BEGIN {
+  printf "rss_mb_above_reward_page_baseline: %.1f MB\n", (v > s ? v : s) - b }'
 print_breakdowns "memory_breakdown: PSS in MB (bare window with one web view | program started | after 100 views | views minus bare)" \
   "$work/mem-bareweb" "$work/mem-started" "$work/mem-viewed"
+print_breakdowns "memory_breakdown_page: PSS in MB (bare window showing the reward page | program after 100 views | program minus it)" \
+  "$work/mem-barepage" "$work/mem-viewed"
 
 [ "$only" = startup ] && exit 0
 

@@ -3,16 +3,21 @@
 #include "sumwick/form/startuptrace.h"
 
 #include <QDBusConnection>
+#include <QGuiApplication>
 
 namespace sumwick::form {
 
 SessionBusEarly::SessionBusEarly()
-    : worker_([] {
-          const std::int64_t begin = trace::on() ? trace::now() : 0;
-          QDBusConnection::sessionBus();
-          trace::span("worker: session bus", begin);
-      })
 {
+    // Only where Qt's accessibility bridge speaks over D-Bus: elsewhere it is never asked.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("xcb") && platform != QLatin1String("wayland"))
+        return;
+    worker_ = std::thread([] {
+        const std::int64_t begin = trace::on() ? trace::now() : 0;
+        QDBusConnection::sessionBus();
+        trace::span("worker: session bus", begin);
+    });
 }
 
 SessionBusEarly::~SessionBusEarly()
