@@ -5,9 +5,9 @@
 namespace sumwick::form {
 
 // Connects to the desktop's session bus on a worker. Qt's accessibility asks for that bus
-// when the window's first text control is made, and waits for it there: a connection, or,
-// on a desktop without one, a fork of dbus-launch. The connection is Qt's shared one, so
-// the window later finds it made. Joined when the object goes, before the application.
+// when the window's first text control is made, and waits for it there. The connection is
+// Qt's shared one, so the window later finds it made. Joined when the object goes, before
+// the application.
 class SessionBusEarly {
 public:
     SessionBusEarly();
