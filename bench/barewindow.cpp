@@ -73,7 +73,9 @@ protected:
     }
 
 public:
+#ifdef BARE_WITH_CONTENT
     QPixmap picture;
+#endif
 
 #ifdef BARE_WITH_PICKER
     void paintPicker(QPainter &p)

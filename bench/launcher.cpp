@@ -285,6 +285,18 @@ void print(const char *name, const std::vector<double> &v, const char *unit)
                 *std::max_element(v.begin(), v.end()));
 }
 
+// The reference window that shows the same screen: its first frame, its ratio to the bare
+// window and the program's ratio to it.
+void printContent(const std::string &prefix, const std::vector<double> &shown,
+                  const std::vector<double> &bare, const std::vector<double> &program,
+                  const char *what)
+{
+    print((prefix + "_ms_content").c_str(), shown, "ms");
+    if (!shown.empty() && !bare.empty() && !program.empty())
+        std::printf("%s_ratio_content: %.2f (%s; the program over it: %.2f)\n", prefix.c_str(),
+                    median(shown) / median(bare), what, median(program) / median(shown));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -334,13 +346,9 @@ int main(int argc, char **argv)
         if (!real.empty() && !ref.empty())
             std::printf("startup_first_frame_ratio: %.2f (goal <= 1.15)\n",
                         median(real) / median(ref));
-        if (!content.empty()) {
-            print("startup_first_frame_ms_content", shown, "ms");
-            if (!shown.empty() && !ref.empty() && !real.empty())
-                std::printf("startup_first_frame_ratio_content: %.2f (the bare window showing "
-                            "the start picture and the two boxes; the program over it: %.2f)\n",
-                            median(shown) / median(ref), median(real) / median(shown));
-        }
+        if (!content.empty())
+            printContent("startup_first_frame", shown, ref, real,
+                         "the bare window showing the start picture and the two boxes");
         printBreakdowns("startup_first_frame_steps", realSteps, refSteps);
         printLinker("the program", realLinker);
         printLinker("the bare window", refLinker);
@@ -383,13 +391,9 @@ int main(int argc, char **argv)
         if (!picker.empty() && !ref.empty())
             std::printf("picker_first_frame_ratio: %.2f (goal <= 1.3)\n",
                         median(picker) / median(ref));
-        if (!content.empty()) {
-            print("picker_first_frame_ms_content", shown, "ms");
-            if (!shown.empty() && !ref.empty() && !picker.empty())
-                std::printf("picker_first_frame_ratio_content: %.2f (the bare window painting "
-                            "the same picker; the program over it: %.2f)\n",
-                            median(shown) / median(ref), median(picker) / median(shown));
-        }
+        if (!content.empty())
+            printContent("picker_first_frame", shown, ref, picker,
+                         "the bare window painting the same picker");
         printBreakdowns("picker_first_frame_steps", pickerSteps, refSteps);
         return picker.size() == static_cast<size_t>(runs) ? 0 : 1;
     }

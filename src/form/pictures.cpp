@@ -27,24 +27,6 @@ struct JpegError {
     std::longjmp(reinterpret_cast<JpegError *>(info->err)->jump, 1);
 }
 
-QImage readPicture(const QString &path)
-{
-    if (path.endsWith(QLatin1String(".jpg"))) {
-        const QResource resource(path);
-        if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression) {
-            QImage image = decodeJpeg(QByteArray::fromRawData(
-                reinterpret_cast<const char *>(resource.data()), resource.size()));
-            if (!image.isNull())
-                return image;
-        }
-    }
-    return QImageReader(path).read();
-}
-
-} // namespace
-
-namespace {
-
 // No C++ object lives in here past setjmp, so the jump out of libjpeg skips no destructor.
 bool decodeJpegInto(const QByteArray &data, QImage *image)
 {
@@ -80,6 +62,22 @@ bool decodeJpegInto(const QByteArray &data, QImage *image)
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     return true;
+}
+
+// The start picture's JPEG is stored uncompressed in the executable: decoded from the mapped
+// bytes. Everything else, and any JPEG that decoder refuses, goes through Qt's reader.
+QImage readPicture(const QString &path)
+{
+    if (path.endsWith(QLatin1String(".jpg"))) {
+        const QResource resource(path);
+        if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression) {
+            QImage image = decodeJpeg(QByteArray::fromRawData(
+                reinterpret_cast<const char *>(resource.data()), resource.size()));
+            if (!image.isNull())
+                return image;
+        }
+    }
+    return QImageReader(path).read();
 }
 
 } // namespace
