@@ -628,8 +628,13 @@ int Store::merge(const QList<Entry> &pulled) {
         return -1;
     QSqlError error;
     QList<Entry> added;
+    // Two looks, each on its own index: rows on the server already, then the few still to
+    // send. A row of this PC whose "sent" mark was lost is the same answer: the server
+    // has it, so it is marked, never stored twice.
     QSqlQuery known(db);
     known.prepare(QStringLiteral("SELECT 1 FROM answers WHERE uuid = ? AND sent = 1"));
+    QSqlQuery unsent(db);
+    unsent.prepare(QStringLiteral("UPDATE answers SET sent = 1 WHERE sent <> 1 AND uuid = ?"));
     for (const Entry &e : pulled) {
         if (e.uuid.isEmpty())
             continue;
@@ -641,6 +646,13 @@ int Store::merge(const QList<Entry> &pulled) {
         const bool here = known.next();
         known.finish();
         if (here)
+            continue;
+        unsent.addBindValue(e.uuid);
+        if (!unsent.exec()) {
+            db.rollback();
+            return -1;
+        }
+        if (unsent.numRowsAffected() > 0)
             continue;
         if (!d->insert(e, &error, 1)) {
             db.rollback();

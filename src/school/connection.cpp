@@ -99,6 +99,8 @@ QString lineFor(ErrorKind kind, const QSqlError &error) {
     case ErrorKind::None:
         return {};
     case ErrorKind::Connection:
+        if (error.databaseText().contains(QLatin1String("could not translate host name")))
+            return QStringLiteral("班级模式：这台电脑查不到学校服务器的名字，请检查 DNS 或 /etc/hosts，答题先存在本机");
         if (error.databaseText().contains(QLatin1String("certificate")) ||
             error.databaseText().contains(QLatin1String("SSL")))
             return QStringLiteral("班级模式：学校服务器的证书对不上，答题先存在本机");

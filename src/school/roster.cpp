@@ -114,63 +114,58 @@ public:
         timer = new QTimer(this);
         timer->setSingleShot(true);
         QObject::connect(timer, &QTimer::timeout, this, [this] { turn(); });
+        // A connection that died quietly (the server restarted) would take LISTEN with it
+        // until the next poll: ask it a trivial question often enough to notice.
+        probe = new QTimer(this);
+        probe->setInterval(kProbeMs);
+        QObject::connect(probe, &QTimer::timeout, this, [this] { checkAlive(); });
         timer->start(0);
     }
 
     void finish() {
         timer->stop();
+        probe->stop();
         close();
     }
 
     void refresh() { timer->start(0); }
 
+    // Kept until the rows have come: a pull asked for while the connection is down or dies
+    // under it is made as soon as the worker is connected again.
     void pull(int childId) {
+        pending.removeAll(childId);
+        pending << childId;
         if (!open) {
             timer->start(0);
             return;
         }
-        QSqlQuery q(db());
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral(
-            "SELECT id, (extract(epoch FROM pc_time) * 1000)::bigint + clock_offset_ms, kind, "
-            "operand1, operand2, operand3, signs, blank, answer, outcome, ms, number_range, "
-            "time_limit, practice, assignment_id FROM sumwick.answers WHERE child_id = ? "
-            "ORDER BY pc_time + clock_offset_ms * interval '1 millisecond', pc_login, pc_order"));
-        q.addBindValue(childId);
-        if (!q.exec()) {
-            close();
-            setOnline(false);
-            timer->start(1000);
+        if (!pullPending()) {
+            lost();
             return;
         }
-        QList<history::Entry> rows;
-        while (q.next()) {
-            history::Entry e;
-            e.uuid = q.value(0).toString();
-            e.time = QDateTime::fromMSecsSinceEpoch(q.value(1).toLongLong()).toLocalTime();
-            readAnswerColumns(q, 2, e);
-            e.child = 0;
-            rows << e;
-        }
-        Classroom *o = owner;
-        QMetaObject::invokeMethod(
-            o, [o, childId, rows] { emit o->childRowsPulled(childId, rows); }, Qt::QueuedConnection);
         // The assignments too, as at every choice of child.
         timer->start(0);
     }
 
 private:
+    static constexpr int kProbeMs = 2000;
+    // Reconnects stay frequent: assignments reach a PC only over this connection, and a
+    // school's server is back within seconds of a restart.
+    static constexpr int kMaxBackoffMs = 5000;
+
     Config config;
     QString cacheFile;
     int pollMs;
     Classroom *owner;
     QTimer *timer = nullptr;
+    QTimer *probe = nullptr;
     const QString name = newConnectionName();
     bool open = false;
     int backoffMs = 0;
     QList<RosterChild> roster;
     QList<Assignment> assignments;
     bool haveFetched = false;
+    QList<int> pending; // children whose rows were asked for and have not come yet
 
     QSqlDatabase db() const { return QSqlDatabase::database(name, false); }
 
@@ -181,6 +176,60 @@ private:
             closeConnection(name);
         }
         open = false;
+        if (probe)
+            probe->stop();
+    }
+
+    // The connection failed: drop it and connect again soon.
+    void lost() {
+        close();
+        setOnline(false);
+        backoffMs = 1000;
+        timer->start(backoffMs);
+    }
+
+    void checkAlive() {
+        if (!open)
+            return;
+        QSqlDatabase d = db();
+        QSqlQuery q(d);
+        if (!d.isOpen() || !q.exec(QStringLiteral("SELECT 1")))
+            lost();
+    }
+
+    // Each pending pull in turn; false when the connection failed, with the rest still
+    // pending.
+    bool pullPending() {
+        while (!pending.isEmpty()) {
+            const int childId = pending.first();
+            QSqlDatabase d = db();
+            if (!d.isOpen())
+                return false;
+            QSqlQuery q(d);
+            q.setForwardOnly(true);
+            q.prepare(QStringLiteral(
+                "SELECT id, (extract(epoch FROM pc_time) * 1000)::bigint + clock_offset_ms, kind, "
+                "operand1, operand2, operand3, signs, blank, answer, outcome, ms, number_range, "
+                "time_limit, practice, assignment_id FROM sumwick.answers WHERE child_id = ? "
+                "ORDER BY pc_time + clock_offset_ms * interval '1 millisecond', pc_login, pc_order"));
+            q.addBindValue(childId);
+            if (!q.exec())
+                return false;
+            QList<history::Entry> rows;
+            while (q.next()) {
+                history::Entry e;
+                e.uuid = q.value(0).toString();
+                e.time = QDateTime::fromMSecsSinceEpoch(q.value(1).toLongLong()).toLocalTime();
+                readAnswerColumns(q, 2, e);
+                e.child = 0;
+                rows << e;
+            }
+            pending.removeFirst();
+            Classroom *o = owner;
+            QMetaObject::invokeMethod(
+                o, [o, childId, rows] { emit o->childRowsPulled(childId, rows); }, Qt::QueuedConnection);
+        }
+        return true;
     }
 
     void setOnline(bool on) {
@@ -216,21 +265,19 @@ private:
                              if (which == channel)
                                  timer->start(0);
                          });
+        probe->start();
         return true;
     }
 
     void turn() {
         if (!open && !connect()) {
             setOnline(false);
-            backoffMs = backoffMs == 0 ? 1000 : qMin(backoffMs * 2, 60000);
+            backoffMs = backoffMs == 0 ? 1000 : qMin(backoffMs * 2, kMaxBackoffMs);
             timer->start(int(backoffMs * (0.8 + 0.4 * QRandomGenerator::global()->generateDouble())));
             return;
         }
-        if (!fetch()) {
-            close();
-            setOnline(false);
-            backoffMs = 1000;
-            timer->start(backoffMs);
+        if (!fetch() || !pullPending()) {
+            lost();
             return;
         }
         backoffMs = 0;

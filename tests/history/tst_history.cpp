@@ -766,6 +766,48 @@ private slots:
         QVERIFY(entriesOfChild(*left, 2).isEmpty());
     }
 
+    // A row pulled back from the school's server is the same answer as the row with its
+    // uuid here, whatever this file's mark says: never a second row, and the mark follows
+    // the server.
+    void pulledRowIsStoredOnce_data() {
+        QTest::addColumn<int>("localSent"); // -1: not here
+        QTest::addColumn<int>("added");
+        QTest::addColumn<int>("sentAfter");
+        QTest::newRow("not here") << -1 << 1 << 1;
+        QTest::newRow("here, sent") << 1 << 0 << 1;
+        QTest::newRow("here, the mark lost") << 0 << 0 << 1;
+        QTest::newRow("here, set aside") << 2 << 0 << 1;
+        QTest::newRow("here, set aside and reported") << 3 << 0 << 1;
+    }
+    void pulledRowIsStoredOnce() {
+        QFETCH(int, localSent);
+        QFETCH(int, added);
+        QFETCH(int, sentAfter);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("h.db"));
+        Store s(path);
+        Entry mine = entry(3, {7, 8}, QStringLiteral("54"), Outcome::Wrong, 4000);
+        mine.uuid = QStringLiteral("6f1c2a3e-0b7d-4c55-9a31-2f0e8d7c6b5a");
+        Entry other = entry(3, {2, 3}, QStringLiteral("6"), Outcome::Right, 2000);
+        other.uuid = QStringLiteral("11111111-2222-4333-8444-555555555555");
+        QVERIFY(s.record(other));
+        if (localSent >= 0) {
+            QVERIFY(s.record(mine));
+            Other o(path);
+            QVERIFY(o.exec(QStringLiteral("UPDATE answers SET sent = %1 WHERE uuid = '%2'")
+                               .arg(localSent)
+                               .arg(mine.uuid)));
+        }
+        // The other row is this PC's, waiting: the pull must not touch it.
+        QCOMPARE(s.merge({mine}), added);
+        QCOMPARE(s.merge({mine}), 0);
+        Other o(path);
+        QCOMPARE(o.value(QStringLiteral("SELECT count(*) FROM answers WHERE uuid = '%1'").arg(mine.uuid)).toInt(), 1);
+        QCOMPARE(o.value(QStringLiteral("SELECT sent FROM answers WHERE uuid = '%1'").arg(mine.uuid)).toInt(), sentAfter);
+        QCOMPARE(o.value(QStringLiteral("SELECT sent FROM answers WHERE uuid = '%1'").arg(other.uuid)).toInt(), 0);
+        QCOMPARE(s.report(today).all.answered, 2);
+    }
+
     void csvOfAFamily() {
         QList<Entry> e = {entry(1, {3, 4}, QStringLiteral("7"), Outcome::Right, 5),
                           entry(2, {5, 1}, QStringLiteral("4"), Outcome::Right, 6),

@@ -180,6 +180,60 @@ private slots:
         QVERIFY(std::abs(rows.at(1).time.secsTo(QDateTime::currentDateTime()) - 60) < 20);
     }
 
+    // A server restart costs a PC nothing it asked for: a child chosen while the server is
+    // down, or before the PC has noticed it came back, still gets their rows, and a set
+    // assigned afterwards arrives within seconds, not at the next minute's poll.
+    void serverRestart_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("chosenWhileDown");
+        QTest::newRow("fast, chosen while down") << QStringLiteral("fast") << true;
+        QTest::newRow("fast, chosen once back") << QStringLiteral("fast") << false;
+        QTest::newRow("immediate, chosen while down") << QStringLiteral("immediate") << true;
+        QTest::newRow("immediate, chosen once back") << QStringLiteral("immediate") << false;
+    }
+    void serverRestart() {
+        QFETCH(QString, mode);
+        QFETCH(bool, chosenWhileDown);
+        Classroom room;
+        room.start(pc, dir.filePath(QStringLiteral("restart-%1.json").arg(QTest::currentDataTag())));
+        QTRY_VERIFY_WITH_TIMEOUT(room.isOnline() && room.roster().size() == 2, 10000);
+        const int chosen = room.roster().first().id;
+        const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        {
+            PgSession s(pc);
+            QCOMPARE(s.state(QStringLiteral(
+                                 "INSERT INTO sumwick.answers (id, child_id, pc_time, pc_order, "
+                                 "clock_offset_ms, kind, operand1, operand2, answer, outcome, ms, "
+                                 "number_range, time_limit) VALUES (CAST(? AS uuid), ?, now(), 1, 0, 3, "
+                                 "6, 7, '42', 'right', 2000, 10, 20)"),
+                             {uuid, chosen}),
+                     QString());
+        }
+        QSignalSpy pulled(&room, &Classroom::childRowsPulled);
+        QVERIFY(server.stop(mode));
+        if (chosenWhileDown) {
+            room.pullChild(chosen);
+            QTest::qWait(300);
+        }
+        QVERIFY(server.start());
+        if (!chosenWhileDown)
+            room.pullChild(chosen);
+        QTRY_COMPARE_WITH_TIMEOUT(pulled.size(), 1, 15000);
+        const auto rows = pulled.first().at(1).value<QList<sumwick::history::Entry>>();
+        QStringList ids;
+        for (const auto &e : rows)
+            ids << e.uuid;
+        QVERIFY2(ids.contains(uuid), qPrintable(ids.join(QLatin1Char(','))));
+
+        QTRY_VERIFY_WITH_TIMEOUT(room.isOnline(), 10000);
+        const qsizetype before = room.assignments().size();
+        QElapsedTimer took;
+        took.start();
+        QVERIFY(assign(QStringLiteral("[练习单]\nname=重启之后\n")));
+        QTRY_VERIFY_WITH_TIMEOUT(room.assignments().size() == before + 1, 10000);
+        qInfo("assignment reached the PC %lld ms after it was made", took.elapsed());
+    }
+
     void damagedCacheReadsAsNothing() {
         QList<RosterChild> roster{{1, 1, QStringLiteral("c"), QStringLiteral("a"), 1}};
         QList<Assignment> sets;

@@ -140,6 +140,18 @@ private slots:
         QVERIFY(lineFor(classify(e), e).startsWith(QStringLiteral("班级模式：")));
     }
 
+    // The line a PC shows when the server's name in school.ini does not resolve there: it
+    // names where to look, not just "cannot connect".
+    void unresolvedServerName() {
+        const QSqlError e(QStringLiteral("driver"),
+                          QStringLiteral("could not translate host name \"sumwick.school.lan\" to "
+                                         "address: Name or service not known"),
+                          QSqlError::ConnectionError);
+        QCOMPARE(int(classify(e)), int(ErrorKind::Connection));
+        QCOMPARE(lineFor(classify(e), e),
+                 QStringLiteral("班级模式：这台电脑查不到学校服务器的名字，请检查 DNS 或 /etc/hosts，答题先存在本机"));
+    }
+
     void clockFlag_data() {
         QTest::addColumn<qint64>("offset");
         QTest::addColumn<QString>("line");

@@ -4,7 +4,8 @@
 // and given names only) and the practice sets the teacher assigned. Fetched on a worker
 // with its own connection, kept in a cache file for when the server is away, brought up to
 // date by LISTEN/NOTIFY on new assignments, a poll every 60 s and refresh() at each choice
-// of child.
+// of child. The connection is checked every 2 s, so a server restart costs LISTEN no more
+// than a reconnect.
 
 #include "sumwick/history/history.h"
 #include "sumwick/school/config.h"
@@ -63,7 +64,8 @@ public:
     void refresh();
     // A child was chosen: their rows from every PC of the room are fetched (with the
     // assignments), oldest first by the server-corrected time, and come in childRowsPulled.
-    // With the server away nothing comes, and the PC goes on with what it has.
+    // With the server away the PC goes on with what it has, and the rows come once it is
+    // back: a pull is kept through any reconnect until its rows have come.
     void pullChild(int childId);
 
     QList<RosterChild> roster() const { return roster_; }
