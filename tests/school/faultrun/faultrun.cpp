@@ -686,6 +686,16 @@ private:
         noteLinks();
     }
 
+    // Where a PC that hangs is waiting, when gdb is there to say.
+    static QString stacksOf(qint64 pid) {
+        QProcess gdb;
+        gdb.start(QStringLiteral("gdb"), {QStringLiteral("-p"), QString::number(pid), QStringLiteral("-batch"),
+                                          QStringLiteral("-ex"), QStringLiteral("thread apply all bt")});
+        if (!gdb.waitForStarted(5000) || !gdb.waitForFinished(60000))
+            return QStringLiteral("(no stacks: gdb did not run)");
+        return QString::fromLocal8Bit(gdb.readAllStandardOutput());
+    }
+
     void send(Pc &pc, const QString &line) {
         if (pc.alive)
             pc.process->write((line + QLatin1Char('\n')).toUtf8());
@@ -964,8 +974,10 @@ private:
         for (Pc &pc : pcs) {
             if (!pc.process)
                 continue;
-            if (!pc.process->waitForFinished(20000))
+            if (!pc.process->waitForFinished(20000)) {
                 anomaly(QStringLiteral("%1 did not stop at quit").arg(pc.login), now());
+                say(stacksOf(pc.process->processId()));
+            }
             read(pc);
             pc.alive = false;
         }
