@@ -32,7 +32,7 @@ int main(int argc, char **argv) {
     const qint64 budgetMs = qint64(minutes * 60000);
     // What a seed takes besides its faulty phase: a server made, the quiet phase (up to a
     // minute of back-off after a long outage) and the checks.
-    const qint64 overheadMs = 90000;
+    const qint64 overheadMs = 120000;
 
     QElapsedTimer clock;
     clock.start();

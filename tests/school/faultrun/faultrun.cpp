@@ -370,11 +370,13 @@ QList<Step> makePlan(QRandomGenerator &rng, const Options &o) {
                 // while the sender waits to try again: the pull brings rows this PC has
                 // not marked sent.
                 const QList<int> pcs = freePcs(t, true);
-                if (pcs.isEmpty() || t < serverBusy || t + 4000 > o.runMs)
+                if (t + 4000 > o.runMs)
                     break;
-                const int p = pick(pcs);
-                if (t < linkBusy[p])
+                const int p = pcs.isEmpty() ? -1 : pick(pcs);
+                if (p < 0 || t < serverBusy || t < linkBusy[p]) {
+                    deck << f; // after the outage in hand
                     break;
+                }
                 const int child = seat[p];
                 plan << step(t, Op::LoseReply, p) << step(t + 50, Op::Answer, p, -1, 1 + int(rng.bounded(3)))
                      << step(t + 100, Op::Choose, p, child, 0, true) << step(t + 4000, Op::Disarm, p);
@@ -971,10 +973,17 @@ private:
             pc.stopping = true;
             send(pc, QStringLiteral("quit"));
         }
+        // With the event loop running: a PC finishing its last query needs its relay.
+        waitFor([&] {
+            for (const Pc &pc : pcs)
+                if (pc.process && pc.process->state() != QProcess::NotRunning)
+                    return false;
+            return true;
+        }, 20000);
         for (Pc &pc : pcs) {
             if (!pc.process)
                 continue;
-            if (!pc.process->waitForFinished(20000)) {
+            if (pc.process->state() != QProcess::NotRunning) {
                 anomaly(QStringLiteral("%1 did not stop at quit").arg(pc.login), now());
                 say(stacksOf(pc.process->processId()));
             }
