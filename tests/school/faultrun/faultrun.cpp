@@ -39,10 +39,10 @@ namespace {
 using test::PgServer;
 
 constexpr qint64 kNever = std::numeric_limits<qint64>::max();
-// The classroom's and the sender's back-off after an outage of T: the next try comes within
-// about T again (doubling, with jitter), never later than a minute.
+// The classroom tries again at most 5 s (with a fifth of jitter) after a failure, so an
+// assignment or a pull waits at most that long beyond the PC being connected again.
 qint64 backoffSlack(qint64 gapMs) {
-    return qMin<qint64>(60000, gapMs * 5 / 4);
+    return qMin<qint64>(6000, gapMs * 5 / 4);
 }
 
 QString seconds(qint64 ms) {
