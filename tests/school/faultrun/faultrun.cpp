@@ -433,6 +433,8 @@ struct Pc {
     int rosterSize = -1;
     QString senderState;
     int waiting = -1;
+    qint64 idleAt = -1;   // when it said no more answers come
+    qint64 statusAt = -1; // when its last status reply came
     QList<std::pair<qint64, bool>> connected; // when the orchestrator's view changed
 };
 
@@ -666,6 +668,7 @@ private:
         pc.rosterSize = -1;
         pc.senderState.clear();
         pc.waiting = -1;
+        pc.idleAt = pc.statusAt = -1;
         if (!pc.alive)
             anomaly(QStringLiteral("%1 could not be started: %2").arg(pc.login, pc.process->errorString()), now());
         noteLinks();
@@ -739,6 +742,12 @@ private:
                     if (m.id == id.toInt() && !m.arrived.contains(pc.index))
                         m.arrived.insert(pc.index, t);
             }
+        } else if (verb == QLatin1String("idle")) {
+            pc.idleAt = t;
+        } else if (verb == QLatin1String("status") && w.size() == 4) {
+            pc.senderState = w.at(1);
+            pc.waiting = w.at(2).toInt();
+            pc.statusAt = t;
         } else if (verb == QLatin1String("sender") && w.size() == 5) {
             pc.senderState = w.at(1);
             pc.waiting = w.at(2).toInt();
@@ -929,11 +938,24 @@ private:
                 startPc(pc);
         noteLinks();
         const qint64 settleFrom = now();
+        // No answer after this, and an outbox judged by what the sender says a while after
+        // the last one: a status from before the last answer's turn could still say 0.
+        for (Pc &pc : pcs)
+            send(pc, QStringLiteral("idle"));
+        qint64 asked = 0;
         if (!waitFor([&] {
+                bool settled = true;
                 for (const Pc &pc : pcs)
-                    if (pc.waiting != 0 || pc.senderState != QLatin1String("online"))
-                        return false;
-                return true;
+                    if (pc.idleAt < 0 || pc.statusAt < pc.idleAt + 1000 || pc.waiting != 0 ||
+                        pc.senderState != QLatin1String("online"))
+                        settled = false;
+                if (!settled && now() - asked >= 500) {
+                    asked = now();
+                    for (Pc &pc : pcs)
+                        if (pc.idleAt >= 0 && now() >= pc.idleAt + 1000)
+                            send(pc, QStringLiteral("status"));
+                }
+                return settled;
             }, o.settleMs)) {
             for (const Pc &pc : pcs)
                 if (pc.waiting != 0 || pc.senderState != QLatin1String("online"))

@@ -4,10 +4,10 @@
 //
 //   sumwick_school_pcagent --dir FOLDER --ini SCHOOL_INI [--skew-ms N] [--answer-ms N]
 //
-// In:  choose <child> | answer <n> | status | quit
+// In:  choose <child> | answer <n> | idle | status | quit
 // Out: roster <ids> | assignments <ids> | online 0|1 | sender <state> <waiting> <sent> <set aside>
 //      merged <child> <added> | dropped <child> <rows> | answered <uuid> <child> <assignment or 0>
-//      unrecorded <child> | status <waiting> <set aside> | error <why> | bye
+//      unrecorded <child> | idle | status <state> <waiting> <set aside> | error <why> | bye
 
 #include "sumwick/history/history.h"
 #include "sumwick/school/config.h"
@@ -223,9 +223,14 @@ private:
             toAnswer += words.at(1).toInt();
             if (!answerTimer.isActive())
                 answerTimer.start();
+        } else if (verb == QLatin1String("idle")) {
+            // The children leave: no answer is recorded after this line.
+            answerTimer.stop();
+            toAnswer = 0;
+            say(QStringLiteral("idle"));
         } else if (verb == QLatin1String("status")) {
             const school::SenderStatus s = sender.status();
-            say(QStringLiteral("status %1 %2").arg(s.waiting).arg(s.setAside));
+            say(QStringLiteral("status %1 %2 %3").arg(stateName(s.state)).arg(s.waiting).arg(s.setAside));
         } else if (verb == QLatin1String("quit")) {
             quit();
         } else if (!verb.isEmpty()) {
