@@ -4,13 +4,13 @@
 #include "session.h"
 #include "soundhooks.h"
 #include "sumwick/app/paths.h"
-#include "sumwick/form/fonts.h"
+#include "sumwick/platform/fonts.h"
 #include "sumwick/form/mainform.h"
-#include "sumwick/form/modules.h"
+#include "sumwick/platform/modules.h"
 #include "sumwick/form/pictures.h"
-#include "sumwick/form/qttranslation.h"
-#include "sumwick/form/sessionbus.h"
-#include "sumwick/form/startuptrace.h"
+#include "sumwick/platform/qttranslation.h"
+#include "sumwick/platform/sessionbus.h"
+#include "sumwick/platform/startuptrace.h"
 #include "sumwick/parents/module.h"
 #include "sumwick/school/config.h"
 #include "sumwick/storage/children.h"
@@ -77,7 +77,7 @@ void openParents(const QString &modulePath, QWidget *window, const QString &data
     if (!open) {
         QString why;
         open = reinterpret_cast<sumwick::parents::OpenParents>(
-            sumwick::form::moduleSymbol(modulePath, sumwick::parents::openParentsSymbol, &why));
+            sumwick::platform::moduleSymbol(modulePath, sumwick::parents::openParentsSymbol, &why));
         if (!open) {
             qWarning("sumwick: the parents' corner is not available: %s", qUtf8Printable(why));
             QMessageBox::warning(window, QStringLiteral("家长园地"),
@@ -110,10 +110,10 @@ int main(int argc, char *argv[])
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
 
     sumwick::trace::mark("command line checked");
-    sumwick::form::startFontconfig();
+    sumwick::platform::startFontconfig();
     QApplication app(argc, argv);
     sumwick::trace::mark("QApplication");
-    const sumwick::form::SessionBusEarly sessionBus;
+    const sumwick::platform::SessionBusEarly sessionBus;
     QApplication::setApplicationName(QStringLiteral("Sumwick"));
     // Ties the window to its menu entry, so the launcher shows it under the program's icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(SUMWICK_APP_ID));
@@ -125,7 +125,7 @@ int main(int argc, char *argv[])
         return 0;
     sumwick::trace::mark("single-copy lock");
     // Qt's own menus, dialogs and buttons in Chinese too. Without the file they stay English.
-    sumwick::form::installQtTranslation();
+    sumwick::platform::installQtTranslation();
     sumwick::trace::mark("Qt's translation");
 
     sumwick::app::Session session;
@@ -204,7 +204,7 @@ int main(int argc, char *argv[])
         // What the picker's first frame draws is made on workers while it is built and
         // shown: the names face, the children's pictures. The game window's pictures wait
         // for that frame, so they take no time from it.
-        sumwick::form::preloadCarried(sumwick::form::Carried::Names);
+        sumwick::platform::preloadCarried(sumwick::platform::Carried::Names);
         QStringList pictures;
         for (const sumwick::storage::Child &c : family)
             pictures << sumwick::form::Picker::pictureName(c.picture);
@@ -235,7 +235,7 @@ int main(int argc, char *argv[])
 
     // The digits face and the pictures of the first frame are made on workers while the
     // window builds its controls.
-    sumwick::form::preloadCarried(sumwick::form::Carried::Digits);
+    sumwick::platform::preloadCarried(sumwick::platform::Carried::Digits);
     sumwick::form::preloadPictures(sumwick::form::MainForm::firstFramePictures(), dpr);
     sumwick::trace::mark("workers started");
     sumwick::form::MainForm form(makeEnv());

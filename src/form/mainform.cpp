@@ -1,7 +1,4 @@
 #include "sumwick/form/mainform.h"
-#include "sumwick/form/modules.h"
-
-#include "sumwick/form/fonts.h"
 
 #include "sumwick/engine/integer.h"
 #include "sumwick/engine/judge.h"
@@ -9,10 +6,12 @@
 #include "sumwick/form/browserengine.h"
 #include "sumwick/form/daylight.h"
 #include "sumwick/form/pictures.h"
-#include "sumwick/form/startuptrace.h"
-#include "sumwick/report/reportsender.h"
+#include "sumwick/platform/fonts.h"
+#include "sumwick/platform/modules.h"
+#include "sumwick/platform/startuptrace.h"
 #include "sumwick/storage/datafiles.h"
 #include "sumwick/storage/datafolder.h"
+#include "sumwick/usagereport/reportsender.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -35,6 +34,11 @@
 #include <algorithm>
 
 namespace sumwick::form {
+
+using platform::Carried;
+using platform::carriedBold;
+using platform::carriedFamily;
+using platform::loadCarried;
 
 namespace {
 
@@ -1002,14 +1006,14 @@ void MainForm::FetchUrl(const QUrl &url)
         return;
     const auto done = [this](const QByteArray &answer, bool ok) {
         ReportAnswer = answer;
-        if (report::acknowledges(answer, ok))
+        if (usagereport::acknowledges(answer, ok))
             RamJS[1].setText(QStringLiteral("1"));
         emit reportFinished();
     };
     if (!ReportRequest) {
         QString why;
-        const auto create = reinterpret_cast<report::CreateReportSender>(
-            moduleSymbol(env_.reportModule, report::createReportSenderSymbol, &why));
+        const auto create = reinterpret_cast<usagereport::CreateReportSender>(
+            platform::moduleSymbol(env_.reportModule, usagereport::createReportSenderSymbol, &why));
         if (create)
             ReportRequest.reset(create());
         if (!ReportRequest) {

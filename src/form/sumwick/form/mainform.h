@@ -31,7 +31,7 @@ class QFrame;
 class QLabel;
 class QMessageBox;
 
-namespace sumwick::report {
+namespace sumwick::usagereport {
 class ReportSender;
 }
 
@@ -210,7 +210,7 @@ private:
     bool settingsRead_ = false;
     bool painted_ = false;
     bool dataPending_ = false;
-    std::unique_ptr<report::ReportSender> ReportRequest;
+    std::unique_ptr<usagereport::ReportSender> ReportRequest;
 
     // The question on screen; none once its outcome showed.
     struct Asked {
