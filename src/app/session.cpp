@@ -1,6 +1,5 @@
 #include "session.h"
 
-#include "soundhooks.h"
 #include "sumwick/storage/practicesetfile.h"
 
 #include <QDir>
@@ -338,24 +337,6 @@ void Session::record(const engine::Answer &answer)
         scheduler_->add(answer, e.time);
     if (recorded)
         recorded();
-}
-
-void wire(form::FormEnv &env, Session &session, SoundHooks *sound)
-{
-    env.outcomeShown = [&session](const engine::Answer &a) { session.record(a); };
-    env.choose = [&session](engine::Kind kind, int range, int second, engine::RandomSource &rng) {
-        engine::Choice choice = engine::choose(kind, range, second, rng, session.choiceSources());
-        session.noteChoice(choice);
-        return choice;
-    };
-    env.kindsLeftOut = [&session] {
-        return engine::ChoiceSources{session.practiceSet(), {}, {}}.kindsLeftOut();
-    };
-    env.dayLight = [&session] { return session.dayLight(); };
-    env.warmUpDue = [&session] { return session.warmUpDue(); };
-    env.typingMeasured = [&session](qint64 ms) { session.setTypingMs(ms); };
-    if (sound)
-        sound->install(env);
 }
 
 } // namespace sumwick::app

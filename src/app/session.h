@@ -2,15 +2,15 @@
 
 // The session: who plays and where their things are. It owns the data root, the child, that
 // child's files (storage::DataPaths), the answer history and the child's practice set, and
-// offers the window what it needs for the next question. The window's hooks and the parents'
-// corner take it; wire() connects a window to it in one place. The window knows nothing of
-// SQL or files; the history knows nothing of widgets.
+// offers the window what it needs for the next question. The window's hooks
+// (sessionhooks.h) and the parents' corner take it. The window knows nothing of SQL or files;
+// the history knows nothing of widgets.
 
 #include "sumwick/engine/answer.h"
 #include "sumwick/engine/chooser.h"
 #include "sumwick/engine/practiceset.h"
 #include "sumwick/engine/scheduler.h"
-#include "sumwick/form/mainform.h"
+#include "sumwick/form/daylight.h"
 #include "sumwick/history/history.h"
 #include "sumwick/storage/datafiles.h"
 #include "sumwick/storage/parentsettings.h"
@@ -24,8 +24,6 @@
 #include <optional>
 
 namespace sumwick::app {
-
-class SoundHooks;
 
 class Session {
 public:
@@ -131,9 +129,5 @@ private:
     std::optional<AssignedSet> assigned_;
     std::optional<int> choiceAssignment_;
 };
-
-// Connects a window to the session: its answers go to the history, its questions are chosen
-// from what the session offers, and (with sound) its cues reach the sound module.
-void wire(form::FormEnv &env, Session &session, SoundHooks *sound = nullptr);
 
 } // namespace sumwick::app

@@ -3,6 +3,7 @@
 
 #include "formfixture.h"
 #include "session.h"
+#include "sessionhooks.h"
 
 #include "sumwick/engine/judge.h"
 #include "sumwick/history/history.h"
@@ -40,10 +41,11 @@ void answer(MainForm &f, const QString &text) {
 // A fixture whose window records into the history below its data folder.
 struct Wired {
     sumwick::app::Session session;
+    sumwick::app::SessionHooks hooks{session};
     FormFixture fx;
     Wired() {
         session.setDataRoot(fx.dir.path());
-        fx.adjust = [this](sumwick::form::FormEnv &e) { sumwick::app::wire(e, session); };
+        fx.hooks.over = &hooks;
     }
     QString db() const { return historyPath(fx.dir.path()); }
     QList<Entry> rows() const { return Store::readEntries(db()).value_or(QList<Entry>()); }
@@ -382,10 +384,7 @@ private slots:
         QVERIFY(writePracticeSwitch(parentsPath(root, 1), true));
         QVERIFY(writePracticeSwitch(parentsPath(root, 2), true));
         w.session.setChild(2, true);
-        w.fx.adjust = [&w](sumwick::form::FormEnv &e) {
-            sumwick::app::wire(e, w.session);
-            e.child = 2;
-        };
+        w.fx.adjust = [](sumwick::form::FormEnv &e) { e.child = 2; };
         MainForm &f = w.fx.create();
         QCOMPARE(f.JSFW.Text(), QStringLiteral("5"));
         QCOMPARE(f.JSSJ.Text(), QStringLiteral("8"));
