@@ -277,17 +277,8 @@ engine::DayProgress Session::today() const
 
 bool Session::goalReached() const
 {
-    return scheduler_ && goalReached(switches().goalAnswers);
-}
-
-bool Session::goalReached(int answers) const
-{
-    engine::DailyGoal goal;
-    if (answers > 0) {
-        goal.measure = engine::DailyGoal::Measure::FluentAnswers;
-        goal.target = answers;
-    }
-    return scheduler_->goalReached(goal, QDate::currentDate());
+    return scheduler_ &&
+           scheduler_->goalReached(engine::dailyGoal(switches().goalAnswers), QDate::currentDate());
 }
 
 std::optional<form::DayLight> Session::dayLight() const
@@ -295,20 +286,17 @@ std::optional<form::DayLight> Session::dayLight() const
     const storage::ParentSettings on = switches();
     if (!scheduler_ || !on.adaptive)
         return std::nullopt;
-    const engine::DayProgress p = today();
-    const int answers = on.goalAnswers;
-    form::DayLight light;
-    light.done = answers > 0 ? double(p.fluent) / answers : double(p.practiceMs) / (10 * 60000.0);
-    light.done = qBound(0.0, light.done, 1.0);
-    light.reached = goalReached(answers);
-    return light;
+    const QDate day = QDate::currentDate();
+    const engine::DailyGoal goal = engine::dailyGoal(on.goalAnswers);
+    return form::DayLight{engine::goalShare(goal, scheduler_->progress(day)),
+                          scheduler_->goalReached(goal, day)};
 }
 
 bool Session::warmUpDue() const
 {
     if (!scheduler_ || !switches().adaptive)
         return false;
-    return typingMeasuredAt_ < 0 || scheduler_->answered() - typingMeasuredAt_ >= 100;
+    return engine::warmUpDue(typingMeasuredAt_, scheduler_->answered());
 }
 
 void Session::setTypingMs(qint64 ms)

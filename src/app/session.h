@@ -81,8 +81,8 @@ public:
     // nullptr until then.
     const engine::Scheduler *scheduler() const;
     bool schedulerReady() const { return scheduler_.has_value(); }
-    // The day's practice and whether its goal (the parents' goalanswers, else 10 minutes) is
-    // reached; the light the child sees with 智能练习 on.
+    // The day's practice and whether its goal (engine::dailyGoal of the parents' goalanswers)
+    // is reached; the light the child sees with 智能练习 on.
     engine::DayProgress today() const;
     bool goalReached() const;
     // The day's light: none while 智能练习 is off or its record not read yet.
@@ -90,8 +90,7 @@ public:
     // The child's typing time, measured by the warm-up, added to the time a fluent answer
     // may take.
     void setTypingMs(qint64 ms);
-    // A warm-up is due with 智能练习 on: at the first question of a session, then after
-    // every 100 answers.
+    // A warm-up is due with 智能练习 on, as engine::warmUpDue says.
     bool warmUpDue() const;
 
 private:
@@ -99,7 +98,6 @@ private:
     void readPracticeAhead();
     void adoptPractice(int generation, const history::ReadResult<history::PracticeRead> &r);
     std::optional<history::Fact> missedFact(int kind, int range);
-    bool goalReached(int goalAnswers) const; // the record is read
     std::optional<engine::Question> adaptiveQuestion(engine::Kind kind, int range,
                                                      const engine::PracticeSet *set,
                                                      engine::RandomSource &rng);
@@ -109,7 +107,7 @@ private:
     bool schedulerReading_ = false;
     std::optional<engine::Scheduler> scheduler_;
     qint64 typingMs_ = 0;
-    qint64 typingMeasuredAt_ = -1; // the answers the record held at the last warm-up
+    std::optional<qint64> typingMeasuredAt_; // the answers the record held at the last warm-up
     std::future<void> reading_;
 
     enum class Practice { NotRead, Reading, Ready };
