@@ -245,7 +245,7 @@ std::optional<engine::Question> Session::adaptiveQuestion(engine::Kind kind, int
     // Two numbers: the facts it tracks and teaches; three-number questions come from sets.
     const engine::Scope scope =
         set ? engine::Scope::ofSet(kind, *set) : engine::Scope::plain(kind, range, 2);
-    return scheduler_->next(scope, QDateTime::currentDateTime(), rng);
+    return scheduler_->next(scope, clock_.now(), rng);
 }
 
 engine::ChoiceSources Session::choiceSources()
@@ -272,13 +272,13 @@ const engine::Scheduler *Session::scheduler() const
 
 engine::DayProgress Session::today() const
 {
-    return scheduler_ ? scheduler_->progress(QDate::currentDate()) : engine::DayProgress{};
+    return scheduler_ ? scheduler_->progress(clock_.today()) : engine::DayProgress{};
 }
 
 bool Session::goalReached() const
 {
     return scheduler_ &&
-           scheduler_->goalReached(engine::dailyGoal(switches().goalAnswers), QDate::currentDate());
+           scheduler_->goalReached(engine::dailyGoal(switches().goalAnswers), clock_.today());
 }
 
 std::optional<form::DayLight> Session::dayLight() const
@@ -286,7 +286,7 @@ std::optional<form::DayLight> Session::dayLight() const
     const storage::ParentSettings on = switches();
     if (!scheduler_ || !on.adaptive)
         return std::nullopt;
-    const QDate day = QDate::currentDate();
+    const QDate day = clock_.today();
     const engine::DailyGoal goal = engine::dailyGoal(on.goalAnswers);
     return form::DayLight{engine::goalShare(goal, scheduler_->progress(day)),
                           scheduler_->goalReached(goal, day)};
@@ -317,7 +317,7 @@ void Session::record(const engine::Answer &answer)
         return;
     history::Entry e;
     static_cast<engine::Answer &>(e) = answer;
-    e.time = QDateTime::currentDateTime();
+    e.time = clock_.now();
     e.child = child_;
     e.assignment = choiceAssignment_;
     s->record(e);

@@ -8,6 +8,7 @@
 
 #include "sumwick/engine/answer.h"
 #include "sumwick/engine/chooser.h"
+#include "sumwick/engine/clock.h"
 #include "sumwick/engine/practiceset.h"
 #include "sumwick/engine/scheduler.h"
 #include "sumwick/form/daylight.h"
@@ -27,7 +28,9 @@ namespace sumwick::app {
 
 class Session {
 public:
-    Session() = default;
+    // Every time the session reads (an answer's, the day's for the goal and the light, 智能练习's
+    // choice) comes from this clock, which outlives the session.
+    explicit Session(const engine::Clock &clock = engine::systemClock()) : clock_(clock) {}
     ~Session();
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
@@ -113,6 +116,7 @@ private:
     enum class Practice { NotRead, Reading, Ready };
     Practice practice_ = Practice::NotRead;
     int generation_ = 0;
+    const engine::Clock &clock_;
     QObject guard_; // ends a pending open with this object
     QString root_;
     int child_ = 1;
