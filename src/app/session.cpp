@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include "sumwick/platform/background.h"
 #include "sumwick/storage/practicesetfile.h"
 
 #include <QDir>
@@ -35,10 +36,8 @@ void warnKindsWithoutQuestions(const engine::PracticeSet &set, const QString &pa
 
 Session::~Session()
 {
-    if (reading_.valid())
-        reading_.wait();
-    if (replaying_.valid())
-        replaying_.wait();
+    reading_.waitForFinished();
+    replaying_.waitForFinished();
 }
 
 void Session::setDataRoot(const QString &root)
@@ -91,10 +90,11 @@ void Session::readPracticeAhead()
     practice_ = Practice::Reading;
     const QString path = files().history();
     const int generation = generation_;
-    reading_ = std::async(std::launch::async, [this, path, generation] {
+    reading_ = platform::runInBackground([this, path, generation] {
         const auto read = history::Store::readPractice(path);
         // Runs on the window's thread; dropped if this object goes first (it waits for the
-        // worker before its guard goes).
+        // worker before its guard goes). Posted by the work itself, not as the helper's
+        // continuation: that one is posted after a waiter wakes, when the guard may be going.
         QMetaObject::invokeMethod(
             &guard_, [this, generation, read] { adoptPractice(generation, read); },
             Qt::QueuedConnection);
@@ -206,7 +206,7 @@ void Session::readSchedulerAhead()
     const int child = child_;
     engine::SchedulerSettings settings;
     settings.typingMs = typingMs_;
-    replaying_ = std::async(std::launch::async, [this, path, generation, child, settings] {
+    replaying_ = platform::runInBackground([this, path, generation, child, settings] {
         const auto rows = history::Store::readEntries(path);
         QList<engine::Answered> answered;
         if (rows)

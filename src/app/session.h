@@ -17,10 +17,10 @@
 #include "sumwick/storage/parentsettings.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 
@@ -106,12 +106,12 @@ private:
                                                      engine::RandomSource &rng);
     // Builds 智能练习's record from the child's rows on a worker.
     void readSchedulerAhead();
-    std::future<void> replaying_;
+    QFuture<void> replaying_;
     bool schedulerReading_ = false;
     std::optional<engine::Scheduler> scheduler_;
     qint64 typingMs_ = 0;
     std::optional<qint64> typingMeasuredAt_; // the answers the record held at the last warm-up
-    std::future<void> reading_;
+    QFuture<void> reading_;
 
     enum class Practice { NotRead, Reading, Ready };
     Practice practice_ = Practice::NotRead;
