@@ -11,7 +11,7 @@
 
 #include "firstframe.h"
 
-#include "sumwick/form/startuptrace.h"
+#include "sumwick/platform/startuptrace.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -22,7 +22,7 @@
 #include <QWebEngineView>
 #endif
 #if defined(BARE_WITH_CONTENT) || defined(BARE_WITH_PICKER)
-#include "sumwick/form/fonts.h"
+#include "sumwick/platform/fonts.h"
 
 #include <QLineEdit>
 #include <QPixmap>
@@ -80,7 +80,7 @@ public:
 #ifdef BARE_WITH_PICKER
     void paintPicker(QPainter &p)
     {
-        using namespace sumwick::form;
+        using namespace sumwick::platform;
         const auto face = [](int pixels) {
             loadCarried(Carried::Names);
             return carriedBoldPixels(Carried::Names, QStringLiteral("SimHei"), pixels);
@@ -137,7 +137,7 @@ int main(int argc, char *argv[])
     BareWindow w;
     w.setFixedSize(798, 464);
 #ifdef BARE_WITH_CONTENT
-    using namespace sumwick::form;
+    using namespace sumwick::platform;
     loadCarried(Carried::Digits);
     const QFont font = carriedBold(Carried::Digits, QStringLiteral("Verdana"), 21.75);
     const QRect boxes[2] = {{115, 80, 64, 29}, {115, 123, 65, 32}};

@@ -1,6 +1,6 @@
 #include "firstframe.h"
 
-#include "sumwick/form/startuptrace.h"
+#include "sumwick/platform/startuptrace.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

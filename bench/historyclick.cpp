@@ -7,6 +7,7 @@
 // Usage: bench_historyclick [ROWS...]   (default 0 10000 100000)
 
 #include "session.h"
+#include "sessionhooks.h"
 #include "sumwick/form/mainform.h"
 #include "sumwick/history/history.h"
 #include "sumwick/parents/corner.h"
@@ -75,26 +76,34 @@ void clicks(int rows) {
         std::exit(1);
     }
     app::Session session;
-    form::FormEnv env = form::FormEnv::system();
-    const QString root = dir.path();
-    env.locateData = [&session, root] {
-        session.setDataRoot(root);
-        return root;
-    };
-    if (rows >= 0)
-        app::wire(env, session);
-    // The history's own share of the click: the choice of the question (the practice
-    // look-up among it), timed alone.
-    std::vector<double> lookups;
-    if (env.choose)
-        env.choose = [inner = env.choose, &lookups](engine::Kind kind, int range, int second,
-                                                    engine::RandomSource &rng) {
+    // The session's hooks, with the history's own share of the click timed alone: the
+    // choice of the question (the practice look-up among it).
+    struct TimedHooks final : app::SessionHooks {
+        using SessionHooks::SessionHooks;
+        QString root;
+        std::vector<double> lookups;
+        QString locateData(const QString &) override
+        {
+            session_.setDataRoot(root);
+            return root;
+        }
+        engine::Choice choose(engine::Kind kind, int range, int second,
+                              engine::RandomSource &rng) override
+        {
             QElapsedTimer t;
             t.start();
-            auto choice = inner(kind, range, second, rng);
+            auto choice = SessionHooks::choose(kind, range, second, rng);
             lookups.push_back(static_cast<double>(t.nsecsElapsed()) / 1e6);
             return choice;
-        };
+        }
+    } hooks(session);
+    hooks.root = dir.path();
+    form::FormEnv env = form::FormEnv::system();
+    // Without the history: the window's own share.
+    env.dataRoot = hooks.root;
+    if (rows >= 0)
+        env.hooks = &hooks;
+    std::vector<double> &lookups = hooks.lookups;
     form::MainForm form(env);
     form.Form_Load();
     form.JSFW.setText(QStringLiteral("10"));

@@ -2,7 +2,7 @@
 // facts: the plain draw at range 9, today's 错题重练 rule on top of it, and 智能练习. The
 // program's own choosing code is driven, paired child by child with a fixed seed.
 //
-// The learner (see /work/shared/learning-model.md for the full text) follows the spacing model
+// The learner (bench/README.md describes it in full, with its sources) follows the spacing model
 // of Pavlik & Anderson (Cognitive Science 29:559, 2005; J. Exp. Psychol.: Applied 14:101,
 // 2008): each practice lays a memory trace whose decay d = c·e^m + α_f grows with the fact's
 // activation m at the time, so practice of a weak fact lasts longer than massed practice;

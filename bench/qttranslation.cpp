@@ -1,7 +1,7 @@
 // The cost of loading Qt's Chinese translation at start, once per fresh process: prints the
 // milliseconds installQtTranslation() took.
 
-#include "sumwick/form/qttranslation.h"
+#include "sumwick/platform/qttranslation.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -12,7 +12,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QElapsedTimer timer;
     timer.start();
-    const QString loaded = sumwick::form::installQtTranslation();
+    const QString loaded = sumwick::platform::installQtTranslation();
     const qint64 ns = timer.nsecsElapsed();
     if (loaded.isEmpty()) {
         std::fprintf(stderr, "bench_qttranslation: no qtbase_zh_CN.qm found\n");

@@ -104,7 +104,13 @@ int main(int argc, char *argv[]) {
     hooks.setPlayer(std::move(player));
     form::FormEnv env = form::FormEnv::system();
     env.dataRoot = dir.path();
-    hooks.install(env);
+    // Only the sound hook, as the program's window has it.
+    struct SoundOnly final : form::GameHooks {
+        app::SoundHooks &sound_;
+        explicit SoundOnly(app::SoundHooks &sound) : sound_(sound) {}
+        void sound(const voice::SoundCue &cue) override { sound_.cue(cue); }
+    } windowHooks(hooks);
+    env.hooks = &windowHooks;
     form::MainForm form(env);
     form.Form_Load();
     form.JSFW.setText(QStringLiteral("999"));

@@ -1,20 +1,13 @@
 // Linked only into the benchmark copy of the program (see SUMWICK_BENCH_FIRST_FRAME in
-// src/app/main.cpp): reports the real window's first painted frame.
+// src/app/main.cpp): reports the first painted frame of the real program's first window,
+// the game or the picker.
 
 #include "firstframe.h"
 
-#include "sumwick/form/mainform.h"
-#include "sumwick/form/picker.h"
+#include "application.h"
 
-void benchFirstFrame(sumwick::form::MainForm &form)
+void benchFirstFrame(sumwick::app::Application &program)
 {
-    QObject::connect(&form, &sumwick::form::MainForm::firstFramePainted, &form,
-                     [] { firstFrameReached(); });
-}
-
-// With a family the picker is the first window.
-void benchPickerFirstFrame(sumwick::form::Picker &picker)
-{
-    QObject::connect(&picker, &sumwick::form::Picker::firstFramePainted, &picker,
+    QObject::connect(&program, &sumwick::app::Application::firstFramePainted, &program,
                      [] { firstFrameReached(); });
 }

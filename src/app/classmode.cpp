@@ -1,6 +1,7 @@
 #include "classmode.h"
 
 #include "family.h"
+#include "sumwick/platform/background.h"
 #include "sumwick/storage/practicesetfile.h"
 
 #include <QMutex>
@@ -84,8 +85,7 @@ ClassMode::ClassMode(school::Config config, QString dataRoot, Session &session)
 
 ClassMode::~ClassMode()
 {
-    if (merging_.valid())
-        merging_.wait();
+    merging_.waitForFinished();
     session_.recorded = nullptr;
     sender_.stop();
     classroom_.stop();
@@ -154,11 +154,10 @@ void ClassMode::rowsPulled(int serverId, const QList<history::Entry> &rows)
     for (history::Entry &e : mine)
         e.child = local;
     const QString path = storage::DataPaths{root_, 1}.history();
-    if (merging_.valid())
-        merging_.wait();
+    merging_.waitForFinished();
     // A connection of its own on a worker: a child's record from a whole term is thousands
     // of rows, too many to add on the window's thread.
-    merging_ = std::async(std::launch::async, [this, path, mine, local] {
+    merging_ = platform::runInBackground([this, path, mine, local] {
         int added = 0;
         {
             history::Store store(path);

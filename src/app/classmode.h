@@ -11,9 +11,9 @@
 #include "sumwick/school/sender.h"
 #include "sumwick/storage/children.h"
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
-#include <future>
 #include <memory>
 #include <optional>
 
@@ -62,7 +62,7 @@ private:
     school::Sender sender_;
     FamilyStart *start_ = nullptr;
     int playing_ = 0; // the local number of the child playing; 0 before the first choice
-    std::future<void> merging_;
+    QFuture<void> merging_;
     // The roster's ids, read by the sender's resolver on its own thread.
     struct Ids;
     std::shared_ptr<Ids> ids_;

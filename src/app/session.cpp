@@ -1,6 +1,6 @@
 #include "session.h"
 
-#include "soundhooks.h"
+#include "sumwick/platform/background.h"
 #include "sumwick/storage/practicesetfile.h"
 
 #include <QDir>
@@ -36,10 +36,8 @@ void warnKindsWithoutQuestions(const engine::PracticeSet &set, const QString &pa
 
 Session::~Session()
 {
-    if (reading_.valid())
-        reading_.wait();
-    if (replaying_.valid())
-        replaying_.wait();
+    reading_.waitForFinished();
+    replaying_.waitForFinished();
 }
 
 void Session::setDataRoot(const QString &root)
@@ -92,10 +90,11 @@ void Session::readPracticeAhead()
     practice_ = Practice::Reading;
     const QString path = files().history();
     const int generation = generation_;
-    reading_ = std::async(std::launch::async, [this, path, generation] {
+    reading_ = platform::runInBackground([this, path, generation] {
         const auto read = history::Store::readPractice(path);
         // Runs on the window's thread; dropped if this object goes first (it waits for the
-        // worker before its guard goes).
+        // worker before its guard goes). Posted by the work itself, not as the helper's
+        // continuation: that one is posted after a waiter wakes, when the guard may be going.
         QMetaObject::invokeMethod(
             &guard_, [this, generation, read] { adoptPractice(generation, read); },
             Qt::QueuedConnection);
@@ -207,7 +206,7 @@ void Session::readSchedulerAhead()
     const int child = child_;
     engine::SchedulerSettings settings;
     settings.typingMs = typingMs_;
-    replaying_ = std::async(std::launch::async, [this, path, generation, child, settings] {
+    replaying_ = platform::runInBackground([this, path, generation, child, settings] {
         const auto rows = history::Store::readEntries(path);
         QList<engine::Answered> answered;
         if (rows)
@@ -246,7 +245,7 @@ std::optional<engine::Question> Session::adaptiveQuestion(engine::Kind kind, int
     // Two numbers: the facts it tracks and teaches; three-number questions come from sets.
     const engine::Scope scope =
         set ? engine::Scope::ofSet(kind, *set) : engine::Scope::plain(kind, range, 2);
-    return scheduler_->next(scope, QDateTime::currentDateTime(), rng);
+    return scheduler_->next(scope, clock_.now(), rng);
 }
 
 engine::ChoiceSources Session::choiceSources()
@@ -273,22 +272,13 @@ const engine::Scheduler *Session::scheduler() const
 
 engine::DayProgress Session::today() const
 {
-    return scheduler_ ? scheduler_->progress(QDate::currentDate()) : engine::DayProgress{};
+    return scheduler_ ? scheduler_->progress(clock_.today()) : engine::DayProgress{};
 }
 
 bool Session::goalReached() const
 {
-    return scheduler_ && goalReached(switches().goalAnswers);
-}
-
-bool Session::goalReached(int answers) const
-{
-    engine::DailyGoal goal;
-    if (answers > 0) {
-        goal.measure = engine::DailyGoal::Measure::FluentAnswers;
-        goal.target = answers;
-    }
-    return scheduler_->goalReached(goal, QDate::currentDate());
+    return scheduler_ &&
+           scheduler_->goalReached(engine::dailyGoal(switches().goalAnswers), clock_.today());
 }
 
 std::optional<form::DayLight> Session::dayLight() const
@@ -296,20 +286,17 @@ std::optional<form::DayLight> Session::dayLight() const
     const storage::ParentSettings on = switches();
     if (!scheduler_ || !on.adaptive)
         return std::nullopt;
-    const engine::DayProgress p = today();
-    const int answers = on.goalAnswers;
-    form::DayLight light;
-    light.done = answers > 0 ? double(p.fluent) / answers : double(p.practiceMs) / (10 * 60000.0);
-    light.done = qBound(0.0, light.done, 1.0);
-    light.reached = goalReached(answers);
-    return light;
+    const QDate day = clock_.today();
+    const engine::DailyGoal goal = engine::dailyGoal(on.goalAnswers);
+    return form::DayLight{engine::goalShare(goal, scheduler_->progress(day)),
+                          scheduler_->goalReached(goal, day)};
 }
 
 bool Session::warmUpDue() const
 {
     if (!scheduler_ || !switches().adaptive)
         return false;
-    return typingMeasuredAt_ < 0 || scheduler_->answered() - typingMeasuredAt_ >= 100;
+    return engine::warmUpDue(typingMeasuredAt_, scheduler_->answered());
 }
 
 void Session::setTypingMs(qint64 ms)
@@ -330,7 +317,7 @@ void Session::record(const engine::Answer &answer)
         return;
     history::Entry e;
     static_cast<engine::Answer &>(e) = answer;
-    e.time = QDateTime::currentDateTime();
+    e.time = clock_.now();
     e.child = child_;
     e.assignment = choiceAssignment_;
     s->record(e);
@@ -338,24 +325,6 @@ void Session::record(const engine::Answer &answer)
         scheduler_->add(answer, e.time);
     if (recorded)
         recorded();
-}
-
-void wire(form::FormEnv &env, Session &session, SoundHooks *sound)
-{
-    env.outcomeShown = [&session](const engine::Answer &a) { session.record(a); };
-    env.choose = [&session](engine::Kind kind, int range, int second, engine::RandomSource &rng) {
-        engine::Choice choice = engine::choose(kind, range, second, rng, session.choiceSources());
-        session.noteChoice(choice);
-        return choice;
-    };
-    env.kindsLeftOut = [&session] {
-        return engine::ChoiceSources{session.practiceSet(), {}, {}}.kindsLeftOut();
-    };
-    env.dayLight = [&session] { return session.dayLight(); };
-    env.warmUpDue = [&session] { return session.warmUpDue(); };
-    env.typingMeasured = [&session](qint64 ms) { session.setTypingMs(ms); };
-    if (sound)
-        sound->install(env);
 }
 
 } // namespace sumwick::app

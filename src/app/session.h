@@ -2,34 +2,35 @@
 
 // The session: who plays and where their things are. It owns the data root, the child, that
 // child's files (storage::DataPaths), the answer history and the child's practice set, and
-// offers the window what it needs for the next question. The window's hooks and the parents'
-// corner take it; wire() connects a window to it in one place. The window knows nothing of
-// SQL or files; the history knows nothing of widgets.
+// offers the window what it needs for the next question. The window's hooks
+// (sessionhooks.h) and the parents' corner take it. The window knows nothing of SQL or files;
+// the history knows nothing of widgets.
 
 #include "sumwick/engine/answer.h"
 #include "sumwick/engine/chooser.h"
+#include "sumwick/engine/clock.h"
 #include "sumwick/engine/practiceset.h"
 #include "sumwick/engine/scheduler.h"
-#include "sumwick/form/mainform.h"
+#include "sumwick/form/daylight.h"
 #include "sumwick/history/history.h"
 #include "sumwick/storage/datafiles.h"
 #include "sumwick/storage/parentsettings.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <functional>
-#include <future>
 #include <memory>
 #include <optional>
 
 namespace sumwick::app {
 
-class SoundHooks;
-
 class Session {
 public:
-    Session() = default;
+    // Every time the session reads (an answer's, the day's for the goal and the light, 智能练习's
+    // choice) comes from this clock, which outlives the session.
+    explicit Session(const engine::Clock &clock = engine::systemClock()) : clock_(clock) {}
     ~Session();
     Session(const Session &) = delete;
     Session &operator=(const Session &) = delete;
@@ -83,8 +84,8 @@ public:
     // nullptr until then.
     const engine::Scheduler *scheduler() const;
     bool schedulerReady() const { return scheduler_.has_value(); }
-    // The day's practice and whether its goal (the parents' goalanswers, else 10 minutes) is
-    // reached; the light the child sees with 智能练习 on.
+    // The day's practice and whether its goal (engine::dailyGoal of the parents' goalanswers)
+    // is reached; the light the child sees with 智能练习 on.
     engine::DayProgress today() const;
     bool goalReached() const;
     // The day's light: none while 智能练习 is off or its record not read yet.
@@ -92,8 +93,7 @@ public:
     // The child's typing time, measured by the warm-up, added to the time a fluent answer
     // may take.
     void setTypingMs(qint64 ms);
-    // A warm-up is due with 智能练习 on: at the first question of a session, then after
-    // every 100 answers.
+    // A warm-up is due with 智能练习 on, as engine::warmUpDue says.
     bool warmUpDue() const;
 
 private:
@@ -101,22 +101,22 @@ private:
     void readPracticeAhead();
     void adoptPractice(int generation, const history::ReadResult<history::PracticeRead> &r);
     std::optional<history::Fact> missedFact(int kind, int range);
-    bool goalReached(int goalAnswers) const; // the record is read
     std::optional<engine::Question> adaptiveQuestion(engine::Kind kind, int range,
                                                      const engine::PracticeSet *set,
                                                      engine::RandomSource &rng);
     // Builds 智能练习's record from the child's rows on a worker.
     void readSchedulerAhead();
-    std::future<void> replaying_;
+    QFuture<void> replaying_;
     bool schedulerReading_ = false;
     std::optional<engine::Scheduler> scheduler_;
     qint64 typingMs_ = 0;
-    qint64 typingMeasuredAt_ = -1; // the answers the record held at the last warm-up
-    std::future<void> reading_;
+    std::optional<qint64> typingMeasuredAt_; // the answers the record held at the last warm-up
+    QFuture<void> reading_;
 
     enum class Practice { NotRead, Reading, Ready };
     Practice practice_ = Practice::NotRead;
     int generation_ = 0;
+    const engine::Clock &clock_;
     QObject guard_; // ends a pending open with this object
     QString root_;
     int child_ = 1;
@@ -131,9 +131,5 @@ private:
     std::optional<AssignedSet> assigned_;
     std::optional<int> choiceAssignment_;
 };
-
-// Connects a window to the session: its answers go to the history, its questions are chosen
-// from what the session offers, and (with sound) its cues reach the sound module.
-void wire(form::FormEnv &env, Session &session, SoundHooks *sound = nullptr);
 
 } // namespace sumwick::app

@@ -37,10 +37,6 @@ SoundHooks::SoundHooks(const Session &session) : session_(session) {}
 
 SoundHooks::~SoundHooks() = default;
 
-void SoundHooks::install(form::FormEnv &env) {
-    env.sound = [this](const voice::SoundCue &c) { cue(c); };
-}
-
 void SoundHooks::load(const QString &modulePath) {
     // A program without the module (a build without sound) is silent without a word.
     if (player_ || modulePath.isEmpty() || !QFileInfo::exists(modulePath))

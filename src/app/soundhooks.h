@@ -4,7 +4,7 @@
 // every cue, whether the effect plays (声音) and the sentence is said (朗读). The module is
 // loaded after the first frame; until then, or without it, the program is silent.
 
-#include "sumwick/form/mainform.h"
+#include "sumwick/voice/soundcue.h"
 #include "sumwick/voice/soundplayer.h"
 
 #include <QString>
@@ -21,8 +21,6 @@ public:
     explicit SoundHooks(const Session &session);
     ~SoundHooks();
 
-    // Sets the window's sound hook to this.
-    void install(form::FormEnv &env);
     // Loads the module. Without it the program is silent; a module that is there but does
     // not load (a library missing) says so in one line on stderr.
     void load(const QString &modulePath);

@@ -755,6 +755,28 @@ DayProgress Scheduler::progress(const QDate &day) const
     return state_.today.date == day ? state_.today : DayProgress{day};
 }
 
+DailyGoal dailyGoal(int goalAnswers)
+{
+    if (goalAnswers <= 0)
+        return {};
+    return {DailyGoal::Measure::FluentAnswers, goalAnswers};
+}
+
+double goalShare(const DailyGoal &goal, const DayProgress &day)
+{
+    if (goal.target <= 0)
+        return 1.0;
+    const double done = goal.measure == DailyGoal::Measure::Minutes
+                            ? double(day.practiceMs) / (goal.target * 60000.0)
+                            : double(day.fluent) / goal.target;
+    return std::clamp(done, 0.0, 1.0);
+}
+
+bool warmUpDue(std::optional<qint64> measuredAt, qint64 answered)
+{
+    return !measuredAt || answered - *measuredAt >= warmUpEvery;
+}
+
 bool Scheduler::goalReached(const DailyGoal &goal, const QDate &day) const
 {
     const DayProgress p = progress(day);

@@ -1,7 +1,7 @@
 #include "sumwick/form/controls.h"
-#include "sumwick/form/modules.h"
 
 #include "sumwick/form/browserengine.h"
+#include "sumwick/platform/modules.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -472,7 +472,7 @@ bool WebBrowser::loadEngine(const QString &modulePath)
         return true;
     QString why;
     auto create = reinterpret_cast<CreateBrowserEngine>(
-        moduleSymbol(modulePath, createBrowserEngineSymbol, &why));
+        platform::moduleSymbol(modulePath, createBrowserEngineSymbol, &why));
     if (create)
         engine_.reset(create(widget_));
     if (!engine_) {

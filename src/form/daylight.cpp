@@ -1,5 +1,10 @@
 #include "sumwick/form/daylight.h"
 
+#include "places.h"
+#include "sumwick/form/controls.h"
+#include "sumwick/platform/fonts.h"
+
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -59,6 +64,54 @@ void DayLightBar::paintEvent(QPaintEvent *)
         p.setPen(QPen(full ? orange : green, 1.5));
         p.drawPath(shape);
     }
+}
+
+void DayLightView::show(const std::optional<DayLight> &day, bool atOutcome)
+{
+    if (!atOutcome && goalReached_)
+        goalReached_->hide();
+    if (!day) {
+        hide();
+        return;
+    }
+    if (!bar_) {
+        bar_ = new DayLightBar(window_);
+        bar_->setObjectName(QStringLiteral("dayLight"));
+        bar_->setToolTip(QStringLiteral("今天的练习"));
+    }
+    bar_->setShare(day->reached ? 1.0 : day->done);
+    // On the grass below the number cards; on the outcome, below the picture's words.
+    bar_->move(twipsToPx(place::dayLightCentre) - bar_->width() / 2,
+               twipsToPx(atOutcome ? place::dayLightOutcomeTop : place::dayLightTop));
+    bar_->show();
+    bar_->raise();
+
+    if (!day->reached)
+        celebrated_ = false; // a new day
+    if (!atOutcome || !day->reached || celebrated_)
+        return;
+    celebrated_ = true;
+    if (!goalReached_) {
+        goalReached_ = new QLabel(QStringLiteral("今天的练习完成啦"), window_);
+        goalReached_->setObjectName(QStringLiteral("goalReached"));
+        goalReached_->setFont(
+            platform::carriedBold(platform::Carried::Chinese, QStringLiteral("SimHei"), 15));
+        goalReached_->setStyleSheet(QStringLiteral("color: #008000; background: transparent;"));
+        goalReached_->setAlignment(Qt::AlignCenter);
+        goalReached_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    goalReached_->setGeometry(twipsToPx(place::resultTipLeft), twipsToPx(place::goalTextTop),
+                              twipsToPx(place::goalTextWidth), twipsToPx(place::goalTextHeight));
+    goalReached_->show();
+    goalReached_->raise();
+}
+
+void DayLightView::hide()
+{
+    if (bar_)
+        bar_->hide();
+    if (goalReached_)
+        goalReached_->hide();
 }
 
 } // namespace sumwick::form

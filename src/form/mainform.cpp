@@ -1,40 +1,38 @@
 #include "sumwick/form/mainform.h"
-#include "sumwick/form/modules.h"
 
-#include "sumwick/form/fonts.h"
-
+#include "places.h"
 #include "sumwick/engine/integer.h"
 #include "sumwick/engine/judge.h"
 #include "sumwick/engine/operands.h"
 #include "sumwick/form/browserengine.h"
 #include "sumwick/form/daylight.h"
 #include "sumwick/form/pictures.h"
-#include "sumwick/form/startuptrace.h"
-#include "sumwick/report/reportsender.h"
+#include "sumwick/form/roundsummary.h"
+#include "sumwick/form/warmup.h"
+#include "sumwick/platform/fonts.h"
+#include "sumwick/platform/modules.h"
+#include "sumwick/platform/startuptrace.h"
 #include "sumwick/storage/datafiles.h"
 #include "sumwick/storage/datafolder.h"
+#include "sumwick/usagereport/reportsender.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
-#include <QDesktopServices>
-#include <QFontDatabase>
-#include <QFrame>
-#include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QRandomGenerator>
 #include <QPainter>
 #include <QPixmapCache>
-#include <QScreen>
 #include <QTime>
 #include <QTimer>
 #include <QToolTip>
-#include <QVBoxLayout>
 #include <algorithm>
 
 namespace sumwick::form {
+
+using platform::Carried;
+using platform::carriedBold;
+using platform::carriedFamily;
+using platform::loadCarried;
 
 namespace {
 
@@ -95,75 +93,13 @@ QPixmap dimmed(const QPixmap &picture)
     return out;
 }
 
-// The warm-up's numbers as dots, the one shown and those before it filled; painted, as no
-// carried face holds a dot.
-QPixmap warmUpProgress(int count, int shown)
-{
-    constexpr int d = 14, gap = 8;
-    QPixmap out(count * d + (count - 1) * gap, d);
-    out.fill(Qt::transparent);
-    QPainter p(&out);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor orange(0xF0, 0x8C, 0x00);
-    p.setPen(QPen(orange, 2));
-    for (int i = 0; i < count; ++i) {
-        p.setBrush(i <= shown ? orange : QColor(Qt::transparent));
-        p.drawEllipse(QRectF(i * (d + gap) + 1, 1, d - 2, d - 2));
-    }
-    return out;
-}
-
 const QString leftOutTip = QStringLiteral("练习单里没有这种题");
 
-// The places of the question and outcome screens, in twips: the window's design.
-namespace place {
-constexpr int operandTop = 2500;
-constexpr int signTop = 2260;
-constexpr int operandLeft2[2] = {5180, 8200};
-constexpr int signLeft2[1] = {7160};
-constexpr int operandLeft3[3] = {3700, 6700, 9700};
-constexpr int signLeft3[2] = {5760, 8760};
-constexpr QPoint answerBox{6300, 5000}; // also where a blank question's "= N" stands
-constexpr int answerBoxAway = 7800;     // its top once the outcome shows
-constexpr QSize answerBoxSize{2535, 855};
-constexpr QPoint submit{9280, 4940};
-// The outcome picture and its two buttons: left, then top shown and top parked.
-constexpr int resultTipLeft = 3500, resultTipTop = 380, resultTipAway = 8380;
-constexpr int nextLeft = 4500, viewLeft = 7900, buttonsTop = 5500, buttonsAway = 8500;
-// 智能练习's day light: its centre and top, on the grass below the cards; the text of a goal
-// reached below it, on the white of the outcome picture above its buttons.
-constexpr int dayLightCentre = 7600, dayLightTop = 4080, dayLightOutcomeTop = 4440;
-constexpr int goalTextTop = 4770, goalTextWidth = 8145, goalTextHeight = 600;
-// The warm-up's panel, over the number cards.
-constexpr int warmUpLeft = 4200, warmUpTop = 1500, warmUpWidth = 6900, warmUpHeight = 2520;
-} // namespace place
 
 const QColor windowColour(0xFF, 0xFF, 0xFF);
 const QColor windowText(0, 0, 0);
 
 } // namespace
-
-std::unique_ptr<QMessageBox> createMessageBox(QWidget *parent, const QString &title,
-                                              const QString &text)
-{
-    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, title, text, QMessageBox::Ok,
-                                             parent);
-    // The window speaks Chinese, so its one button does too.
-    box->button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
-    return box;
-}
-
-FormEnv FormEnv::system()
-{
-    FormEnv env;
-    env.secondOfMinute = [] { return QTime::currentTime().second(); };
-    env.random = std::make_shared<engine::ClockRandom>();
-    env.messageBox = [](QWidget *parent, const QString &title, const QString &text) {
-        createMessageBox(parent, title, text)->exec();
-    };
-    env.openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
-    return env;
-}
 
 QPixmap MainForm::loadPicture(const QString &name)
 {
@@ -194,7 +130,19 @@ const QStringList &MainForm::firstFramePictures()
     return names;
 }
 
-MainForm::MainForm(FormEnv env, QWidget *parent) : QWidget(parent), env_(std::move(env))
+namespace {
+
+// The window alone: nothing beyond its own rules.
+GameHooks &noHooks()
+{
+    static GameHooks none;
+    return none;
+}
+
+} // namespace
+
+MainForm::MainForm(FormEnv env, QWidget *parent)
+    : QWidget(parent), env_(std::move(env)), hooks_(env_.hooks ? *env_.hooks : noHooks())
 {
     if (!env_.random)
         env_.random = std::make_shared<engine::ClockRandom>();
@@ -326,7 +274,7 @@ void MainForm::setPicture(const QString &name)
     picture_ = loadPicture(name);
     pictureName_ = name;
     // The parents' line is painted on the start picture only.
-    ParentsDoor.setVisible(name == QLatin1String("start") && env_.openParents);
+    ParentsDoor.setVisible(name == QLatin1String("start") && hooks_.hasParents());
     update();
 }
 
@@ -418,22 +366,18 @@ void MainForm::startQuestion(int kind)
     // The time limit counts from before the draw, so a time-out never shows less than it.
     QElapsedTimer started;
     started.start();
-    const engine::Choice choice =
-        env_.choose ? env_.choose(k, range, second_, *env_.random)
-                    : engine::choose(k, range, second_, *env_.random, {});
+    const engine::Choice choice = hooks_.choose(k, range, second_, *env_.random);
     if (choice.leftOut) {
         // Nothing starts: the question on screen, if any, keeps running.
         showLeftOutTip(kind);
         return;
     }
-    if (warmUp_) {
+    if (waiting_) {
         // Another kind asked for during the warm-up: that one follows it.
-        warmUp_->kind = kind;
-        warmUp_->range = range;
-        warmUp_->choice = choice;
+        waiting_ = Waiting{kind, range, choice};
         return;
     }
-    if (env_.warmUpDue && env_.warmUpDue()) {
+    if (hooks_.warmUpDue()) {
         beginWarmUp(kind, range, choice);
         return;
     }
@@ -465,7 +409,7 @@ void MainForm::presentQuestion(int kind, int range, const engine::Choice &choice
                          choice.question.signs ==
                              engine::kindSigns(k, static_cast<int>(choice.question.operands.size()));
     asked_->started = started;
-    if (clockHolds_ > 0)
+    if (holds_.held())
         holdRunningClock();
     showDayLight(false);
     cueQuestion();
@@ -475,52 +419,15 @@ void MainForm::presentQuestion(int kind, int range, const engine::Choice &choice
 
 void MainForm::showDayLight(bool atOutcome)
 {
-    if (!atOutcome && goalReached_)
-        goalReached_->hide();
-    const std::optional<DayLight> day = env_.dayLight ? env_.dayLight() : std::nullopt;
-    if (!day) {
-        hideDayLight();
-        return;
-    }
-    if (!dayLight_) {
-        auto *bar = new DayLightBar(this);
-        bar->setObjectName(QStringLiteral("dayLight"));
-        bar->setToolTip(QStringLiteral("今天的练习"));
-        dayLight_ = bar;
-    }
-    auto *bar = static_cast<DayLightBar *>(dayLight_);
-    bar->setShare(day->reached ? 1.0 : day->done);
-    // On the grass below the number cards; on the outcome, below the picture's words.
-    bar->move(twipsToPx(place::dayLightCentre) - bar->width() / 2,
-              twipsToPx(atOutcome ? place::dayLightOutcomeTop : place::dayLightTop));
-    bar->show();
-    bar->raise();
-
-    if (!day->reached)
-        goalCelebrated_ = false; // a new day
-    if (!atOutcome || !day->reached || goalCelebrated_)
-        return;
-    goalCelebrated_ = true;
-    if (!goalReached_) {
-        goalReached_ = new QLabel(QStringLiteral("今天的练习完成啦"), this);
-        goalReached_->setObjectName(QStringLiteral("goalReached"));
-        goalReached_->setFont(carriedBold(Carried::Chinese, QStringLiteral("SimHei"), 15));
-        goalReached_->setStyleSheet(QStringLiteral("color: #008000; background: transparent;"));
-        goalReached_->setAlignment(Qt::AlignCenter);
-        goalReached_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    goalReached_->setGeometry(twipsToPx(place::resultTipLeft), twipsToPx(place::goalTextTop),
-                              twipsToPx(place::goalTextWidth), twipsToPx(place::goalTextHeight));
-    goalReached_->show();
-    goalReached_->raise();
+    if (!dayLight_)
+        dayLight_ = std::make_unique<DayLightView>(this);
+    dayLight_->show(hooks_.dayLight(), atOutcome);
 }
 
 void MainForm::hideDayLight()
 {
     if (dayLight_)
         dayLight_->hide();
-    if (goalReached_)
-        goalReached_->hide();
 }
 
 // ------------------------------------------------------------------ typing warm-up
@@ -539,96 +446,40 @@ void MainForm::beginWarmUp(int kind, int range, const engine::Choice &choice)
         sign.setVisible(false);
     Tip.setCaption(QString());
 
-    warmUp_.emplace();
-    warmUp_->kind = kind;
-    warmUp_->range = range;
-    warmUp_->choice = choice;
-    // Its own draws: the question's random stream stays as it would be without it.
-    auto *rng = QRandomGenerator::global();
-    for (int i = 0; i < 3; ++i)
-        warmUp_->numbers << (rng->bounded(2) ? rng->bounded(100, 1000) : rng->bounded(10, 100));
-
-    if (!warmUpPanel_) {
-        warmUpPanel_ = new QFrame(this);
-        warmUpPanel_->setObjectName(QStringLiteral("warmUp"));
-        warmUpPanel_->setStyleSheet(QStringLiteral(
-            "#warmUp { background: #fffbe6; border: 4px solid #008000; border-radius: 18px; }"
-            "QLabel { color: #008000; background: transparent; }"));
-        auto *layout = new QVBoxLayout(warmUpPanel_);
-        layout->setContentsMargins(20, 12, 20, 12);
-        layout->setSpacing(4);
-        auto *title = new QLabel(QStringLiteral("热身一下：把这个数字打出来"), warmUpPanel_);
-        title->setFont(carriedBold(Carried::Chinese, QStringLiteral("SimHei"), 16));
-        title->setAlignment(Qt::AlignCenter);
-        layout->addWidget(title);
-        warmUpNumber_ = new QLabel(warmUpPanel_);
-        warmUpNumber_->setObjectName(QStringLiteral("warmUpNumber"));
-        warmUpNumber_->setFont(carriedBold(Carried::Digits, QStringLiteral("Verdana"), 40));
-        warmUpNumber_->setAlignment(Qt::AlignCenter);
-        layout->addWidget(warmUpNumber_, 1);
-        warmUpDots_ = new QLabel(warmUpPanel_);
-        warmUpDots_->setObjectName(QStringLiteral("warmUpDots"));
-        warmUpDots_->setAlignment(Qt::AlignCenter);
-        layout->addWidget(warmUpDots_);
-        connect(JSResult.edit(), &QLineEdit::textChanged, warmUpPanel_, [this](const QString &t) {
-            // The time runs to the moment the number stands right in the box, not to Enter.
-            if (warmUp_ && t == QString::number(warmUp_->numbers.value(warmUp_->index)))
-                warmUp_->typedMs = warmUp_->shown.elapsed() - warmUp_->heldMs;
-        });
-    }
-    // Over the number cards; the answer box and the submit button stay free below it.
-    warmUpPanel_->setGeometry(twipsToPx(place::warmUpLeft), twipsToPx(place::warmUpTop),
-                              twipsToPx(place::warmUpWidth), twipsToPx(place::warmUpHeight));
-    warmUpPanel_->show();
-    warmUpPanel_->raise();
-    showWarmUpNumber();
+    waiting_ = Waiting{kind, range, choice};
+    if (!warmUp_)
+        warmUp_ = new WarmUpPanel(this, JSResult.edit());
+    warmUp_->begin(WarmUpPanel::drawNumbers());
     JSResult.SetFocus();
-}
-
-void MainForm::showWarmUpNumber()
-{
-    warmUp_->typedMs.reset();
-    warmUp_->heldMs = 0;
-    warmUpNumber_->setText(QString::number(warmUp_->numbers.at(warmUp_->index)));
-    warmUpDots_->setPixmap(warmUpProgress(warmUp_->numbers.size(), warmUp_->index));
-    JSResult.setText(QString());
-    warmUp_->shown.start();
 }
 
 void MainForm::warmUpEnter()
 {
-    const QString typed = JSResult.Text();
-    if (typed.isEmpty())
+    switch (warmUp_->enter()) {
+    case WarmUpPanel::Step::Ignored:
+    case WarmUpPanel::Step::Next:
         return;
-    if (typed != QString::number(warmUp_->numbers.at(warmUp_->index))) {
-        // Not judged: the box empties and the same number waits.
-        JSResult.setText(QString());
+    case WarmUpPanel::Step::Again:
         JSResult.SetFocus();
         return;
+    case WarmUpPanel::Step::Done:
+        break;
     }
-    warmUp_->times << warmUp_->typedMs.value_or(warmUp_->shown.elapsed() - warmUp_->heldMs);
-    if (++warmUp_->index < warmUp_->numbers.size()) {
-        showWarmUpNumber();
-        return;
-    }
-    QList<qint64> times = warmUp_->times;
-    std::sort(times.begin(), times.end());
-    const qint64 median = times.at(times.size() / 2);
-    const WarmUp done = *warmUp_;
+    const qint64 typingMs = warmUp_->typingMs();
+    const Waiting question = *waiting_;
     endWarmUp();
-    if (env_.typingMeasured)
-        env_.typingMeasured(median);
+    hooks_.typingMeasured(typingMs);
     // The question's time limit starts now, with the question.
     QElapsedTimer started;
     started.start();
-    presentQuestion(done.kind, done.range, done.choice, started);
+    presentQuestion(question.kind, question.range, question.choice, started);
 }
 
 void MainForm::endWarmUp()
 {
-    warmUp_.reset();
-    if (warmUpPanel_)
-        warmUpPanel_->hide();
+    waiting_.reset();
+    if (warmUp_)
+        warmUp_->end();
 }
 
 void MainForm::showLeftOutTip(int kind)
@@ -669,7 +520,7 @@ void MainForm::resetQuestionScreen()
 
 void MainForm::cueQuestion()
 {
-    if (!env_.sound || !asked_)
+    if (!asked_)
         return;
     const engine::Question &q = asked_->question;
     voice::SoundCue cue =
@@ -681,7 +532,7 @@ void MainForm::cueQuestion()
     if (!asked_->byCaptions || asked_->inSet)
         for (QChar sign : q.signs)
             cue.gapKinds << static_cast<int>(engine::kindOfSign(sign).value_or(q.kind));
-    env_.sound(cue);
+    hooks_.sound(cue);
 }
 
 void MainForm::showQuestion(const engine::Question &q)
@@ -726,7 +577,7 @@ void MainForm::showQuestion(const engine::Question &q)
 
 void MainForm::refreshKinds()
 {
-    const QList<int> out = env_.kindsLeftOut ? env_.kindsLeftOut() : QList<int>();
+    const QList<int> out = hooks_.kindsLeftOut();
     if (out == kindsLeftOut_)
         return;
     kindsLeftOut_ = out;
@@ -741,53 +592,25 @@ void MainForm::refreshKinds()
     }
 }
 
+QFrame *MainForm::roundSummary() const
+{
+    return summary_;
+}
+
 void MainForm::showRoundSummary()
 {
     if (!summary_) {
-        summary_ = new QFrame(this);
-        summary_->setObjectName(QStringLiteral("roundSummary"));
-        summary_->setStyleSheet(QStringLiteral(
-            "#roundSummary { background: #fffbe6; border: 4px solid #008000; border-radius: 18px; }"
-            "QLabel { color: #008000; background: transparent; }"
-            "QPushButton { color: white; background: #f08c00; border: none; border-radius: 12px;"
-            " padding: 8px 28px; }"));
-        auto *layout = new QVBoxLayout(summary_);
-        layout->setContentsMargins(30, 20, 30, 20);
-        summaryLines_ = new QLabel(summary_);
-        summaryLines_->setObjectName(QStringLiteral("roundLines"));
-        summaryLines_->setFont(carriedBold(Carried::Chinese, QStringLiteral("SimHei"), 16));
-        summaryLines_->setAlignment(Qt::AlignCenter);
-        summaryLines_->setWordWrap(true);
-        layout->addWidget(summaryLines_, 1);
-        auto *goOn = new QPushButton(QStringLiteral("继续练习"), summary_);
-        goOn->setObjectName(QStringLiteral("roundGoOn"));
-        goOn->setFont(carriedBold(Carried::Chinese, QStringLiteral("SimHei"), 16));
-        goOn->setCursor(Qt::PointingHandCursor);
-        layout->addWidget(goOn, 0, Qt::AlignHCenter);
-        connect(goOn, &QPushButton::clicked, this, [this] {
-            summary_->hide();
-            NextBtn_Click();
-        });
+        summary_ = new RoundSummary(this);
+        connect(summary_, &RoundSummary::goOn, this, &MainForm::NextBtn_Click);
     }
-    QStringList lines = engine::roundSummary(round_);
-    if (!lines.isEmpty())
-        lines.first() = QStringLiteral("<span style='font-size:30px'>%1</span>")
-                            .arg(lines.first().toHtmlEscaped());
-    for (int i = 1; i < lines.size(); ++i)
-        lines[i] = lines[i].toHtmlEscaped();
-    summaryLines_->setText(lines.join(QStringLiteral("<br>")));
-    const QRect area(twipsToPx(3600), twipsToPx(600), twipsToPx(7800), twipsToPx(5700));
-    summary_->setGeometry(area);
-    summary_->show();
-    summary_->raise();
-    summary_->findChild<QPushButton *>(QStringLiteral("roundGoOn"))->setFocus();
+    summary_->showRound(round_);
 }
 
 // ------------------------------------------------------------------ answers
 
 void MainForm::JSBtn_Click()
 {
-    if (warmUp_) {
+    if (waiting_) {
         warmUpEnter();
         return;
     }
@@ -821,8 +644,8 @@ void MainForm::ShowRight()
     MyLevel.setText(engine::numberText(w.value));
     showOutcome(QStringLiteral("105"), engine::Outcome::Right);
     if (const auto gained = voice::rewardGained(counted ? before : w.value - 1, w.value);
-        gained && env_.sound)
-        env_.sound(voice::SoundCue::of(*gained));
+        gained)
+        hooks_.sound(voice::SoundCue::of(*gained));
 }
 
 void MainForm::ShowWrong()
@@ -844,26 +667,23 @@ void MainForm::showOutcome(const QString &bitmap, engine::Outcome outcome)
         a.outcome = outcome;
         if (outcome != engine::Outcome::Timeout)
             a.answer = JSResult.Text();
-        a.ms = asked_->elapsedMs(clockHolds_ > 0 ? heldSince_.elapsed() : 0);
+        a.ms = asked_->elapsedMs(holds_.held() ? holds_.heldMs() : 0);
         // The history has its row before the outcome can be painted, so a crash right after
         // never loses what the child saw.
-        if (env_.outcomeShown)
-            env_.outcomeShown(a);
+        hooks_.outcomeShown(a);
         if (asked_->inSet && round_.length() > 0)
             roundEnded = round_.record({asked_->question, outcome == engine::Outcome::Right,
                                         asked_->started.elapsed() - asked_->heldMs});
     }
     asked_.reset();
     ResultTip.setPicture(loadPicture(bitmap), bitmap);
-    if (env_.sound)
-        env_.sound(voice::SoundCue::answered(outcome));
+    hooks_.sound(voice::SoundCue::answered(outcome));
     placeOutcome(true);
     JSResult.setTop(place::answerBoxAway);
     showDayLight(true);
     if (roundEnded) {
         showRoundSummary();
-        if (env_.sound)
-            env_.sound(voice::SoundCue::of(voice::SoundCue::RoundEnd));
+        hooks_.sound(voice::SoundCue::of(voice::SoundCue::RoundEnd));
     }
 }
 
@@ -961,7 +781,7 @@ void MainForm::Form_Load()
     RamJS[0].SetFocus();
     trace::mark("window: shown");
 
-    if (env_.loadDataAfterFirstFrame)
+    if (hooks_.readDataAfterFirstFrame())
         dataPending_ = true;
     else
         loadData();
@@ -971,8 +791,7 @@ void MainForm::loadData()
 {
     dataPending_ = false;
     ensureChineseFont();
-    if (env_.locateData)
-        env_.dataRoot = env_.locateData();
+    env_.dataRoot = hooks_.locateData(env_.dataRoot);
     const storage::DataPaths paths{env_.dataRoot, env_.child};
     storage::writeMissingDefaults(env_.dataRoot, env_.homeUrl.toString());
     if (env_.child > 1) // a folder lost by hand comes back, so the settings can be saved
@@ -1002,14 +821,14 @@ void MainForm::FetchUrl(const QUrl &url)
         return;
     const auto done = [this](const QByteArray &answer, bool ok) {
         ReportAnswer = answer;
-        if (report::acknowledges(answer, ok))
+        if (usagereport::acknowledges(answer, ok))
             RamJS[1].setText(QStringLiteral("1"));
         emit reportFinished();
     };
     if (!ReportRequest) {
         QString why;
-        const auto create = reinterpret_cast<report::CreateReportSender>(
-            moduleSymbol(env_.reportModule, report::createReportSenderSymbol, &why));
+        const auto create = reinterpret_cast<usagereport::CreateReportSender>(
+            platform::moduleSymbol(env_.reportModule, usagereport::createReportSenderSymbol, &why));
         if (create)
             ReportRequest.reset(create());
         if (!ReportRequest) {
@@ -1034,47 +853,48 @@ void MainForm::WebLink_Click()
 
 void MainForm::holdQuestionClock()
 {
-    if (clockHolds_++ == 0)
+    if (holds_.hold())
         holdRunningClock();
 }
 
 void MainForm::holdRunningClock()
 {
-    heldSince_.start();
-    heldRemainingMs_.reset();
+    holds_.standFromNow();
+    holds_.remainingMs.reset();
     if (asked_ && CheckTime.isCounting()) {
-        heldRemainingMs_ = std::max(1, CheckTime.remainingMs());
+        holds_.remainingMs = std::max(1, CheckTime.remainingMs());
         CheckTime.setEnabled(false);
     }
 }
 
 void MainForm::releaseQuestionClock()
 {
-    if (clockHolds_ == 0 || --clockHolds_ > 0)
+    if (!holds_.release())
         return;
     // A question answered meanwhile keeps its outcome; one still open goes on where it stood.
+    const qint64 held = holds_.heldMs();
     if (asked_)
-        asked_->heldMs += heldSince_.elapsed();
-    if (warmUp_)
-        warmUp_->heldMs += heldSince_.elapsed();
-    if (asked_ && heldRemainingMs_) {
-        CheckTime.setInterval(*heldRemainingMs_);
+        asked_->heldMs += held;
+    if (waiting_)
+        warmUp_->addHeld(held);
+    if (asked_ && holds_.remainingMs) {
+        CheckTime.setInterval(*holds_.remainingMs);
         CheckTime.setEnabled(true);
     }
-    heldRemainingMs_.reset();
+    holds_.remainingMs.reset();
     // The grown-up may have changed the practice set.
     refreshKinds();
 }
 
 void MainForm::ParentsDoor_Click()
 {
-    if (env_.openParents)
-        env_.openParents(this, env_.dataRoot);
+    if (hooks_.hasParents())
+        hooks_.openParents(this, env_.dataRoot);
 }
 
 void MainForm::contextMenuEvent(QContextMenuEvent *event)
 {
-    if (!env_.openParents)
+    if (!hooks_.hasParents())
         return;
     QMenu menu(this);
     menu.addAction(QStringLiteral("家长园地"), this, &MainForm::ParentsDoor_Click);

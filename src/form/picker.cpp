@@ -1,9 +1,8 @@
 #include "sumwick/form/picker.h"
 
-#include "sumwick/form/fonts.h"
-
 #include "sumwick/form/pictures.h"
-#include "sumwick/form/startuptrace.h"
+#include "sumwick/platform/fonts.h"
+#include "sumwick/platform/startuptrace.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -13,6 +12,10 @@
 #include <QTextOption>
 
 namespace sumwick::form {
+
+using platform::Carried;
+using platform::carriedBoldPixels;
+using platform::loadCarried;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "sumwick/form/pictures.h"
 
-#include "sumwick/form/startuptrace.h"
+#include "sumwick/platform/startuptrace.h"
 
 #include <QHash>
 #include <QImageReader>

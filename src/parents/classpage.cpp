@@ -1,6 +1,6 @@
 #include "sumwick/parents/classpage.h"
 
-#include "sumwick/form/fonts.h"
+#include "sumwick/platform/fonts.h"
 #include "sumwick/parents/look.h"
 #include "sumwick/parents/masteryview.h"
 #include "sumwick/parents/practiceseteditor.h"
@@ -83,7 +83,7 @@ class ClassMapView : public QWidget {
 public:
     explicit ClassMapView(QWidget *parent) : QWidget(parent) {
         setMouseTracking(false);
-        setFont(form::desktopFont(form::Carried::Names));
+        setFont(platform::desktopFont(platform::Carried::Names));
     }
 
     void show(const school::ClassView &view, bool sums) {
@@ -243,7 +243,7 @@ ClassPage::ClassPage(CornerEnv env, school::Config school, QWidget *parent)
     roster_->setIconSize(QSize(22, 22));
     roster_->verticalHeader()->setDefaultSectionSize(24);
     roster_->horizontalHeader()->setStretchLastSection(true);
-    roster_->setFont(form::desktopFont(form::Carried::Names));
+    roster_->setFont(platform::desktopFont(platform::Carried::Names));
     roster_->setMinimumWidth(470);
     grid->addWidget(roster_, 2, 0, 2, 1);
 

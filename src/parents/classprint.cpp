@@ -1,6 +1,6 @@
 #include "sumwick/parents/classprint.h"
 
-#include "sumwick/form/fonts.h"
+#include "sumwick/platform/fonts.h"
 #include "sumwick/parents/masteryview.h"
 #include "sumwick/parents/worksheet.h"
 
@@ -233,9 +233,9 @@ ChildWeek childWeek(const ClassChild &child, const QDate &today)
 
 namespace {
 
-const QString kCjk = form::carriedFamily(form::Carried::Chinese);
-const QString kDigits = form::carriedFamily(form::Carried::Digits);
-const QString kNames = form::carriedFamily(form::Carried::Names);
+const QString kCjk = platform::carriedFamily(platform::Carried::Chinese);
+const QString kDigits = platform::carriedFamily(platform::Carried::Digits);
+const QString kNames = platform::carriedFamily(platform::Carried::Names);
 
 struct Sheet {
     QPainter &p;
@@ -501,9 +501,9 @@ QByteArray classReportPdf(const QList<ClassChild> &children, const QString &clas
 {
     if (children.isEmpty())
         return {};
-    form::loadCarried(form::Carried::Chinese);
-    form::loadCarried(form::Carried::Digits);
-    form::loadCarried(form::Carried::Names);
+    platform::loadCarried(platform::Carried::Chinese);
+    platform::loadCarried(platform::Carried::Digits);
+    platform::loadCarried(platform::Carried::Names);
 
     QList<ChildWeek> weeks;
     QList<history::Brief> everyone;

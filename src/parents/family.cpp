@@ -1,6 +1,6 @@
 #include "sumwick/parents/family.h"
 
-#include "sumwick/form/fonts.h"
+#include "sumwick/platform/fonts.h"
 
 #include "sumwick/storage/datafiles.h"
 
@@ -27,7 +27,7 @@ const QString pageTitle = QStringLiteral("孩子们");
 // The desktop's face first; the carried names face for what it lacks, so the children's
 // names show on a machine without a Chinese font.
 QFont pageFont() {
-    return form::desktopFont(form::Carried::Names);
+    return platform::desktopFont(platform::Carried::Names);
 }
 
 QIcon pictureIcon(int picture) {

@@ -1,11 +1,11 @@
 #include "sumwick/parents/look.h"
 
-#include "sumwick/form/fonts.h"
+#include "sumwick/platform/fonts.h"
 
 namespace sumwick::parents {
 
 QFont readingFont(qreal scale) {
-    return form::desktopFont(form::Carried::Chinese, scale);
+    return platform::desktopFont(platform::Carried::Chinese, scale);
 }
 
 } // namespace sumwick::parents

@@ -1,6 +1,6 @@
 #include "sumwick/parents/worksheet.h"
 
-#include "sumwick/form/fonts.h"
+#include "sumwick/platform/fonts.h"
 
 #include <QBuffer>
 #include <QFontDatabase>
@@ -27,16 +27,16 @@ constexpr int kFreshTries = 10; // draws to find a question not yet on the sheet
 constexpr int kPoolDraws = 6000;
 constexpr int kFormsPerFact = 12;
 
-const QString kCjk = form::carriedFamily(form::Carried::Chinese);
-const QString kDigits = form::carriedFamily(form::Carried::Digits);
-const QString kNames = form::carriedFamily(form::Carried::Names);
+const QString kCjk = platform::carriedFamily(platform::Carried::Chinese);
+const QString kDigits = platform::carriedFamily(platform::Carried::Digits);
+const QString kNames = platform::carriedFamily(platform::Carried::Names);
 
 void registerCarriedFaces()
 {
-    form::loadCarried(form::Carried::Chinese);
-    form::loadCarried(form::Carried::Digits);
+    platform::loadCarried(platform::Carried::Chinese);
+    platform::loadCarried(platform::Carried::Digits);
     // Names and set names are typed by people: the common characters' face, loaded only here.
-    form::loadCarried(form::Carried::Names);
+    platform::loadCarried(platform::Carried::Names);
 }
 
 QFont face(const QStringList &families, qreal pixels)

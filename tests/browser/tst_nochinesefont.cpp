@@ -6,7 +6,7 @@
 #include "pagescript.h"
 
 #include "sumwick/form/browserengine.h"
-#include "sumwick/form/qttranslation.h"
+#include "sumwick/platform/qttranslation.h"
 #include "sumwick/parents/corner.h"
 
 #include <QApplication>
@@ -140,7 +140,7 @@ private slots:
     // parents' save dialog with its column heads.
     void qtOwnTexts()
     {
-        QVERIFY2(!sumwick::form::installQtTranslation().isEmpty(),
+        QVERIFY2(!sumwick::platform::installQtTranslation().isEmpty(),
                  "qtbase_zh_CN.qm is missing (qt6-translations-l10n)");
         FormFixture fx;
         MainForm &f = fx.create();

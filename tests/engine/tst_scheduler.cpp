@@ -10,6 +10,7 @@ Q_DECLARE_METATYPE(Grade)
 Q_DECLARE_METATYPE(Kind)
 Q_DECLARE_METATYPE(Scope)
 Q_DECLARE_METATYPE(Question)
+Q_DECLARE_METATYPE(std::optional<qint64>)
 
 namespace {
 
@@ -69,6 +70,10 @@ private slots:
     void setCandidatesObeyTheSet_data();
     void setCandidatesObeyTheSet();
     void talliesAndDailyGoal();
+    void parentsGoal_data();
+    void parentsGoal();
+    void warmUpEveryHundredAnswers_data();
+    void warmUpEveryHundredAnswers();
     void fsrsForecast();
 };
 
@@ -408,6 +413,61 @@ void TestScheduler::talliesAndDailyGoal()
     s.add(answer(question(Kind::Addition, {9, 9}), Outcome::Right, 49100), kMorning.addSecs(80));
     QVERIFY(s.goalReached({DailyGoal::Measure::Minutes, 1}, today));
     QVERIFY(!s.goalReached({DailyGoal::Measure::Minutes, 1}, today.addDays(1)));
+}
+
+// parents.ini's goalanswers as the day's goal, and the light's share of it: N fluent answers,
+// else ten minutes; the share never leaves 0..1 and is full exactly when the goal is reached.
+void TestScheduler::parentsGoal_data()
+{
+    QTest::addColumn<int>("goalAnswers");
+    QTest::addColumn<qint64>("practiceMs");
+    QTest::addColumn<int>("fluent");
+    QTest::addColumn<double>("share");
+    QTest::addColumn<bool>("reached");
+    QTest::addRow("10 minutes, none yet") << 0 << qint64(0) << 0 << 0.0 << false;
+    QTest::addRow("10 minutes, half") << 0 << qint64(300000) << 40 << 0.5 << false;
+    QTest::addRow("10 minutes, a second short") << 0 << qint64(599000) << 0 << 599.0 / 600 << false;
+    QTest::addRow("10 minutes, done") << 0 << qint64(600000) << 0 << 1.0 << true;
+    QTest::addRow("10 minutes, beyond") << 0 << qint64(1500000) << 0 << 1.0 << true;
+    QTest::addRow("a negative goal is 10 minutes") << -5 << qint64(600000) << 0 << 1.0 << true;
+    QTest::addRow("20 fluent, 5") << 20 << qint64(900000) << 5 << 0.25 << false;
+    QTest::addRow("20 fluent, 19") << 20 << qint64(0) << 19 << 0.95 << false;
+    QTest::addRow("20 fluent, 20") << 20 << qint64(0) << 20 << 1.0 << true;
+    QTest::addRow("1 fluent, 3") << 1 << qint64(0) << 3 << 1.0 << true;
+}
+
+void TestScheduler::parentsGoal()
+{
+    QFETCH(int, goalAnswers);
+    QFETCH(qint64, practiceMs);
+    QFETCH(int, fluent);
+    QFETCH(double, share);
+    QFETCH(bool, reached);
+    const DailyGoal goal = dailyGoal(goalAnswers);
+    const DayProgress day{kMorning.date(), practiceMs, fluent, fluent};
+    QCOMPARE(goalShare(goal, day), share);
+    QCOMPARE(goalShare(goal, day) >= 1.0, reached);
+}
+
+void TestScheduler::warmUpEveryHundredAnswers_data()
+{
+    QTest::addColumn<std::optional<qint64>>("measuredAt");
+    QTest::addColumn<qint64>("answered");
+    QTest::addColumn<bool>("due");
+    QTest::addRow("first question of a session") << std::optional<qint64>() << qint64(0) << true;
+    QTest::addRow("first, with a long record") << std::optional<qint64>() << qint64(5000) << true;
+    QTest::addRow("just measured") << std::optional<qint64>(40) << qint64(40) << false;
+    QTest::addRow("99 answers later") << std::optional<qint64>(40) << qint64(139) << false;
+    QTest::addRow("100 answers later") << std::optional<qint64>(40) << qint64(140) << true;
+    QTest::addRow("long after") << std::optional<qint64>(0) << qint64(350) << true;
+}
+
+void TestScheduler::warmUpEveryHundredAnswers()
+{
+    QFETCH(std::optional<qint64>, measuredAt);
+    QFETCH(qint64, answered);
+    QFETCH(bool, due);
+    QCOMPARE(warmUpDue(measuredAt, answered), due);
 }
 
 void TestScheduler::fsrsForecast()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files.h"
+#include "sumwick/form/gamehooks.h"
 #include "sumwick/form/mainform.h"
 
 #include <QFile>
@@ -10,8 +11,67 @@
 #include <functional>
 #include <memory>
 
+// The window's hooks as a test sets them: each one set in `set`, else the one of `over` (the
+// session's hooks, say), else the window's own default.
+struct FixtureHooks final : sumwick::form::GameHooks {
+    using Answer = sumwick::engine::Answer;
+    struct Set {
+        std::function<void(const Answer &)> outcomeShown;
+        std::function<sumwick::engine::Choice(sumwick::engine::Kind, int, int,
+                                              sumwick::engine::RandomSource &)>
+            choose;
+        std::function<QList<int>()> kindsLeftOut;
+        std::function<std::optional<sumwick::form::DayLight>()> dayLight;
+        std::function<bool()> warmUpDue;
+        std::function<void(qint64)> typingMeasured;
+        std::function<void(const sumwick::voice::SoundCue &)> sound;
+        std::function<void(QWidget *, const QString &)> openParents;
+    } set;
+    sumwick::form::GameHooks *over = nullptr;
+
+    GameHooks &next() { return over ? *over : fallback; }
+    void outcomeShown(const Answer &a) override
+    {
+        set.outcomeShown ? set.outcomeShown(a) : next().outcomeShown(a);
+    }
+    sumwick::engine::Choice choose(sumwick::engine::Kind kind, int range, int second,
+                                   sumwick::engine::RandomSource &rng) override
+    {
+        return set.choose ? set.choose(kind, range, second, rng)
+                          : next().choose(kind, range, second, rng);
+    }
+    QList<int> kindsLeftOut() override
+    {
+        return set.kindsLeftOut ? set.kindsLeftOut() : next().kindsLeftOut();
+    }
+    std::optional<sumwick::form::DayLight> dayLight() override
+    {
+        return set.dayLight ? set.dayLight() : next().dayLight();
+    }
+    bool warmUpDue() override { return set.warmUpDue ? set.warmUpDue() : next().warmUpDue(); }
+    void typingMeasured(qint64 ms) override
+    {
+        set.typingMeasured ? set.typingMeasured(ms) : next().typingMeasured(ms);
+    }
+    void sound(const sumwick::voice::SoundCue &cue) override
+    {
+        set.sound ? set.sound(cue) : next().sound(cue);
+    }
+    bool hasParents() const override
+    {
+        return set.openParents || (over && over->hasParents());
+    }
+    void openParents(QWidget *window, const QString &dataRoot) override
+    {
+        set.openParents ? set.openParents(window, dataRoot) : next().openParents(window, dataRoot);
+    }
+
+private:
+    sumwick::form::GameHooks fallback;
+};
+
 // A window wired to a temporary data folder, a settable clock second, a recording message
-// box and opener, and no web engine.
+// box and opener, hooks a test sets, and no web engine.
 struct FormFixture {
     QTemporaryDir dir;
     int second = 0;
@@ -19,8 +79,9 @@ struct FormFixture {
     QList<QUrl> opened;
     std::shared_ptr<sumwick::engine::RandomSource> random =
         std::make_shared<sumwick::engine::ClockRandom>();
+    FixtureHooks hooks;
     std::unique_ptr<sumwick::form::MainForm> form;
-    // Changes to the environment before the window is made (hooks of other libraries).
+    // Changes to the environment before the window is made.
     std::function<void(sumwick::form::FormEnv &)> adjust;
 
     sumwick::form::FormEnv env()
@@ -34,6 +95,7 @@ struct FormFixture {
             messages << title + QLatin1Char('|') + text;
         };
         e.openUrl = [this](const QUrl &u) { opened << u; };
+        e.hooks = &hooks;
         if (adjust)
             adjust(e);
         return e;

@@ -68,9 +68,7 @@ private slots:
         QFETCH(bool, reached);
         QFETCH(double, filled);
         FormFixture fx;
-        fx.adjust = [&](sumwick::form::FormEnv &e) {
-            e.dayLight = [&] { return std::optional<DayLight>(DayLight{done, reached}); };
-        };
+        fx.hooks.set.dayLight = [&] { return std::optional<DayLight>(DayLight{done, reached}); };
         MainForm &f = fx.create();
         QVERIFY(!shown(f, "dayLight")); // the start screen has none
         for (int second : {0, 1}) { // two numbers and three
@@ -101,10 +99,8 @@ private slots:
         DayLight day{0.9, false};
         std::optional<DayLight> off;
         bool on = true;
-        fx.adjust = [&](sumwick::form::FormEnv &e) {
-            e.dayLight = [&] { return on ? std::optional<DayLight>(day) : off; };
-            e.outcomeShown = [&](const sumwick::engine::Answer &) { day = {1.0, true}; };
-        };
+        fx.hooks.set.dayLight = [&] { return on ? std::optional<DayLight>(day) : off; };
+        fx.hooks.set.outcomeShown = [&](const sumwick::engine::Answer &) { day = {1.0, true}; };
         MainForm &f = fx.create();
         f.JSFW.setText(QStringLiteral("9"));
         click(f.JS1);
@@ -136,11 +132,9 @@ private slots:
         FormFixture fx;
         QList<qint64> measured;
         QList<sumwick::engine::Answer> outcomes;
-        fx.adjust = [&](sumwick::form::FormEnv &e) {
-            e.warmUpDue = [&] { return measured.isEmpty(); };
-            e.typingMeasured = [&](qint64 ms) { measured << ms; };
-            e.outcomeShown = [&](const sumwick::engine::Answer &a) { outcomes << a; };
-        };
+        fx.hooks.set.warmUpDue = [&] { return measured.isEmpty(); };
+        fx.hooks.set.typingMeasured = [&](qint64 ms) { measured << ms; };
+        fx.hooks.set.outcomeShown = [&](const sumwick::engine::Answer &a) { outcomes << a; };
         MainForm &f = fx.create();
         f.JSFW.setText(QStringLiteral("9"));
         f.JSSJ.setText(QStringLiteral("5"));
@@ -199,10 +193,8 @@ private slots:
     {
         FormFixture fx;
         int measured = 0;
-        fx.adjust = [&](sumwick::form::FormEnv &e) {
-            e.warmUpDue = [&] { return measured == 0; };
-            e.typingMeasured = [&](qint64) { ++measured; };
-        };
+        fx.hooks.set.warmUpDue = [&] { return measured == 0; };
+        fx.hooks.set.typingMeasured = [&](qint64) { ++measured; };
         MainForm &f = fx.create();
         click(f.JS1);
         QVERIFY(shown(f, "warmUp"));

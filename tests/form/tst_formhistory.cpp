@@ -3,6 +3,7 @@
 
 #include "formfixture.h"
 #include "session.h"
+#include "sessionhooks.h"
 
 #include "sumwick/engine/judge.h"
 #include "sumwick/history/history.h"
@@ -40,14 +41,19 @@ void answer(MainForm &f, const QString &text) {
 // A fixture whose window records into the history below its data folder.
 struct Wired {
     sumwick::app::Session session;
+    sumwick::app::SessionHooks hooks{session};
     FormFixture fx;
     Wired() {
         session.setDataRoot(fx.dir.path());
-        fx.adjust = [this](sumwick::form::FormEnv &e) { sumwick::app::wire(e, session); };
+        fx.hooks.over = &hooks;
     }
     QString db() const { return historyPath(fx.dir.path()); }
     QList<Entry> rows() const { return Store::readEntries(db()).value_or(QList<Entry>()); }
 };
+
+QList<Entry> rowsOf(const FormFixture &fx) {
+    return Store::readEntries(historyPath(fx.dir.path())).value_or(QList<Entry>());
+}
 
 } // namespace
 
@@ -358,6 +364,66 @@ private slots:
                  w.session.scheduler()->rhymeTally());
     }
 
+    // The day is the session's clock's: the light fills with the day's practice toward the
+    // parents' 10 minutes, the word comes at the outcome that reaches them, the rows carry the
+    // clock's time, and the next morning starts empty.
+    void dayLightFollowsTheSessionsClock() {
+        using namespace sumwick::engine;
+        ManualClock clock(QDateTime(QDate(2026, 3, 2), QTime(18, 0)));
+        sumwick::app::Session session(clock);
+        sumwick::app::SessionHooks hooks{session};
+        FormFixture fx;
+        fx.hooks.over = &hooks;
+        session.setDataRoot(fx.dir.path());
+        QVERIFY(QDir().mkpath(fx.path(QStringLiteral("inc/data"))));
+        fx.write(QStringLiteral("inc/data/parents.ini"), "adaptive=1\r\n");
+        MainForm &f = fx.create();
+        f.JSFW.setText(QStringLiteral("9"));
+        QTRY_VERIFY(session.schedulerReady());
+        const auto practise = [&](int answers) { // half a minute each
+            for (int i = 0; i < answers; ++i) {
+                Answer a = answerOf(*makeQuestion(Kind::Addition, {3, 4}, {QLatin1Char('+')}, 0));
+                a.outcome = Outcome::Right;
+                a.answer = QStringLiteral("7");
+                a.ms = 30000;
+                session.record(a);
+                clock.advance(40000);
+            }
+        };
+        const auto bar = [&] {
+            auto *b = f.findChild<sumwick::form::DayLightBar *>(QStringLiteral("dayLight"));
+            return b && b->isVisible() ? b->share() : -1.0;
+        };
+        const auto word = [&] {
+            auto *w = f.findChild<QWidget *>(QStringLiteral("goalReached"));
+            return w && w->isVisible();
+        };
+
+        practise(19);
+        click(f.JS1);
+        finishWarmUp(f);
+        QCOMPARE(bar(), 0.95);
+        answer(f, expectedAnswer(f));
+        QVERIFY(!word());
+        QCOMPARE(rowsOf(fx).last().time, clock.now());
+        QVERIFY(!session.goalReached());
+
+        practise(1);
+        click(f.NextBtn);
+        QCOMPARE(bar(), 1.0);
+        answer(f, expectedAnswer(f));
+        QVERIFY(word());
+        QVERIFY(session.goalReached());
+
+        clock.advance(14 * 3600 * 1000); // the next morning
+        click(f.NextBtn);
+        QCOMPARE(bar(), 0.0);
+        QVERIFY(!word());
+        QVERIFY(!session.goalReached());
+        answer(f, expectedAnswer(f));
+        QCOMPARE(rowsOf(fx).last().time.date(), QDate(2026, 3, 3));
+    }
+
     // Child 2 plays on its own settings, counter, switch and rows; child 1's stay as they are.
     void secondChildPlaysOnItsOwnFiles() {
         Wired w;
@@ -382,10 +448,7 @@ private slots:
         QVERIFY(writePracticeSwitch(parentsPath(root, 1), true));
         QVERIFY(writePracticeSwitch(parentsPath(root, 2), true));
         w.session.setChild(2, true);
-        w.fx.adjust = [&w](sumwick::form::FormEnv &e) {
-            sumwick::app::wire(e, w.session);
-            e.child = 2;
-        };
+        w.fx.adjust = [](sumwick::form::FormEnv &e) { e.child = 2; };
         MainForm &f = w.fx.create();
         QCOMPARE(f.JSFW.Text(), QStringLiteral("5"));
         QCOMPARE(f.JSSJ.Text(), QStringLiteral("8"));

@@ -48,7 +48,7 @@ struct Wired {
         hooks.setPlayer(std::make_unique<RecordingPlayer>(played, [this] {
             return fx.form ? fx.form->ResultTip.pictureName() : QString();
         }));
-        fx.adjust = [this](sumwick::form::FormEnv &e) { hooks.install(e); };
+        fx.hooks.set.sound = [this](const sumwick::voice::SoundCue &c) { hooks.cue(c); };
         QDir().mkpath(fx.path(QStringLiteral("inc/data")));
     }
     QString parents() const { return sumwick::history::parentsPath(fx.dir.path()); }

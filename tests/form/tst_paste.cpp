@@ -4,7 +4,7 @@
 
 #include "formfixture.h"
 
-#include "sumwick/form/qttranslation.h"
+#include "sumwick/platform/qttranslation.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -41,7 +41,7 @@ private slots:
     {
         QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"),
                  "the middle button's paste needs X11: run under xvfb-run");
-        QVERIFY2(!sumwick::form::installQtTranslation().isEmpty(),
+        QVERIFY2(!sumwick::platform::installQtTranslation().isEmpty(),
                  "qtbase_zh_CN.qm is missing (qt6-translations-l10n)");
     }
 

@@ -3,6 +3,7 @@
 
 #include "formfixture.h"
 #include "session.h"
+#include "sessionhooks.h"
 
 #include <QFrame>
 #include <QTemporaryFile>
@@ -100,10 +101,8 @@ private slots:
         QFETCH(QStringList, shown);
         FormFixture fx;
         QList<Answer> seen;
-        fx.adjust = [&](sumwick::form::FormEnv &e) {
-            e.choose = setQuestions([q] { return q; });
-            e.outcomeShown = [&](const Answer &s) { seen << s; };
-        };
+        fx.hooks.set.choose = setQuestions([q] { return q; });
+        fx.hooks.set.outcomeShown = [&](const Answer &s) { seen << s; };
         MainForm &f = fx.create();
         click(q.kind == Kind::Addition ? f.JS1 : q.kind == Kind::Subtraction ? f.JS2
                                        : q.kind == Kind::Multiplication   ? f.JS3
@@ -145,10 +144,8 @@ private slots:
                                  question(Kind::Addition, {9, 9}, {plus}, 0, 18)};
         int drawn = 0;
         QList<sumwick::voice::SoundCue> cues;
-        fx.adjust = [&](sumwick::form::FormEnv &e) {
-            e.sound = [&](const sumwick::voice::SoundCue &c) { cues << c; };
-            e.choose = setQuestions([&] { return queue.at(drawn++ % queue.size()); }, 2);
-        };
+        fx.hooks.set.sound = [&](const sumwick::voice::SoundCue &c) { cues << c; };
+        fx.hooks.set.choose = setQuestions([&] { return queue.at(drawn++ % queue.size()); }, 2);
         MainForm &f = fx.create();
         click(f.JS1);
         // The voice reads the blank: 七加几等于十二？
@@ -206,11 +203,10 @@ private slots:
         }
         sumwick::app::Session session;
         session.setDataRoot(fx.dir.path());
+        sumwick::app::SessionHooks hooks{session};
         QList<Answer> seen;
-        fx.adjust = [&](sumwick::form::FormEnv &e) {
-            sumwick::app::wire(e, session);
-            e.outcomeShown = [&](const Answer &s) { seen << s; };
-        };
+        fx.hooks.over = &hooks;
+        fx.hooks.set.outcomeShown = [&](const Answer &s) { seen << s; };
         MainForm &f = fx.create();
         sumwick::form::Image *buttons[4] = {&f.JS1, &f.JS2, &f.JS3, &f.JS4};
         for (int kind = 1; kind <= 4; ++kind) {
@@ -255,7 +251,8 @@ private slots:
         QVERIFY(QDir().mkpath(fx.path(QStringLiteral("inc/data"))));
         sumwick::app::Session session;
         session.setDataRoot(fx.dir.path());
-        fx.adjust = [&](sumwick::form::FormEnv &e) { sumwick::app::wire(e, session); };
+        sumwick::app::SessionHooks hooks{session};
+        fx.hooks.over = &hooks;
         MainForm &f = fx.create();
         QCOMPARE(f.JS3.pictureName(), QString());
         fx.write(QStringLiteral("inc/data/practiceset.ini"), "kinds=+\r\n");
@@ -278,7 +275,8 @@ private slots:
                  "kinds=+ x\r\noperands=0-4\r\nresults=0-4\r\ncarry=with\r\n");
         sumwick::app::Session session;
         session.setDataRoot(fx.dir.path());
-        fx.adjust = [&](sumwick::form::FormEnv &e) { sumwick::app::wire(e, session); };
+        sumwick::app::SessionHooks hooks{session};
+        fx.hooks.over = &hooks;
         QTemporaryFile err;
         QVERIFY(err.open());
         std::fflush(stderr);
@@ -329,20 +327,19 @@ private slots:
         fx.write(QStringLiteral("inc/data/practiceset.ini"), file);
         sumwick::app::Session session;
         session.setDataRoot(fx.dir.path());
+        sumwick::app::SessionHooks hooks{session};
         QList<Answer> seen;
-        fx.adjust = [&](sumwick::form::FormEnv &e) {
-            sumwick::app::wire(e, session);
-            e.outcomeShown = [&](const Answer &s) { seen << s; };
-            // The missed fact as the history would bring it back.
-            e.choose = [&, fact](Kind kind, int range, int second,
-                                 sumwick::engine::RandomSource &rng) {
-                sumwick::engine::ChoiceSources sources = session.choiceSources();
-                sources.missedFact = [fact](int k, int) {
-                    return fact.isEmpty() ? std::nullopt
-                                          : std::optional<sumwick::engine::Fact>({k, fact, {}});
-                };
-                return sumwick::engine::choose(kind, range, second, rng, sources);
+        fx.hooks.over = &hooks;
+        fx.hooks.set.outcomeShown = [&](const Answer &s) { seen << s; };
+        // The missed fact as the history would bring it back.
+        fx.hooks.set.choose = [&, fact](Kind kind, int range, int second,
+                             sumwick::engine::RandomSource &rng) {
+            sumwick::engine::ChoiceSources sources = session.choiceSources();
+            sources.missedFact = [fact](int k, int) {
+                return fact.isEmpty() ? std::nullopt
+                                      : std::optional<sumwick::engine::Fact>({k, fact, {}});
             };
+            return sumwick::engine::choose(kind, range, second, rng, sources);
         };
         MainForm &f = fx.create();
         for (int i = 0; i < 20; ++i) {

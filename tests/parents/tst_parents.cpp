@@ -165,7 +165,7 @@ private slots:
         int opened = 0;
         fx.form = std::make_unique<MainForm>([&] {
             auto e = fx.env();
-            e.openParents = [&](QWidget *, const QString &) { ++opened; };
+            fx.hooks.set.openParents = [&](QWidget *, const QString &) { ++opened; };
             return e;
         }());
         MainForm &f = *fx.form;
@@ -212,7 +212,7 @@ private slots:
         int opened = 0;
         fx.form = std::make_unique<MainForm>([&] {
             auto e = fx.env();
-            e.openParents = [&](QWidget *, const QString &) { ++opened; };
+            fx.hooks.set.openParents = [&](QWidget *, const QString &) { ++opened; };
             return e;
         }());
         MainForm &f = *fx.form;
@@ -258,7 +258,7 @@ private slots:
                     .record(entry(at(0), 3, {7, 8}, Outcome::Wrong, 4000, QStringLiteral("54"))));
         fx.form = std::make_unique<MainForm>([&] {
             auto e = fx.env();
-            e.openParents = [&](QWidget *w, const QString &root) {
+            fx.hooks.set.openParents = [&](QWidget *w, const QString &root) {
                 auto env = cx.env();
                 env.dataRoot = root;
                 sumwick::parents::openThroughGate(w, env);
@@ -311,12 +311,12 @@ private slots:
         QList<sumwick::engine::Answer> seen;
         fx.form = std::make_unique<MainForm>([&] {
             auto e = fx.env();
-            e.openParents = [&](QWidget *w, const QString &root) {
+            fx.hooks.set.openParents = [&](QWidget *w, const QString &root) {
                 auto env = cx.env();
                 env.dataRoot = root;
                 sumwick::parents::openThroughGate(w, env);
             };
-            e.outcomeShown = [&](const sumwick::engine::Answer &s) { seen << s; };
+            fx.hooks.set.outcomeShown = [&](const sumwick::engine::Answer &s) { seen << s; };
             return e;
         }());
         MainForm &f = *fx.form;

@@ -7,6 +7,7 @@
 #include "formfixture.h"
 #include "pgserver.h"
 #include "session.h"
+#include "sessionhooks.h"
 
 #include "sumwick/storage/parentsettings.h"
 #include "sumwick/storage/practicesetfile.h"
@@ -30,6 +31,7 @@ class TestClassMode : public QObject {
     struct Pc {
         FormFixture fx;
         app::Session session;
+        app::SessionHooks hooks{session};
         std::unique_ptr<app::ClassMode> mode;
         std::unique_ptr<app::FamilyStart> start;
         Pc(const school::Config &config) {
@@ -39,7 +41,7 @@ class TestClassMode : public QObject {
                 session.setChild(child, true);
                 fx.adjust = [this, child](form::FormEnv &e) {
                     e.child = child;
-                    app::wire(e, session);
+                    e.hooks = &hooks;
                 };
                 return std::make_unique<form::MainForm>(fx.env());
             });

@@ -144,6 +144,18 @@ struct DailyGoal {
     int target = 10;
 };
 
+// The day's goal as the parents set it (parents.ini's goalanswers): that many fluent answers;
+// 0 or less, ten minutes of practice.
+DailyGoal dailyGoal(int goalAnswers);
+// The share of the goal the day's practice has done, 0..1.
+double goalShare(const DailyGoal &goal, const DayProgress &day);
+
+// The typing warm-up before a question with 智能练习 on: due at a session's first question,
+// then after every warmUpEvery answers. measuredAt: how many answers the child's record held
+// when the typing time was last measured, none while it was not measured yet.
+inline constexpr qint64 warmUpEvery = 100;
+bool warmUpDue(std::optional<qint64> measuredAt, qint64 answered);
+
 // Where questions may come from: the game's own draw at a number range with two or three
 // operands, or a practice set's rules.
 struct Scope {

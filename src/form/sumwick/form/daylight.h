@@ -1,8 +1,17 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
+
+class QLabel;
 
 namespace sumwick::form {
+
+// The day's practice with 智能练习, as the light on the window shows it.
+struct DayLight {
+    double done = 0;      // share of the day's goal, 0..1
+    bool reached = false; // the goal is reached: "今天的练习完成啦"
+};
 
 // The day's light of 智能练习: a short bar of a few segments that fills as the day's goal is
 // done. Calm on purpose: no figures, nothing that moves on its own.
@@ -22,6 +31,25 @@ protected:
 
 private:
     double share_ = 0;
+};
+
+// The light on the game window: the bar on the grass below the cards, and once a day, at the
+// outcome that reaches the goal, "今天的练习完成啦" on the outcome picture. Both are the
+// window's own children, made when first needed.
+class DayLightView {
+public:
+    explicit DayLightView(QWidget *window) : window_(window) {}
+
+    // The day as it stands (none: no light). atOutcome: the outcome screen, where the bar
+    // sits lower and the goal's word may show; a question screen takes the word away.
+    void show(const std::optional<DayLight> &day, bool atOutcome);
+    void hide();
+
+private:
+    QWidget *window_;
+    DayLightBar *bar_ = nullptr;
+    QLabel *goalReached_ = nullptr;
+    bool celebrated_ = false; // the word showed for the goal reached now
 };
 
 } // namespace sumwick::form

@@ -8,94 +8,37 @@
 // window. Screens change by moving controls to parking places outside the client area.
 // Widgets are created bottom to top, so every overlap is stacked right without raise().
 // Everything the tests must control (clock, random source, folders, message box, opener,
-// report) comes in through FormEnv.
+// report) comes in through FormEnv; what goes beyond the window's own rules (history, choice
+// of questions, 智能练习, sound, the parents' corner) through its GameHooks. The warm-up, the
+// day light and a round's summary are small widgets beside it (warmup.h, daylight.h,
+// roundsummary.h).
 
 #include "sumwick/engine/answer.h"
 #include "sumwick/engine/chooser.h"
-#include "sumwick/engine/practiceset.h"
-#include "sumwick/engine/random.h"
 #include "sumwick/engine/round.h"
+#include "sumwick/form/clockholds.h"
 #include "sumwick/form/controls.h"
-#include "sumwick/voice/soundcue.h"
+#include "sumwick/form/formenv.h"
+#include "sumwick/form/gamehooks.h"
 
 #include <QElapsedTimer>
 #include <QList>
 #include <QPixmap>
-#include <QUrl>
 #include <QWidget>
-#include <functional>
 #include <memory>
 #include <optional>
 
 class QFrame;
-class QLabel;
-class QMessageBox;
 
-namespace sumwick::report {
+namespace sumwick::usagereport {
 class ReportSender;
 }
 
 namespace sumwick::form {
 
-// The day's practice with 智能练习, as the light on the window shows it.
-struct DayLight {
-    double done = 0;      // share of the day's goal, 0..1
-    bool reached = false; // the goal is reached: "今天的练习完成啦"
-};
-
-struct FormEnv {
-    // The second of the current minute, 0..59.
-    std::function<int()> secondOfMinute;
-    std::shared_ptr<engine::RandomSource> random;
-    // The folder that holds the data tree "inc".
-    QString dataRoot;
-    // Who plays: the child's number in the family. Its settings and counter are its own.
-    int child = 1;
-    QUrl reportUrl;
-    QUrl homeUrl;
-    // A modal message with an OK button only and no icon.
-    std::function<void(QWidget *parent, const QString &title, const QString &text)> messageBox;
-    std::function<void(const QUrl &)> openUrl;
-    // The web engine module; empty to run without one.
-    QString browserModule;
-    // The usage report's module, loaded when a report is due.
-    QString reportModule;
-    // Finds the data root when start-up reads the data; when unset, dataRoot stands.
-    std::function<QString()> locateData;
-    // Start-up shows the window first and reads the data files right after its first
-    // frame, so the window never waits for the disk. Off: Form_Load reads them at once.
-    bool loadDataAfterFirstFrame = false;
-    // Opens the parents' corner (behind its gate) over the window; unset: no parents' doors.
-    std::function<void(QWidget *window, const QString &dataRoot)> openParents;
-
-    // The hooks of what goes beyond the window's own rules; unset, nothing changes.
-    // Runs when an outcome shows, before it is painted: the answer as the child saw it.
-    std::function<void(const engine::Answer &)> outcomeShown;
-    // Chooses what a click on a kind's button starts: engine::choose over what the child's
-    // record and settings offer. Unset: every question is the plain draw.
-    std::function<engine::Choice(engine::Kind kind, int range, int second,
-                                 engine::RandomSource &rng)>
-        choose;
-    // The kinds (1..4) the practice set leaves out, so their buttons grey out; unset: none.
-    std::function<QList<int>()> kindsLeftOut;
-    // 智能练习 on: the day's practice for the light the child sees (how much of the day's
-    // goal is done, 0..1, and whether it is reached); none (or unset): no light.
-    std::function<std::optional<DayLight>()> dayLight;
-    // 智能练习 on: true when a short typing warm-up is due before the next question; the
-    // child's typing time it measured (median ms to type a number shown) goes to typingMeasured.
-    std::function<bool()> warmUpDue;
-    std::function<void(qint64 ms)> typingMeasured;
-    // Runs when a question appears, an outcome shows (with it, never before) and the counter
-    // gains a sun, medal or cup: what the sound module plays. Must return at once.
-    std::function<void(const voice::SoundCue &)> sound;
-
-    // The real clock, random source, message box and opener.
-    static FormEnv system();
-};
-
-// The program's message box: OK only, no icon, the button in Chinese.
-std::unique_ptr<QMessageBox> createMessageBox(QWidget *parent, const QString &title,
-                                              const QString &text);
+class DayLightView;
+class RoundSummary;
+class WarmUpPanel;
 
 class MainForm : public QWidget {
     Q_OBJECT
@@ -146,7 +89,7 @@ public:
     // The answer of the last usage report, as ReportAnswer holds it.
     QByteArray ReportAnswer;
     // The summary after a practice set's round; nullptr until the first round ends.
-    QFrame *roundSummary() const { return summary_; }
+    QFrame *roundSummary() const;
     // Greys out the buttons of the kinds the practice set leaves out.
     void refreshKinds();
     // A question is up and its outcome not shown yet.
@@ -189,7 +132,6 @@ private:
     void showDayLight(bool atOutcome);
     void hideDayLight();
     void beginWarmUp(int kind, int range, const engine::Choice &choice);
-    void showWarmUpNumber();
     void warmUpEnter();
     void endWarmUp();
     void showLeftOutTip(int kind);
@@ -204,13 +146,14 @@ private:
     static void ensureChineseFont();
 
     FormEnv env_;
+    GameHooks &hooks_;
     QPixmap picture_;
     QString pictureName_;
     int second_ = 0;
     bool settingsRead_ = false;
     bool painted_ = false;
     bool dataPending_ = false;
-    std::unique_ptr<report::ReportSender> ReportRequest;
+    std::unique_ptr<usagereport::ReportSender> ReportRequest;
 
     // The question on screen; none once its outcome showed.
     struct Asked {
@@ -224,37 +167,22 @@ private:
     };
     std::optional<Asked> asked_;
     engine::Round round_;
-    QFrame *summary_ = nullptr;
-    QLabel *summaryLines_ = nullptr;
+    RoundSummary *summary_ = nullptr; // made when the first round ends
     QPixmap kindPictures_[4]; // the buttons as drawn, before any greying
     QList<int> kindsLeftOut_;  // the kinds greyed now
     void holdRunningClock();
-    int clockHolds_ = 0;
-    QElapsedTimer heldSince_;
-    std::optional<int> heldRemainingMs_; // the time limit left when the clock was held
+    ClockHolds holds_;
 
-    // 智能练习's day light, made when first needed, and whether "今天的练习完成啦" showed
-    // for the goal reached now: once a day, the next outcome after it is reached.
-    QWidget *dayLight_ = nullptr;
-    QLabel *goalReached_ = nullptr;
-    bool goalCelebrated_ = false;
+    std::unique_ptr<DayLightView> dayLight_;
 
-    // The typing warm-up before the question asked for, which is drawn already and waits.
-    struct WarmUp {
+    // The question asked for during the typing warm-up, drawn already: it waits for it.
+    struct Waiting {
         int kind = 1;
         int range = 0;
         engine::Choice choice;
-        QList<int> numbers;     // to type, in turn
-        int index = 0;          // the one shown
-        QElapsedTimer shown;    // since it showed
-        qint64 heldMs = 0;      // of that, the time a grown-up's window held the game
-        std::optional<qint64> typedMs; // when the box last came to hold it
-        QList<qint64> times;
     };
-    std::optional<WarmUp> warmUp_;
-    QFrame *warmUpPanel_ = nullptr;
-    QLabel *warmUpNumber_ = nullptr;
-    QLabel *warmUpDots_ = nullptr;
+    std::optional<Waiting> waiting_;
+    WarmUpPanel *warmUp_ = nullptr; // made when the first warm-up is due
 };
 
 } // namespace sumwick::form

@@ -1,19 +1,19 @@
 // The usage report as a module of its own: loaded when a report is due, with Qt Network.
 
-#include "sumwick/report/reportsender.h"
-#include "sumwick/report/usagereport.h"
+#include "sumwick/usagereport/reportsender.h"
+#include "sumwick/usagereport/usagereport.h"
 
 #include <memory>
 
 namespace {
 
-class NetworkReportSender final : public sumwick::report::ReportSender {
+class NetworkReportSender final : public sumwick::usagereport::ReportSender {
 public:
     void start(const QUrl &url, std::function<void(const QByteArray &, bool)> done) override
     {
         // A new request replaces one still running, which is aborted unanswered.
-        report_ = std::make_unique<sumwick::report::UsageReport>();
-        QObject::connect(report_.get(), &sumwick::report::UsageReport::finished, report_.get(),
+        report_ = std::make_unique<sumwick::usagereport::UsageReport>();
+        QObject::connect(report_.get(), &sumwick::usagereport::UsageReport::finished, report_.get(),
                          [done = std::move(done)](const QByteArray &answer, bool ok) {
                              if (done)
                                  done(answer, ok);
@@ -22,12 +22,12 @@ public:
     }
 
 private:
-    std::unique_ptr<sumwick::report::UsageReport> report_;
+    std::unique_ptr<sumwick::usagereport::UsageReport> report_;
 };
 
 } // namespace
 
-extern "C" Q_DECL_EXPORT sumwick::report::ReportSender *sumwick_create_report_sender()
+extern "C" Q_DECL_EXPORT sumwick::usagereport::ReportSender *sumwick_create_report_sender()
 {
     return new NetworkReportSender;
 }

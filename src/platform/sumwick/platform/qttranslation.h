@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace sumwick::form {
+namespace sumwick::platform {
 
 // Installs Qt's own Simplified Chinese texts (edit menus, file dialogs, standard buttons) from
 // where Qt's library info says translations live, else from translations/ beside the
@@ -10,4 +10,4 @@ namespace sumwick::form {
 // program then goes on with Qt's English texts.
 QString installQtTranslation();
 
-} // namespace sumwick::form
+} // namespace sumwick::platform

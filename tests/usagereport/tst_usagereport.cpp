@@ -1,11 +1,11 @@
 #include "fakehttpserver.h"
 
-#include "sumwick/report/usagereport.h"
+#include "sumwick/usagereport/usagereport.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
-using sumwick::report::UsageReport;
+using sumwick::usagereport::UsageReport;
 using Mode = FakeHttpServer::Mode;
 
 Q_DECLARE_METATYPE(FakeHttpServer::Mode)

@@ -1,12 +1,12 @@
-#include "sumwick/form/sessionbus.h"
+#include "sumwick/platform/sessionbus.h"
 
-#include "sumwick/form/startuptrace.h"
+#include "sumwick/platform/startuptrace.h"
 
 #include <QDBusConnection>
 #include <QFileInfo>
 #include <QGuiApplication>
 
-namespace sumwick::form {
+namespace sumwick::platform {
 
 SessionBusEarly::SessionBusEarly()
 {
@@ -33,4 +33,4 @@ SessionBusEarly::~SessionBusEarly()
         worker_.join();
 }
 
-} // namespace sumwick::form
+} // namespace sumwick::platform

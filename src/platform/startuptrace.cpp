@@ -1,4 +1,4 @@
-#include "sumwick/form/startuptrace.h"
+#include "sumwick/platform/startuptrace.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "sumwick/form/fonts.h"
+#include "sumwick/platform/fonts.h"
 
-#include "sumwick/form/startuptrace.h"
+#include "sumwick/platform/startuptrace.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -9,7 +9,7 @@
 #include <fontconfig/fontconfig.h>
 #include <thread>
 
-namespace sumwick::form {
+namespace sumwick::platform {
 
 QString carriedFamily(Carried face)
 {
@@ -103,4 +103,4 @@ QFont desktopFont(Carried face, qreal scale)
     return f;
 }
 
-} // namespace sumwick::form
+} // namespace sumwick::platform

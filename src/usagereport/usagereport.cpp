@@ -1,10 +1,10 @@
-#include "sumwick/report/usagereport.h"
+#include "sumwick/usagereport/usagereport.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-namespace sumwick::report {
+namespace sumwick::usagereport {
 
 UsageReport::UsageReport(QObject *parent) : QObject(parent) {}
 
@@ -60,4 +60,4 @@ void UsageReport::done()
     emit finished(answer_, ok);
 }
 
-} // namespace sumwick::report
+} // namespace sumwick::usagereport

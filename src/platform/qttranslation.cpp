@@ -1,4 +1,4 @@
-#include "sumwick/form/qttranslation.h"
+#include "sumwick/platform/qttranslation.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -6,7 +6,7 @@
 #include <QTranslator>
 #include <memory>
 
-namespace sumwick::form {
+namespace sumwick::platform {
 
 QString installQtTranslation()
 {
@@ -28,4 +28,4 @@ QString installQtTranslation()
     return {};
 }
 
-} // namespace sumwick::form
+} // namespace sumwick::platform

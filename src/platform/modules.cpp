@@ -1,9 +1,9 @@
-#include "sumwick/form/modules.h"
+#include "sumwick/platform/modules.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-namespace sumwick::form {
+namespace sumwick::platform {
 
 QFunctionPointer moduleSymbol(const QString &modulePath, const char *symbol, QString *why)
 {
@@ -16,4 +16,4 @@ QFunctionPointer moduleSymbol(const QString &modulePath, const char *symbol, QSt
     return found;
 }
 
-} // namespace sumwick::form
+} // namespace sumwick::platform

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sumwick/report/reportsender.h"
+#include "sumwick/usagereport/reportsender.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -11,7 +11,7 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
-namespace sumwick::report {
+namespace sumwick::usagereport {
 
 // One asynchronous GET that records a start of the program. The window stays live while it
 // runs; it gives up after its own time limit and keeps only the first few bytes of the
@@ -31,7 +31,7 @@ public:
     // True for the one answer that acknowledges the report: status 2xx and the body "1".
     static bool acknowledges(const QByteArray &answer, bool ok)
     {
-        return report::acknowledges(answer, ok);
+        return usagereport::acknowledges(answer, ok);
     }
 
 signals:
@@ -49,4 +49,4 @@ private:
     bool tooLong_ = false;
 };
 
-} // namespace sumwick::report
+} // namespace sumwick::usagereport

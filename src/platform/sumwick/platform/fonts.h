@@ -8,7 +8,7 @@
 #include <QFont>
 #include <QString>
 
-namespace sumwick::form {
+namespace sumwick::platform {
 
 enum class Carried {
     Chinese, // the program's own texts
@@ -38,4 +38,4 @@ QFont carriedBoldPixels(Carried face, const QString &designed, int pixels);
 // whatever they lack; scaled from the desktop's size. Loads the face.
 QFont desktopFont(Carried face, qreal scale = 1.0);
 
-} // namespace sumwick::form
+} // namespace sumwick::platform

@@ -4,7 +4,7 @@
 #include <QUrl>
 #include <functional>
 
-namespace sumwick::report {
+namespace sumwick::usagereport {
 
 // The only answer that acknowledges a report: status 2xx and the body "1".
 inline bool acknowledges(const QByteArray &answer, bool ok)
@@ -26,4 +26,4 @@ public:
 using CreateReportSender = ReportSender *(*)();
 inline constexpr const char *createReportSenderSymbol = "sumwick_create_report_sender";
 
-} // namespace sumwick::report
+} // namespace sumwick::usagereport

@@ -2,7 +2,7 @@
 
 #include <thread>
 
-namespace sumwick::form {
+namespace sumwick::platform {
 
 // Connects to the desktop's session bus on a worker. Qt's accessibility asks for that bus
 // when the window's first text control is made, and waits for it there. The connection is
@@ -19,4 +19,4 @@ private:
     std::thread worker_;
 };
 
-} // namespace sumwick::form
+} // namespace sumwick::platform
