@@ -17,14 +17,6 @@ constexpr int chartDays = 30;
 constexpr int weekDays = 7;
 constexpr int mostMissedShown = 10;
 
-bool isMiss(Outcome o) {
-    return o != Outcome::Right;
-}
-
-bool validKind(int kind) {
-    return kind >= 1 && kind <= kinds;
-}
-
 // A fact as a hash key without an allocation: three operands at most, -1 for none.
 // The signs, when they differ from the kind's, as digits of their kinds.
 struct Key {
@@ -59,55 +51,6 @@ std::optional<double> medianSeconds(QList<qint64> ms) {
     return m / 1000.0;
 }
 
-// Where a fact stands after its outcomes so far.
-struct FactState {
-    Fact fact;
-    qsizetype lastRow = -1;  // index of its last outcome among all rows
-    qsizetype kindCount = 0; // questions of its kind answered up to and including it
-    bool missed = false;     // ever missed
-    int rightsSinceMiss = 0;
-    QDate learnt; // the day of the second right after the last miss
-    int missCount = 0;
-    int asked = 0;
-    QDate lastMissed;
-};
-
-struct History {
-    QHash<Key, FactState> facts;
-    std::array<qsizetype, kinds> answeredOfKind{};
-};
-
-History walk(const QList<Brief> &answers) {
-    History h;
-    for (qsizetype i = 0; i < answers.size(); ++i) {
-        const Brief &a = answers[i];
-        if (!validKind(a.fact.kind))
-            continue;
-        const qsizetype count = ++h.answeredOfKind[a.fact.kind - 1];
-        FactState &s = h.facts[keyOf(a.fact)];
-        if (s.lastRow < 0)
-            s.fact = a.fact;
-        s.lastRow = i;
-        s.kindCount = count;
-        ++s.asked;
-        if (isMiss(a.outcome)) {
-            s.missed = true;
-            s.rightsSinceMiss = 0;
-            s.learnt = QDate();
-            ++s.missCount;
-            s.lastMissed = a.date;
-        } else if (s.missed && s.rightsSinceMiss < 2) {
-            if (++s.rightsSinceMiss == 2)
-                s.learnt = a.date;
-        }
-    }
-    return h;
-}
-
-bool practising(const FactState &s) {
-    return s.missed && s.rightsSinceMiss < 2;
-}
-
 void add(Totals &t, const Brief &a, QList<qint64> &ms) {
     ++t.answered;
     if (a.outcome == Outcome::Right)
@@ -130,6 +73,41 @@ QByteArray field(const QString &text) {
 }
 
 } // namespace
+
+QList<FactStanding> factStandings(const QList<Brief> &answers) {
+    QHash<Key, FactStanding> facts;
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        const Brief &a = answers[i];
+        if (!engine::validKind(a.fact.kind))
+            continue;
+        FactStanding &s = facts[keyOf(a.fact)];
+        if (s.asked == 0)
+            s.fact = a.fact;
+        ++s.asked;
+        switch (s.rule.add(a.outcome)) {
+        case engine::MissedFactRule::Step::Missed:
+            ++s.missed;
+            s.lastMissed = a.date;
+            s.lastMissedRow = i;
+            s.learnt = QDate();
+            break;
+        case engine::MissedFactRule::Step::Learnt:
+            s.learnt = a.date;
+            break;
+        case engine::MissedFactRule::Step::Right:
+            break;
+        }
+    }
+    return facts.values();
+}
+
+QString percentText(int right, int answered) {
+    if (answered <= 0)
+        return QStringLiteral("—");
+    // Whole percent, but never 100% while one answer was missed, nor 0% with one right.
+    const int p = qBound(right > 0 ? 1 : 0, (right * 100 + answered / 2) / answered, right < answered ? 99 : 100);
+    return QStringLiteral("%1%").arg(p);
+}
 
 Brief briefOf(const Entry &entry) {
     return Brief{entry.time.date(), engine::factOf(entry), entry.outcome, entry.ms, entry.child};
@@ -193,7 +171,7 @@ Report makeReport(const QList<Brief> &answers, const QDate &today) {
                 break;
             }
         }
-        if (validKind(a.fact.kind)) {
+        if (engine::validKind(a.fact.kind)) {
             KindFigures &k = r.kinds[a.fact.kind - 1];
             ++k.answered;
             if (a.outcome == Outcome::Right)
@@ -207,11 +185,10 @@ Report makeReport(const QList<Brief> &answers, const QDate &today) {
     for (int k = 0; k < kinds; ++k)
         r.kinds[k].medianSeconds = medianSeconds(kindMs[k]);
 
-    const History h = walk(answers);
-    for (const FactState &s : h.facts) {
-        if (s.missCount > 0)
-            r.mostMissed << MissedFact{s.fact, s.missCount, s.asked, s.lastMissed};
-        if (practising(s))
+    for (const FactStanding &s : factStandings(answers)) {
+        if (s.missed > 0)
+            r.mostMissed << MissedFact{s.fact, s.missed, s.asked, s.lastMissed};
+        if (s.rule.practising())
             ++r.practising;
         else if (s.learnt.isValid() && s.learnt >= weekStart && s.learnt <= today)
             ++r.learntThisWeek;
@@ -230,7 +207,7 @@ Report makeReport(const QList<Brief> &answers, const QDate &today) {
 }
 
 QList<Fact> dueFacts(const QList<Brief> &answers, int kind, int range) {
-    Practice p;
+    engine::MissedFacts p;
     for (const Brief &a : answers)
         p.add(a.fact, a.outcome);
     return p.due(kind, range);

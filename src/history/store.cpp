@@ -1,7 +1,7 @@
 #include "sumwick/history/history.h"
+#include "sumwick/history/connectionname.h"
 #include "sumwick/storage/datafiles.h"
 
-#include <QAtomicInt>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -125,15 +125,6 @@ void warn(const QString &line) {
     std::fprintf(stderr, "sumwick: %s\n", qPrintable(line));
 }
 
-QString newConnectionName() {
-    static QAtomicInt next;
-    // The parents' module carries a copy of this library with a counter of its own: the
-    // counter's address keeps the names of the two copies apart in Qt's one list.
-    return QStringLiteral("sumwick-history-%1-%2")
-        .arg(quintptr(&next), 0, 16)
-        .arg(next.fetchAndAddRelaxed(1));
-}
-
 // A free name beside the file for a corrupt copy: history.db.corrupt-20261213-080509.
 QString asideName(const QString &path) {
     const QString base = path + QStringLiteral(".corrupt-") +
@@ -156,7 +147,7 @@ QList<int> operandsOf(const QSqlQuery &q, int first) {
 
 struct Store::Impl {
     QString path;
-    QString connection = newConnectionName();
+    QString connection = newConnectionName(u"history");
     bool readOnly = false;
     bool open = false;
     bool warned = false;
@@ -555,7 +546,7 @@ struct Store::Impl {
 };
 
 void loadDriver() {
-    const QString name = newConnectionName();
+    const QString name = newConnectionName(u"history");
     QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     QSqlDatabase::removeDatabase(name);
 }

@@ -61,13 +61,6 @@ QList<QImage> decodePictures(int size) {
     return out;
 }
 
-QString percent(int right, int answered) {
-    if (answered == 0)
-        return QStringLiteral("—");
-    const int p = qBound(right > 0 ? 1 : 0, (right * 100 + answered / 2) / answered, right < answered ? 99 : 100);
-    return QStringLiteral("%1%").arg(p);
-}
-
 QString factsText(const QList<MapFact> &facts) {
     QStringList out;
     for (const MapFact &f : facts)
@@ -464,7 +457,7 @@ void ClassPage::showView(const school::ClassView &view) {
         auto *count = new QTableWidgetItem(QString::number(l.todayAnswered));
         count->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         roster_->setItem(r, 2, count);
-        auto *share = new QTableWidgetItem(percent(l.todayRight, l.todayAnswered));
+        auto *share = new QTableWidgetItem(history::percentText(l.todayRight, l.todayAnswered));
         share->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         roster_->setItem(r, 3, share);
         auto *now = new QTableWidgetItem(l.stuck ? QStringLiteral("卡住了：") + l.stuckWhy : QString());

@@ -30,47 +30,13 @@ QList<history::Entry> oldestFirst(QList<history::Entry> rows)
     return rows;
 }
 
-// Where each fact stands under 错题重练's rule (two rights after the last miss and it is
-// learnt), as the parents' report counts it.
-struct FactWalk {
-    Fact fact;
-    int asked = 0;
-    int missed = 0;
-    int rightsSinceMiss = 0;
-    bool everMissed = false;
-    QDate learnt;
-    QDateTime lastMissed;
-    bool practising() const { return everMissed && rightsSinceMiss < 2; }
-};
-
-QList<FactWalk> walk(const QList<history::Entry> &rows)
+QList<history::Brief> briefsOf(const QList<history::Entry> &rows)
 {
-    QHash<Fact, qsizetype> at;
-    QList<FactWalk> facts;
-    for (const history::Entry &e : rows) {
-        if (e.kind < 1 || e.kind > 4)
-            continue;
-        const Fact fact = engine::factOf(e);
-        auto it = at.find(fact);
-        if (it == at.end()) {
-            it = at.insert(fact, facts.size());
-            FactWalk fresh;
-            fresh.fact = fact;
-            facts << fresh;
-        }
-        FactWalk &w = facts[*it];
-        ++w.asked;
-        if (e.outcome != engine::Outcome::Right) {
-            ++w.missed;
-            w.everMissed = true;
-            w.rightsSinceMiss = 0;
-            w.learnt = QDate();
-            w.lastMissed = e.time;
-        } else if (w.everMissed && w.rightsSinceMiss < 2 && ++w.rightsSinceMiss == 2) {
-            w.learnt = e.time.date();
-        }
-    }
-    return facts;
+    QList<history::Brief> briefs;
+    briefs.reserve(rows.size());
+    for (const history::Entry &e : rows)
+        briefs << history::briefOf(e);
+    return briefs;
 }
 
 bool numbersBefore(const Fact &a, const Fact &b)
@@ -78,18 +44,20 @@ bool numbersBefore(const Fact &a, const Fact &b)
     return std::tie(a.kind, a.operands, a.signs) < std::tie(b.kind, b.operands, b.signs);
 }
 
-// Most missed first, then the latest miss; the numbers settle ties.
-QList<FactWalk> stillMissed(const QList<FactWalk> &facts)
+// The facts still missed among the rows (oldest first): most missed first, then the latest
+// miss; the numbers settle ties.
+QList<history::FactStanding> stillMissed(const QList<history::Entry> &rows, const QList<history::Brief> &briefs)
 {
-    QList<FactWalk> out;
-    for (const FactWalk &w : facts)
-        if (w.practising())
-            out << w;
-    std::sort(out.begin(), out.end(), [](const FactWalk &a, const FactWalk &b) {
+    QList<history::FactStanding> out;
+    for (const history::FactStanding &s : history::factStandings(briefs))
+        if (s.rule.practising())
+            out << s;
+    std::sort(out.begin(), out.end(), [&rows](const history::FactStanding &a, const history::FactStanding &b) {
         if (a.missed != b.missed)
             return a.missed > b.missed;
-        if (a.lastMissed != b.lastMissed)
-            return a.lastMissed > b.lastMissed;
+        const QDateTime &at = rows[a.lastMissedRow].time, &bt = rows[b.lastMissedRow].time;
+        if (at != bt)
+            return at > bt;
         return numbersBefore(a.fact, b.fact);
     });
     return out;
@@ -106,8 +74,8 @@ QList<FactKey> ownFactsIn(const FactForms &pool, const ClassChild &child, const 
             out << key;
         }
     };
-    for (const FactWalk &w : stillMissed(walk(rows)))
-        if (const auto q = engine::factQuestion(w.fact))
+    for (const history::FactStanding &s : stillMissed(rows, briefsOf(rows)))
+        if (const auto q = engine::factQuestion(s.fact))
             if (const auto key = engine::factKeyOf(*q))
                 take(*key);
 
@@ -208,22 +176,18 @@ QByteArray classWorksheetPdf(const QList<ClassChild> &children, const ClassSheet
 ChildWeek childWeek(const ClassChild &child, const QDate &today)
 {
     const QList<history::Entry> rows = oldestFirst(child.rows);
-    QList<history::Brief> briefs;
-    briefs.reserve(rows.size());
-    for (const history::Entry &e : rows)
-        briefs << history::briefOf(e);
+    const QList<history::Brief> briefs = briefsOf(rows);
     ChildWeek w;
     w.id = child.id;
     w.name = child.name;
     w.week = history::makeReport(briefs, today).week;
     const QDate weekStart = today.addDays(-(kWeekDays - 1));
-    const QList<FactWalk> facts = walk(rows);
-    for (const FactWalk &f : facts)
-        if (!f.practising() && f.learnt.isValid() && f.learnt >= weekStart && f.learnt <= today)
+    for (const history::FactStanding &f : history::factStandings(briefs))
+        if (!f.rule.practising() && f.learnt.isValid() && f.learnt >= weekStart && f.learnt <= today)
             w.learnt << f.fact;
     std::sort(w.learnt.begin(), w.learnt.end(), numbersBefore);
-    for (const FactWalk &f : stillMissed(facts))
-        w.stillMissed << history::MissedFact{f.fact, f.missed, f.asked, f.lastMissed.date()};
+    for (const history::FactStanding &f : stillMissed(rows, briefs))
+        w.stillMissed << history::MissedFact{f.fact, f.missed, f.asked, f.lastMissed};
     for (const history::FactRecord &r : history::makeMastery(briefs).staircase)
         w.rhymes << r.state;
     return w;
@@ -269,11 +233,6 @@ QString weekText(const QDate &today)
 {
     const QDate start = today.addDays(-(kWeekDays - 1));
     return QStringLiteral("%1 至 %2").arg(dayText(start), dayText(today));
-}
-
-QString shareText(const history::Totals &t)
-{
-    return t.answered == 0 ? QStringLiteral("—") : QStringLiteral("%1%").arg(qRound(100.0 * t.right / t.answered));
 }
 
 QString medianText(const history::Totals &t)
@@ -370,7 +329,7 @@ void classPages(Sheet &s, QPdfWriter &pdf, const QList<ChildWeek> &weeks, const 
             const bool classLine = line == weeks.size();
             const history::Totals &t = classLine ? all : weeks[line].week;
             const QStringList cells{classLine ? QStringLiteral("全班") : weeks[line].name,
-                                    QString::number(t.answered), shareText(t), medianText(t),
+                                    QString::number(t.answered), history::percentText(t.right, t.answered), medianText(t),
                                     classLine ? QString() : QString::number(weeks[line].learnt.size())};
             const qreal h = std::min(rowH * 0.62, 3.6 * mm) / mm;
             x = s.area.left();
@@ -472,7 +431,7 @@ void childPage(Sheet &s, const ChildWeek &w, const QString &className, const QDa
             : QStringLiteral("本周答题 %1 道，答对 %2 道（%3），中位用时 %4。")
                   .arg(w.week.answered)
                   .arg(w.week.right)
-                  .arg(shareText(w.week), medianText(w.week));
+                  .arg(history::percentText(w.week.right, w.week.answered), medianText(w.week));
     s.text(QRectF(s.area.left(), top.bottom() + 2 * mm, s.area.width(), 8 * mm), Qt::AlignLeft | Qt::AlignVCenter, 4.2,
            figures);
 

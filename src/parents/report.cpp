@@ -17,18 +17,6 @@ namespace {
 
 const QString none = QStringLiteral("—");
 
-// Whole percent, but never 100% while one answer was missed, nor 0% with one right.
-QString share(int right, int answered) {
-    if (answered <= 0)
-        return none;
-    int p = qRound(100.0 * right / answered);
-    if (p == 100 && right < answered)
-        p = 99;
-    if (p == 0 && right > 0)
-        p = 1;
-    return QString::number(p) + QLatin1Char('%');
-}
-
 QString seconds(const std::optional<double> &s) {
     return s ? QString::number(*s, 'f', 1) + QStringLiteral(" 秒") : none;
 }
@@ -51,7 +39,7 @@ struct Row {
 QList<Row> periodRows(const history::Report &r) {
     const auto row = [](const QString &name, const history::Totals &t) {
         return Row{name,
-                   {QString::number(t.answered), share(t.right, t.answered),
+                   {QString::number(t.answered), history::percentText(t.right, t.answered),
                     seconds(t.medianSeconds), QString::number(t.right)}};
     };
     // "All" is all the history holds: since it was last cleared.
@@ -71,7 +59,7 @@ QList<Row> kindRows(const history::Report &r) {
         const history::KindFigures &f = r.kinds[static_cast<std::size_t>(k)];
         rows << Row{
             kindNames[k],
-            {QString::number(f.answered), share(f.right, f.answered), seconds(f.medianSeconds)}};
+            {QString::number(f.answered), history::percentText(f.right, f.answered), seconds(f.medianSeconds)}};
     }
     return rows;
 }

@@ -1,9 +1,9 @@
 #include "sumwick/school/roster.h"
 #include "workerthread.h"
 
+#include "sumwick/history/connectionname.h"
 #include "sumwick/school/connection.h"
 
-#include <QAtomicInt>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,11 +24,6 @@ namespace sumwick::school {
 namespace {
 
 const QString channel = QStringLiteral("sumwick_assignments");
-
-QString newConnectionName() {
-    static QAtomicInt next;
-    return QStringLiteral("sumwick-school-classroom-%1").arg(next.fetchAndAddRelaxed(1));
-}
 
 } // namespace
 
@@ -159,7 +154,7 @@ private:
     Classroom *owner;
     QTimer *timer = nullptr;
     QTimer *probe = nullptr;
-    const QString name = newConnectionName();
+    const QString name = history::newConnectionName(u"school-classroom");
     bool open = false;
     int backoffMs = 0;
     QList<RosterChild> roster;

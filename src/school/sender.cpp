@@ -1,9 +1,9 @@
 #include "sumwick/school/sender.h"
 #include "workerthread.h"
 
+#include "sumwick/history/connectionname.h"
 #include "sumwick/history/history.h"
 
-#include <QAtomicInt>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -22,11 +22,6 @@ constexpr int kMinBackoffMs = 1000;
 constexpr int kMaxBackoffMs = 60000;
 // Batches per turn of the worker's loop: a stop() waits for at most this many.
 constexpr int kBatchesPerTurn = 5;
-
-QString newConnectionName(const char *kind) {
-    static QAtomicInt next;
-    return QStringLiteral("sumwick-school-%1-%2").arg(QLatin1String(kind)).arg(next.fetchAndAddRelaxed(1));
-}
 
 void warn(const QString &line) {
     std::fprintf(stderr, "sumwick: class mode: %s\n", qPrintable(line.simplified()));
@@ -112,8 +107,8 @@ private:
     SenderOptions o;
     Sender *owner;
     QTimer *timer = nullptr;
-    const QString pgName = newConnectionName("pg");
-    const QString liteName = newConnectionName("history");
+    const QString pgName = history::newConnectionName(u"school-pg");
+    const QString liteName = history::newConnectionName(u"school-history");
     bool pgOpen = false;
     bool broken = false; // the connection failed; closed at the end of the turn
     bool liteOpen = false;

@@ -1,10 +1,10 @@
 #include "sumwick/school/teacher.h"
 #include "workerthread.h"
 
+#include "sumwick/history/connectionname.h"
 #include "sumwick/school/connection.h"
 #include "sumwick/storage/practicesetfile.h"
 
-#include <QAtomicInt>
 #include <QDir>
 #include <QRegularExpression>
 #include <QSet>
@@ -19,15 +19,6 @@
 namespace sumwick::school {
 
 namespace {
-
-QString newConnectionName() {
-    static QAtomicInt counter;
-    return QStringLiteral("sumwick-teacher-%1").arg(counter.fetchAndAddRelaxed(1));
-}
-
-bool isMiss(engine::Outcome o) {
-    return o != engine::Outcome::Right;
-}
 
 std::optional<qint64> median(QList<qint64> values) {
     if (values.isEmpty())
@@ -356,7 +347,7 @@ QList<RosterLine> makeRoster(const QList<ClassMember> &members, const RowsByChil
                 line.todayRight += e.outcome == engine::Outcome::Right;
             }
             if (e.time > stuckFrom) {
-                if (isMiss(e.outcome)) {
+                if (engine::isMiss(e.outcome)) {
                     history::Fact f = engine::factOf(e);
                     // 7 × 8 and 8 × 7 are one rhyme.
                     if (f.kind == 3 && f.operands.size() == 2 && f.operands[0] > f.operands[1])
@@ -794,7 +785,7 @@ public:
 private:
     TeacherDesk *owner;
     QTimer *timer = nullptr;
-    const QString name = newConnectionName();
+    const QString name = history::newConnectionName(u"teacher");
     Config config;
     QString password; // in memory for a reconnect only; dropped at log-out
     bool open = false;

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTest>
 
 using namespace sumwick::history;
@@ -425,6 +426,52 @@ private slots:
         QFETCH(int, range);
         QFETCH(QList<Fact>, due);
         QCOMPARE(dueFacts(rows(history), kind, range), due);
+    }
+
+    // The report counts as still missed exactly the facts the game still brings back, and as
+    // learnt this week those the rule let go: one rule, read twice.
+    void reportAndGameAgreeOnWhatIsStillMissed() {
+        QRandomGenerator rng(7);
+        for (int run = 0; run < 50; ++run) {
+            QList<Brief> a;
+            sumwick::engine::MissedFacts game;
+            QSet<QString> learnt;
+            for (int i = 0; i < 200; ++i) {
+                const Fact f{1 + int(rng.bounded(4)), {1 + int(rng.bounded(3)), 1}};
+                const int roll = int(rng.bounded(10));
+                const Outcome o = roll < 6 ? Outcome::Right : roll < 8 ? Outcome::Wrong : Outcome::Timeout;
+                const int before = game.practising();
+                a << Brief{today, f, o, 1000};
+                game.add(f, o);
+                if (game.practising() < before)
+                    learnt << factText(f);
+                else if (o != Outcome::Right)
+                    learnt.remove(factText(f));
+            }
+            const Report r = makeReport(a, today);
+            QCOMPARE(r.practising, game.practising());
+            QCOMPARE(r.learntThisWeek, int(learnt.size()));
+        }
+    }
+
+    // The share right reads the same on every page: never all or nothing unless it is so.
+    void percentText_data() {
+        QTest::addColumn<int>("right");
+        QTest::addColumn<int>("answered");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << 0 << 0 << QStringLiteral("—");
+        QTest::newRow("all") << 5 << 5 << QStringLiteral("100%");
+        QTest::newRow("nothing") << 0 << 5 << QStringLiteral("0%");
+        QTest::newRow("one miss in 200") << 199 << 200 << QStringLiteral("99%");
+        QTest::newRow("one right in 300") << 1 << 300 << QStringLiteral("1%");
+        QTest::newRow("a half rounds up") << 1 << 8 << QStringLiteral("13%");
+        QTest::newRow("a third") << 1 << 3 << QStringLiteral("33%");
+    }
+    void percentText() {
+        QFETCH(int, right);
+        QFETCH(int, answered);
+        QFETCH(QString, text);
+        QCOMPARE(sumwick::history::percentText(right, answered), text);
     }
 
     // Whatever the game can draw can come back: the rule's bounds are the draw's own.

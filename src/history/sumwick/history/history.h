@@ -6,7 +6,8 @@
 // QtCore + QtSql only.
 
 #include "sumwick/engine/answer.h"
-#include "sumwick/engine/chooser.h"
+#include "sumwick/engine/fact.h"
+#include "sumwick/engine/missedfacts.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -79,6 +80,23 @@ struct Brief {
     int child = 1;
 };
 Brief briefOf(const Entry &entry);
+
+// Where one fact stands after the rows, under the 错题重练 rule (engine::MissedFactRule).
+struct FactStanding {
+    Fact fact;
+    engine::MissedFactRule rule;
+    int asked = 0;
+    int missed = 0;               // wrong answers and time-outs
+    QDate lastMissed;
+    qsizetype lastMissedRow = -1; // its last miss's place among the rows
+    QDate learnt;                 // the day of the right answer that learnt it; invalid while missed
+};
+// Every fact of the rows (oldest first), in no order.
+QList<FactStanding> factStandings(const QList<Brief> &answers);
+
+// The share of answers right as the corner and the class page write it: whole percent, never
+// 100% while one was missed nor 0% with one right; "—" without answers.
+QString percentText(int right, int answered);
 
 // The last 7 days' figures of each child who answered in them, by the child's number.
 QMap<int, Totals> weekByChild(const QList<Brief> &answers, const QDate &today);
