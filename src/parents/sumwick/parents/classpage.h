@@ -9,7 +9,8 @@
 #include "sumwick/parents/classprint.h"
 #include "sumwick/parents/env.h"
 #include "sumwick/school/config.h"
-#include "sumwick/school/teacher.h"
+#include "sumwick/school/teacherdesk.h"
+#include "sumwick/school/teacherqueries.h"
 
 #include <QFuture>
 #include <QHash>
