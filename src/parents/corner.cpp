@@ -1,7 +1,6 @@
 #include "sumwick/parents/corner.h"
 
 #include "sumwick/parents/adaptiveswitch.h"
-#include "sumwick/parents/classpage.h"
 #include "sumwick/parents/dayschart.h"
 #include "sumwick/parents/look.h"
 #include "sumwick/parents/pages.h"
@@ -161,10 +160,10 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
     for (const CornerPage &p : cornerPages())
         addPage(p);
     // The teacher's page, where school.ini is there and sound.
-    if (env_.schoolConfig)
+    if (env_.schoolConfig && env_.openClassPage)
         if (const std::optional<school::Config> cfg = env_.schoolConfig())
             addPage({QStringLiteral("班级…"), QStringLiteral("classPage"),
-                     [cfg](Corner &c) { openClassPage(c.env(), *cfg, &c); }});
+                     [cfg](Corner &c) { c.env().openClassPage(c.env(), *cfg, &c); }});
     status_ = new QLabel(actions);
     status_->setWordWrap(true);
     const int below = (int(actions_.size()) + 1) / 2;

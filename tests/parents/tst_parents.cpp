@@ -1,7 +1,7 @@
 #include "../form/formfixture.h"
 
 #include "sumwick/history/history.h"
-#include "sumwick/parents/classpage.h"
+#include "sumwick/teacher/classpage.h"
 #include "sumwick/parents/corner.h"
 #include "sumwick/parents/gate.h"
 #include "sumwick/parents/report.h"
@@ -443,13 +443,16 @@ private slots:
             school.login = QStringLiteral("pc07");
             return std::optional(school);
         };
+        env.openClassPage = [](const sumwick::parents::CornerEnv &e, const sumwick::school::Config &s, QWidget *over) {
+            sumwick::teacher::openClassPage(e, s, over);
+        };
         Corner c(env);
         QVERIFY(settled(c));
         QPushButton *b = button(c, "classPage");
         QVERIFY(b);
         QCOMPARE(b->text(), QStringLiteral("班级…"));
         b->click();
-        auto *page = c.findChild<sumwick::parents::ClassPage *>();
+        auto *page = c.findChild<sumwick::teacher::ClassPage *>();
         QVERIFY(page);
         QVERIFY(page->isVisible());
         QVERIFY(page->loginEdit()->text().isEmpty());

@@ -40,6 +40,9 @@ struct CornerEnv {
     // Class mode: the school's server as school.ini names it, for the teacher's 班级 page;
     // unset without a sound school.ini.
     std::function<std::optional<school::Config>()> schoolConfig;
+    // Opens the teacher's 班级 page over the corner (the teacher library's); unset, the corner
+    // offers no such page.
+    std::function<void(const CornerEnv &env, const school::Config &school, QWidget *over)> openClassPage;
 
     // The system date, the platform's file dialog and message boxes.
     static CornerEnv system(const QString &dataRoot);

@@ -4,8 +4,8 @@
 // changing nothing of another.
 
 #include "pgserver.h"
-#include "sumwick/parents/classpage.h"
-#include "sumwick/parents/classprint.h"
+#include "sumwick/teacher/classpage.h"
+#include "sumwick/teacher/classprint.h"
 #include "sumwick/school/connection.h"
 #include "sumwick/school/roster.h"
 #include "sumwick/school/teacher.h"
@@ -305,13 +305,13 @@ private slots:
     void worksheetsFromEachChildsOwnFacts() {
         PgSession s(teacherA);
         const ClassView v = viewOf(s, classes["一年级1班"]);
-        const QList<parents::ClassChild> children = parents::printChildren(v, QStringLiteral("一年级1班"));
+        const QList<teacher::ClassChild> children = teacher::printChildren(v, QStringLiteral("一年级1班"));
         QCOMPARE(children.size(), 3);
         engine::PracticeSet set;
         set.kinds = {false, false, true, false};
         const auto own = [&](int index) {
             QStringList out;
-            for (const engine::FactKey &k : parents::ownFacts(set, children.at(index), QDateTime::currentDateTime()))
+            for (const engine::FactKey &k : teacher::ownFacts(set, children.at(index), QDateTime::currentDateTime()))
                 out << QString::number(k.x) + "x" + QString::number(k.y);
             out.sort();
             return out;
@@ -321,11 +321,11 @@ private slots:
         QVERIFY2(own(0).join(' ').contains("7x8") && !own(0).join(' ').contains("6x7"), qPrintable(own(0).join(' ')));
         QVERIFY2(own(2).join(' ').contains("6x7") && !own(2).join(' ').contains("7x8"), qPrintable(own(2).join(' ')));
 
-        parents::ClassSheetsRequest request;
+        teacher::ClassSheetsRequest request;
         request.set = set;
         request.questions = 50;
         request.now = QDateTime::currentDateTime();
-        const QString text = pdfText(parents::classWorksheetPdf(children, request));
+        const QString text = pdfText(teacher::classWorksheetPdf(children, request));
         for (const QString &name : QStringList{"小明", "小红", "小刚"})
             QVERIFY2(text.contains(name), qPrintable(name));
     }
@@ -344,17 +344,17 @@ private slots:
         const ClassView a = viewOf(s, classes["一年级1班"]);
         for (const RosterLine &l : a.roster)
             QVERIFY(l.child.name != QStringLiteral("小兰"));
-        const QList<parents::ClassChild> children = parents::printChildren(a, QStringLiteral("一年级1班"));
-        const QString csv = QString::fromUtf8(parents::classCsv(children));
+        const QList<teacher::ClassChild> children = teacher::printChildren(a, QStringLiteral("一年级1班"));
+        const QString csv = QString::fromUtf8(teacher::classCsv(children));
         QCOMPARE(csv.count(QStringLiteral("\r\n")), 1 + int(a.rowCount));
         QVERIFY(!csv.contains(QStringLiteral("小兰")) && !csv.contains(QStringLiteral("一年级2班")));
-        const QString report = pdfText(parents::classReportPdf(children, QStringLiteral("一年级1班"), QDate::currentDate()));
+        const QString report = pdfText(teacher::classReportPdf(children, QStringLiteral("一年级1班"), QDate::currentDate()));
         QVERIFY(report.contains(QStringLiteral("小明")));
         QVERIFY(!report.contains(QStringLiteral("小兰")));
-        parents::ClassSheetsRequest request;
+        teacher::ClassSheetsRequest request;
         request.set.kinds = {false, false, true, false};
         request.now = QDateTime::currentDateTime();
-        const QString sheets = pdfText(parents::classWorksheetPdf(children, request));
+        const QString sheets = pdfText(teacher::classWorksheetPdf(children, request));
         QVERIFY(sheets.contains(QStringLiteral("小刚")) && !sheets.contains(QStringLiteral("小兰")));
         // The other teacher's class view of 一年级2班 has its own child and rows only.
         PgSession t(teacherB);
@@ -480,7 +480,7 @@ private slots:
         };
         Config school = teacherA;
         school.login = QStringLiteral("pc01"); // school.ini names the PC's login, not the teacher's
-        parents::ClassPage page(env, school);
+        teacher::ClassPage page(env, school);
         page.show();
         QVERIFY(page.useFileBox()->text().contains(teacherA.passwordFile));
         page.loginEdit()->setText(QStringLiteral("wang"));

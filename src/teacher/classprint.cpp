@@ -1,4 +1,4 @@
-#include "sumwick/parents/classprint.h"
+#include "sumwick/teacher/classprint.h"
 
 #include "sumwick/form/fonts.h"
 #include "sumwick/parents/masteryview.h"
@@ -13,7 +13,17 @@
 
 #include <algorithm>
 
-namespace sumwick::parents {
+namespace sumwick::teacher {
+
+using parents::FactForms;
+using parents::MasteryView;
+using parents::PrintedSheet;
+using parents::factForms;
+using parents::kMaxSheetNumber;
+using parents::kMaxSheetQuestions;
+using parents::sheetNumber;
+using parents::sheetsPdf;
+using parents::worksheetQuestions;
 
 using engine::FactKey;
 using engine::Question;
@@ -28,68 +38,6 @@ QList<history::Entry> oldestFirst(QList<history::Entry> rows)
     std::stable_sort(rows.begin(), rows.end(),
                      [](const history::Entry &a, const history::Entry &b) { return a.time < b.time; });
     return rows;
-}
-
-QList<history::Brief> briefsOf(const QList<history::Entry> &rows)
-{
-    QList<history::Brief> briefs;
-    briefs.reserve(rows.size());
-    for (const history::Entry &e : rows)
-        briefs << history::briefOf(e);
-    return briefs;
-}
-
-bool numbersBefore(const Fact &a, const Fact &b)
-{
-    return std::tie(a.kind, a.operands, a.signs) < std::tie(b.kind, b.operands, b.signs);
-}
-
-// The facts still missed among the rows (oldest first): most missed first, then the latest
-// miss; the numbers settle ties.
-QList<history::FactStanding> stillMissed(const QList<history::Entry> &rows, const QList<history::Brief> &briefs)
-{
-    QList<history::FactStanding> out;
-    for (const history::FactStanding &s : history::factStandings(briefs))
-        if (s.rule.practising())
-            out << s;
-    std::sort(out.begin(), out.end(), [&rows](const history::FactStanding &a, const history::FactStanding &b) {
-        if (a.missed != b.missed)
-            return a.missed > b.missed;
-        const QDateTime &at = rows[a.lastMissedRow].time, &bt = rows[b.lastMissedRow].time;
-        if (at != bt)
-            return at > bt;
-        return numbersBefore(a.fact, b.fact);
-    });
-    return out;
-}
-
-QList<FactKey> ownFactsIn(const FactForms &pool, const ClassChild &child, const QDateTime &now)
-{
-    const QList<history::Entry> rows = oldestFirst(child.rows);
-    QList<FactKey> out;
-    QSet<FactKey> taken;
-    const auto take = [&](const FactKey &key) {
-        if (pool.contains(key) && !taken.contains(key)) {
-            taken.insert(key);
-            out << key;
-        }
-    };
-    for (const history::FactStanding &s : stillMissed(rows, briefsOf(rows)))
-        if (const auto q = engine::factQuestion(s.fact))
-            if (const auto key = engine::factKeyOf(*q))
-                take(*key);
-
-    engine::Scheduler s;
-    for (const history::Entry &e : rows)
-        s.add(e, e.time);
-    QList<std::pair<double, FactKey>> due;
-    for (const engine::FactView &v : s.facts(now))
-        if (v.due && v.state.seen > 0 && pool.contains(v.key))
-            due << std::pair{s.priority(v.key, now), v.key};
-    std::stable_sort(due.begin(), due.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    for (const auto &d : std::as_const(due))
-        take(d.second);
-    return out;
 }
 
 QList<Question> sheetFrom(const FactForms &pool, const engine::PracticeSet &set, const QList<FactKey> &own,
@@ -134,6 +82,11 @@ QList<Question> sheetFrom(const FactForms &pool, const engine::PracticeSet &set,
     return out;
 }
 
+QList<FactKey> ownFactsIn(const FactForms &pool, const ClassChild &child, const QDateTime &now)
+{
+    return history::ownFacts(child.rows, now, [&pool](const FactKey &key) { return pool.contains(key); });
+}
+
 } // namespace
 
 QList<FactKey> ownFacts(const engine::PracticeSet &set, const ClassChild &child, const QDateTime &now)
@@ -175,21 +128,10 @@ QByteArray classWorksheetPdf(const QList<ClassChild> &children, const ClassSheet
 
 ChildWeek childWeek(const ClassChild &child, const QDate &today)
 {
-    const QList<history::Entry> rows = oldestFirst(child.rows);
-    const QList<history::Brief> briefs = briefsOf(rows);
     ChildWeek w;
+    static_cast<history::WeekFigures &>(w) = history::weekFigures(child.rows, today);
     w.id = child.id;
     w.name = child.name;
-    w.week = history::makeReport(briefs, today).week;
-    const QDate weekStart = today.addDays(-(kWeekDays - 1));
-    for (const history::FactStanding &f : history::factStandings(briefs))
-        if (!f.rule.practising() && f.learnt.isValid() && f.learnt >= weekStart && f.learnt <= today)
-            w.learnt << f.fact;
-    std::sort(w.learnt.begin(), w.learnt.end(), numbersBefore);
-    for (const history::FactStanding &f : stillMissed(rows, briefs))
-        w.stillMissed << history::MissedFact{f.fact, f.missed, f.asked, f.lastMissed};
-    for (const history::FactRecord &r : history::makeMastery(briefs).staircase)
-        w.rhymes << r.state;
     return w;
 }
 
@@ -510,4 +452,4 @@ QByteArray classCsv(const QList<ClassChild> &children)
     return out;
 }
 
-} // namespace sumwick::parents
+} // namespace sumwick::teacher

@@ -1,4 +1,4 @@
-#include "sumwick/parents/classpage.h"
+#include "sumwick/teacher/classpage.h"
 
 #include "sumwick/form/fonts.h"
 #include "sumwick/parents/look.h"
@@ -31,7 +31,11 @@
 
 #include <memory>
 
-namespace sumwick::parents {
+namespace sumwick::teacher {
+
+using parents::MasteryView;
+using parents::PracticeSetEditor;
+using parents::readingFont;
 
 using school::ClassMap;
 using school::MapFact;
@@ -754,4 +758,4 @@ ClassPage *openClassPage(const CornerEnv &env, const school::Config &school, QWi
     return page;
 }
 
-} // namespace sumwick::parents
+} // namespace sumwick::teacher
