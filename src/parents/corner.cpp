@@ -45,7 +45,7 @@ storage::Child classChild(const QString &dataRoot, int number) {
 
 QFuture<ReportRead> readReportAhead(const CornerEnv &env, std::optional<int> child) {
     const QString path = history::historyPath(env.dataRoot);
-    const QDate today = env.today ? env.today() : QDate::currentDate();
+    const QDate today = env.today();
     // With a family, the figures are one child's: the one chosen, or the one at the game.
     if (!child && storage::readChildren(env.dataRoot).size() >= 2)
         child = env.child;
@@ -55,8 +55,6 @@ QFuture<ReportRead> readReportAhead(const CornerEnv &env, std::optional<int> chi
 
 Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
     : QWidget(parent), env_(rememberSaveFolder(std::move(env))) {
-    if (!env_.today)
-        env_.today = [] { return QDate::currentDate(); };
     setWindowFlag(Qt::Window);
     setWindowTitle(QStringLiteral("Sumwick 家长园地"));
     setFont(readingFont());

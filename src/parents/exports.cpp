@@ -91,7 +91,7 @@ void Corner::exportPdf() {
         }
         // The mastery page is read on a worker too, then drawn as the corner draws it.
         start();
-        readMastery(env_.dataRoot, figuresChild(), QDateTime(today_, QTime::currentTime()))
+        readMastery(env_.dataRoot, figuresChild(), QDateTime(today_, env_.now().time()))
             .then(this, [this, path](const MasteryRead &read) {
                 MasteryView view(read.grid);
                 view.setSchedule(read.fluency.facts);

@@ -20,7 +20,7 @@ namespace sumwick::school {
 
 class TeacherDesk::Worker : public QObject {
 public:
-    explicit Worker(TeacherDesk *owner) : owner(owner) {}
+    Worker(TeacherDesk *owner, const engine::Clock &clock) : owner(owner), clock(clock) {}
 
     void begin() {
         timer = new QTimer(this);
@@ -138,6 +138,7 @@ public:
 
 private:
     TeacherDesk *owner;
+    const engine::Clock &clock;
     QTimer *timer = nullptr;
     const QString name = history::newConnectionName(u"teacher");
     Config config;
@@ -166,7 +167,7 @@ private:
         if (!openTeacherConnection(config, password, name, &error, line))
             return false;
         open = true;
-        const auto offset = measureClockOffset(db(), [] { return QDateTime::currentDateTime(); }, &error);
+        const auto offset = measureClockOffset(db(), [this] { return clock.now(); }, &error);
         offsetMs = offset.value_or(0);
         return true;
     }
@@ -178,7 +179,7 @@ private:
     }
 
     bool read(QSqlError *error) {
-        const QDateTime now = QDateTime::currentDateTime().addMSecs(offsetMs);
+        const QDateTime now = clock.now().addMSecs(offsetMs);
         const auto newMembers = readMembers(db(), classId, error);
         if (!newMembers)
             return false;
@@ -334,10 +335,10 @@ private:
     }
 };
 
-TeacherDesk::TeacherDesk(QObject *parent) : QObject(parent) {
+TeacherDesk::TeacherDesk(const engine::Clock &clock, QObject *parent) : QObject(parent) {
     qRegisterMetaType<ClassView>();
     qRegisterMetaType<QList<TeacherClass>>();
-    startWorker(thread_, worker_, new Worker(this), QStringLiteral("sumwick-teacher"));
+    startWorker(thread_, worker_, new Worker(this, clock), QStringLiteral("sumwick-teacher"));
 }
 
 TeacherDesk::~TeacherDesk() {

@@ -157,7 +157,7 @@ ClassPage::ClassPage(CornerEnv env, school::Config school, QWidget *parent)
     setWindowFlag(Qt::Window);
     setWindowTitle(QStringLiteral("Sumwick 家长园地 · 班级"));
     setFont(readingFont());
-    desk_ = new school::TeacherDesk(this);
+    desk_ = new school::TeacherDesk(*env_.clock, this);
     pictures_ = QtConcurrent::run(decodePictures, int(22 * devicePixelRatioF()));
     auto *outer = new QVBoxLayout(this);
     stack_ = new QStackedWidget(this);
@@ -533,7 +533,7 @@ void ClassPage::showView(const school::ClassView &view) {
     setStatus(QStringLiteral("%1 个孩子，%2 条答题，%3 更新")
                   .arg(view.roster.size())
                   .arg(view.rowCount)
-                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss"))));
+                  .arg(env_.now().toString(QStringLiteral("HH:mm:ss"))));
 }
 
 std::optional<int> ClassPage::chosenChild() const {
@@ -663,14 +663,14 @@ void ClassPage::printSheets() {
     ClassSheetsRequest request;
     request.set = choice->set;
     request.questions = choice->questions;
-    request.now = QDateTime::currentDateTime();
+    request.now = env_.now();
     savePdf(QStringLiteral("保存全班的口算题卡"), QStringLiteral("口算题卡-%1.pdf").arg(className()),
             [request](QList<ClassChild> children) { return classWorksheetPdf(children, request); });
 }
 
 void ClassPage::printReport() {
     const QString name = className();
-    const QDate today = env_.today ? env_.today() : QDate::currentDate();
+    const QDate today = env_.today();
     savePdf(QStringLiteral("保存班级周报"), QStringLiteral("班级周报-%1.pdf").arg(name),
             [name, today](QList<ClassChild> children) { return classReportPdf(children, name, today); });
 }

@@ -1,6 +1,7 @@
 // 智能练习 in the corner: the switch in a child's parents.ini, the 熟练程度 figures a parent
 // reads from a history, and the due dots of the mastery grid.
 
+#include "sumwick/engine/clock.h"
 #include "sumwick/parents/adaptiveswitch.h"
 #include "sumwick/parents/corner.h"
 #include "sumwick/parents/fluency.h"
@@ -30,6 +31,9 @@ using parents::MasteryView;
 using testsupport::readFile;
 
 namespace {
+
+// The corner's day, at noon.
+const sumwick::engine::ManualClock kClock{QDateTime(QDate(2026, 12, 11), QTime(12, 0))};
 
 const QDateTime answered(QDate(2026, 12, 10), QTime(17, 0));
 
@@ -207,7 +211,7 @@ private slots:
         }
         parents::CornerEnv env;
         env.dataRoot = dir.path();
-        env.today = [] { return QDate(2026, 12, 11); };
+        env.clock = &kClock;
         env.saveFileName = [](QWidget *, const QString &, const QString &, const QString &) { return QString(); };
         env.confirm = [](QWidget *, const QString &, const QString &, const QString &) { return false; };
         env.message = [](QWidget *, const QString &, const QString &) {};
@@ -287,7 +291,7 @@ private slots:
         const QString out = dir.filePath(QStringLiteral("report.pdf"));
         parents::CornerEnv env;
         env.dataRoot = dir.path();
-        env.today = [] { return QDate(2026, 12, 11); };
+        env.clock = &kClock;
         env.saveFileName = [&](QWidget *, const QString &, const QString &, const QString &) { return out; };
         env.confirm = [](QWidget *, const QString &, const QString &, const QString &) { return false; };
         env.message = [](QWidget *, const QString &, const QString &) {};
@@ -328,7 +332,7 @@ private slots:
         QStringList messages;
         parents::CornerEnv env;
         env.dataRoot = dir.path();
-        env.today = [] { return QDate(2026, 12, 11); };
+        env.clock = &kClock;
         const QString out = dir.filePath(QStringLiteral("sheet.pdf"));
         env.saveFileName = [&](QWidget *, const QString &, const QString &, const QString &) { return out; };
         env.message = [&](QWidget *, const QString &, const QString &t) { messages << t; };

@@ -1,3 +1,4 @@
+#include "sumwick/engine/clock.h"
 #include "../form/formfixture.h"
 
 #include "sumwick/history/history.h"
@@ -36,6 +37,8 @@ using sumwick::parents::Gate;
 namespace {
 
 const QDate today(2026, 12, 13);
+// The corner reads its day from this clock.
+const sumwick::engine::ManualClock kTodayClock{QDateTime(today, QTime(12, 0))};
 
 Entry entry(const QDateTime &time, int kind, QList<int> operands, Outcome outcome, qint64 ms,
             const QString &answer = QStringLiteral("1")) {
@@ -79,7 +82,7 @@ struct CornerFixture {
     sumwick::parents::CornerEnv env() {
         sumwick::parents::CornerEnv e;
         e.dataRoot = dir.path();
-        e.today = [] { return today; };
+        e.clock = &kTodayClock;
         e.saveFileName = [this](QWidget *, const QString &, const QString &, const QString &) {
             return savePath;
         };

@@ -4,6 +4,7 @@
 // changing nothing of another.
 
 #include "pgserver.h"
+#include "sumwick/engine/clock.h"
 #include "sumwick/teacher/classpage.h"
 #include "sumwick/teacher/classprint.h"
 #include "sumwick/school/connection.h"
@@ -472,7 +473,6 @@ private slots:
         qputenv("PGPASSFILE", QFile::encodeName(teacherA.passwordFile));
         QStringList asked, said;
         parents::CornerEnv env;
-        env.today = [] { return QDate::currentDate(); };
         env.message = [&](QWidget *, const QString &, const QString &text) { said << text; };
         env.confirm = [&](QWidget *, const QString &, const QString &text, const QString &) {
             asked << text;
@@ -517,6 +517,43 @@ private slots:
                  QStringLiteral("0"));
         QVERIFY(said.isEmpty());
         qunsetenv("PGPASSFILE");
+    }
+
+    // "Stuck now" reads the desk's clock: three misses a minute ago are stuck now, and the same
+    // rows a quarter of an hour later are not, with no answer in between.
+    void stuckNowFollowsTheDesksClock() {
+        const int child = addKid("一年级3班", QStringLiteral("童%1").arg(nextPicture), nextPicture);
+        ++nextPicture;
+        QVERIFY(child > 0);
+        QVERIFY(send(child, {{3, 6, 8, "wrong"}, {2, 8, 6, "wrong"}, {1, 6, 8, "timeout"}}));
+        engine::ManualClock clock(QDateTime::currentDateTime());
+        TeacherDesk desk(clock);
+        QSignalSpy in(&desk, &TeacherDesk::loggedIn);
+        Config typed = teacherA;
+        typed.passwordFile.clear();
+        desk.logIn(typed, PgServer::passwordOf(teacherA));
+        QTRY_COMPARE_WITH_TIMEOUT(in.size(), 1, 15000);
+        const auto lineNow = [&]() -> std::optional<RosterLine> {
+            if (!desk.view().complete)
+                return std::nullopt;
+            if (const RosterLine *l = lineOf(desk.view(), child))
+                return *l;
+            return std::nullopt;
+        };
+        // No refresh of its own: the clock moves only between the reads the test asks for.
+        desk.openClass(classes["一年级3班"], 3600 * 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(lineNow(), 15000);
+        QVERIFY(lineNow()->stuck);
+        QCOMPARE(lineNow()->stuckWhy, QStringLiteral("6 × 8 错了 3 次"));
+        QCOMPARE(lineNow()->pcNow, QStringLiteral("pc01"));
+
+        clock.advance(15 * 60 * 1000);
+        const QDateTime before = desk.view().now;
+        desk.refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(desk.view().now > before.addSecs(14 * 60), 15000);
+        QVERIFY(lineNow());
+        QVERIFY(!lineNow()->stuck);
+        QVERIFY(lineNow()->pcNow.isEmpty());
     }
 };
 

@@ -5,6 +5,7 @@
 // open class's rows in memory between refreshes: a refresh fetches only the rows received
 // since the last one.
 
+#include "sumwick/engine/clock.h"
 #include "sumwick/school/classview.h"
 #include "sumwick/school/config.h"
 
@@ -19,7 +20,10 @@ namespace sumwick::school {
 class TeacherDesk : public QObject {
     Q_OBJECT
 public:
-    explicit TeacherDesk(QObject *parent = nullptr);
+    explicit TeacherDesk(QObject *parent = nullptr) : TeacherDesk(engine::systemClock(), parent) {}
+    // The clock is this PC's, read on the worker: the view's "now" is it plus the server's offset
+    // measured at login. It outlives the desk.
+    explicit TeacherDesk(const engine::Clock &clock, QObject *parent = nullptr);
     ~TeacherDesk() override;
 
     // Connects on the worker; loggedIn or loginFailed follows. The password is handed to the
