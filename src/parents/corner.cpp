@@ -7,6 +7,7 @@
 #include "sumwick/parents/practiceswitch.h"
 #include "sumwick/parents/report.h"
 #include "sumwick/parents/soundswitches.h"
+#include "sumwick/platform/background.h"
 #include "sumwick/school/roster.h"
 
 #include <QChart>
@@ -22,7 +23,6 @@
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace sumwick::parents {
 
@@ -49,8 +49,7 @@ QFuture<ReportRead> readReportAhead(const CornerEnv &env, std::optional<int> chi
     // With a family, the figures are one child's: the one chosen, or the one at the game.
     if (!child && storage::readChildren(env.dataRoot).size() >= 2)
         child = env.child;
-    return QtConcurrent::run(
-        [path, today, child] { return history::Store::readReport(path, today, child); });
+    return platform::runInBackground([path, today, child] { return history::Store::readReport(path, today, child); });
 }
 
 Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)

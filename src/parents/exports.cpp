@@ -9,9 +9,9 @@
 #include "sumwick/parents/practiceswitch.h"
 #include "sumwick/parents/report.h"
 #include "sumwick/storage/datafiles.h"
+#include "sumwick/platform/background.h"
 
 #include <QLabel>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace sumwick::parents {
 
@@ -46,7 +46,7 @@ void Corner::exportCsv() {
     const int child = shown_;
     start();
     status_->setText(QStringLiteral("正在导出…"));
-    QtConcurrent::run([db, path, names, child] {
+    platform::runInBackground(this, [db, path, names, child] {
         Written w;
         const auto exported = history::exportCsv(db, names.value_or(QMap<int, QString>()),
                                                  names ? std::optional(child) : std::nullopt);
@@ -56,7 +56,7 @@ void Corner::exportCsv() {
         w.rows = exported->rows;
         w.stored = storage::replaceFile(path, exported->bytes);
         return w;
-    }).then(this, [this](const Written &w) {
+    }, [this](const Written &w) {
         if (w.state != history::ReadState::Read && w.state != history::ReadState::NoFile) {
             showUnreadable(ReportRead{w.state, {}, {}});
             env_.message(this, cornerTitle, QStringLiteral("答题记录暂时无法读取，没有导出。"));
@@ -113,11 +113,11 @@ void Corner::writePdf(const QString &path, const QImage &mastery, const FluencyF
                                     isFamily() ? shownName() : QString(), &fluency);
     const QFont font = readingFont();
     start();
-    QtConcurrent::run([path, html, chartName, font, chart, mastery] {
+    platform::runInBackground(this, [path, html, chartName, font, chart, mastery] {
         // Made in memory, then stored in one step like every other file the program writes.
         const QByteArray pdf = reportPdf(html, chartName, chart, mastery, font);
         return !pdf.isEmpty() && storage::replaceFile(path, pdf);
-    }).then(this, [this](bool ok) {
+    }, [this](bool ok) {
         if (!ok) {
             env_.message(this, cornerTitle,
                          QStringLiteral("无法写入这个文件，请换一个位置再试。"));

@@ -2,19 +2,18 @@
 
 #include "sumwick/parents/look.h"
 #include "sumwick/parents/report.h"
+#include "sumwick/platform/background.h"
 
 #include <QChart>
 #include <QChartView>
 #include <QDateTimeAxis>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineSeries>
 #include <QValueAxis>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
 namespace sumwick::parents {
@@ -107,7 +106,7 @@ QFuture<FluencyFigures> readFluency(const QString &dataRoot, std::optional<int> 
     if (!QFileInfo::exists(path))
         return QtFuture::makeReadyFuture(fluencyFigures({}, child, now));
     // Read only: the game's own store is the one that changes the file.
-    return QtConcurrent::run([path, child, now] {
+    return platform::runInBackground([path, child, now] {
         const auto entries = history::Store::readEntries(path);
         FluencyFigures f = fluencyFigures(entries ? entries.value : QList<history::Entry>{}, child, now);
         f.readable = entries.ok();
@@ -288,10 +287,7 @@ FluencyView *openFluencyWindow(const QString &dataRoot, QWidget *parent, std::op
     view->setAttribute(Qt::WA_DeleteOnClose);
     if (parent)
         view->setFont(parent->font()); // a window of its own does not take its parent's font
-    auto *watcher = new QFutureWatcher<FluencyFigures>(view);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, view,
-                     [view, watcher] { view->setFigures(watcher->result()); });
-    watcher->setFuture(readFluency(dataRoot, child, now));
+    readFluency(dataRoot, child, now).then(view, [view](const FluencyFigures &f) { view->setFigures(f); });
     view->resize(680, 620);
     view->show();
     return view;

@@ -1,10 +1,9 @@
 #include "sumwick/parents/masteryview.h"
+#include "sumwick/platform/background.h"
 
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace sumwick::parents {
 
@@ -427,7 +426,7 @@ QFuture<MasteryRead> readMastery(const QString &dataRoot, std::optional<int> chi
     if (!QFileInfo::exists(path))
         return QtFuture::makeReadyFuture(MasteryRead{history::makeMastery({}), fluencyFigures({}, child, now)});
     // Read only: the game's own store is the one that changes the file.
-    return QtConcurrent::run([path, child, now] {
+    return platform::runInBackground([path, child, now] {
         const auto entries = history::Store::readEntries(path);
         QList<history::Brief> answers;
         if (entries) {
@@ -452,14 +451,11 @@ MasteryView *openMasteryWindow(const QString &dataRoot, QWidget *parent, std::op
     if (parent)
         view->setFont(parent->font()); // a window of its own does not take its parent's font
     view->setReading(true);
-    auto *watcher = new QFutureWatcher<MasteryRead>(view);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, view, [view, watcher] {
-        const MasteryRead r = watcher->result();
+    readMastery(dataRoot, child, now).then(view, [view](const MasteryRead &r) {
         view->setSchedule(r.fluency.facts);
         view->setGrid(r.grid);
         view->resize(view->sizeHint().expandedTo(view->size()));
     });
-    watcher->setFuture(readMastery(dataRoot, child, now));
     view->show();
     return view;
 }

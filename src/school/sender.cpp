@@ -70,19 +70,13 @@ QString placeholders(int n) {
 
 } // namespace
 
-class Sender::Worker : public QObject {
+class Sender::Worker : public SchoolWorker<Sender> {
 public:
-    Worker(const SenderOptions &options, Sender *owner) : o(options), owner(owner) {}
+    Worker(const SenderOptions &options, Sender *owner) : SchoolWorker(owner), o(options) {}
 
-    void begin() {
-        timer = new QTimer(this);
-        timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, this, [this] { turn(); });
-        timer->start(0);
-    }
+    void began() override { timer->start(0); }
 
-    void finish() {
-        timer->stop();
+    void finishing() override {
         closePg();
         if (liteOpen) {
             {
@@ -105,8 +99,6 @@ public:
 
 private:
     SenderOptions o;
-    Sender *owner;
-    QTimer *timer = nullptr;
     const QString pgName = history::newConnectionName(u"school-pg");
     const QString liteName = history::newConnectionName(u"school-history");
     bool pgOpen = false;
@@ -127,13 +119,10 @@ private:
     void publish() {
         const SenderStatus copy = st;
         st.commitsMs.clear();
-        Sender *s = owner;
-        QMetaObject::invokeMethod(
-            s, [s, copy] {
-                s->status_ = copy;
-                emit s->statusChanged(copy);
-            },
-            Qt::QueuedConnection);
+        post([copy](Sender *s) {
+            s->status_ = copy;
+            emit s->statusChanged(copy);
+        });
     }
 
     void say(const QString &line, const QString &detail) {
@@ -144,7 +133,7 @@ private:
         }
     }
 
-    void turn() {
+    void turn() override {
         const int next = work();
         if (broken) {
             closePg();

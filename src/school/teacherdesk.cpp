@@ -18,18 +18,11 @@ namespace sumwick::school {
 
 // ---- the worker
 
-class TeacherDesk::Worker : public QObject {
+class TeacherDesk::Worker : public SchoolWorker<TeacherDesk> {
 public:
-    Worker(TeacherDesk *owner, const engine::Clock &clock) : owner(owner), clock(clock) {}
+    Worker(TeacherDesk *owner, const engine::Clock &clock) : SchoolWorker(owner), clock(clock) {}
 
-    void begin() {
-        timer = new QTimer(this);
-        timer->setSingleShot(true);
-        connect(timer, &QTimer::timeout, this, [this] { turn(); });
-    }
-
-    void finish() {
-        timer->stop();
+    void finishing() override {
         close();
         password.clear();
     }
@@ -80,7 +73,7 @@ public:
         turn();
     }
 
-    void turn() {
+    void turn() override {
         timer->stop();
         if (classId == 0)
             return;
@@ -137,9 +130,7 @@ public:
     int currentClass() const { return classId; }
 
 private:
-    TeacherDesk *owner;
     const engine::Clock &clock;
-    QTimer *timer = nullptr;
     const QString name = history::newConnectionName(u"teacher");
     Config config;
     QString password; // in memory for a reconnect only; dropped at log-out
@@ -156,11 +147,6 @@ private:
     QHash<QString, QDateTime> recent; // the rows received near the watermark, by id
 
     QSqlDatabase db() const { return QSqlDatabase::database(name, false); }
-
-    template <typename F> void post(F f) {
-        TeacherDesk *o = owner;
-        QMetaObject::invokeMethod(o, [o, f] { f(o); }, Qt::QueuedConnection);
-    }
 
     bool connectNow(QString *line) {
         QSqlError error;

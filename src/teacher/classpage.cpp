@@ -4,6 +4,7 @@
 #include "sumwick/parents/look.h"
 #include "sumwick/parents/masteryview.h"
 #include "sumwick/parents/practiceseteditor.h"
+#include "sumwick/platform/background.h"
 #include "sumwick/storage/datafiles.h"
 #include "sumwick/storage/practicesetfile.h"
 
@@ -27,7 +28,6 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
@@ -158,7 +158,7 @@ ClassPage::ClassPage(CornerEnv env, school::Config school, QWidget *parent)
     setWindowTitle(QStringLiteral("Sumwick 家长园地 · 班级"));
     setFont(readingFont());
     desk_ = new school::TeacherDesk(*env_.clock, this);
-    pictures_ = QtConcurrent::run(decodePictures, int(22 * devicePixelRatioF()));
+    pictures_ = platform::runInBackground([size = int(22 * devicePixelRatioF())] { return decodePictures(size); });
     auto *outer = new QVBoxLayout(this);
     stack_ = new QStackedWidget(this);
     outer->addWidget(stack_);
@@ -643,10 +643,10 @@ void ClassPage::savePdf(const QString &title, const QString &suggested,
         return;
     setStatus(QStringLiteral("正在生成…"));
     // A class's PDF takes a moment: the children's rows gathered, made and written on a worker.
-    QtConcurrent::run([view = desk_->view(), name = className(), make, path] {
+    platform::runInBackground(this, [view = desk_->view(), name = className(), make, path] {
         const QByteArray bytes = make(printChildren(view, name));
         return !bytes.isEmpty() && storage::replaceFile(path, bytes);
-    }).then(this, [this, path](bool ok) {
+    }, [this, path](bool ok) {
         if (!ok) {
             env_.message(this, pageTitle, QStringLiteral("无法写入这个文件，请换一个位置再试。"));
             setStatus(QStringLiteral("没有保存。"));
