@@ -93,7 +93,7 @@ void Session::readPracticeAhead()
     const QString path = files().history();
     const int generation = generation_;
     reading_ = std::async(std::launch::async, [this, path, generation] {
-        const auto read = history::Store::readPractice(path);
+        const auto read = history::Store::readMissedFacts(path);
         // Runs on the window's thread; dropped if this object goes first (it waits for the
         // worker before its guard goes).
         QMetaObject::invokeMethod(
@@ -102,7 +102,7 @@ void Session::readPracticeAhead()
     });
 }
 
-void Session::adoptPractice(int generation, const history::ReadResult<history::PracticeRead> &r)
+void Session::adoptPractice(int generation, const history::ReadResult<history::MissedFactsRead> &r)
 {
     if (generation != generation_)
         return;
@@ -111,7 +111,7 @@ void Session::adoptPractice(int generation, const history::ReadResult<history::P
     if (!s)
         return;
     if (r.state == history::ReadState::Read)
-        s->adoptPractice(r.value);
+        s->adoptMissedFacts(r.value);
     else if (r.state == history::ReadState::Damaged)
         s->moveAsideDamaged();
     // Otherwise (no file now, or a failed read) the store reads on its first look-up.
@@ -184,11 +184,11 @@ std::optional<history::Fact> Session::missedFact(int kind, int range)
     if (!s)
         return std::nullopt;
     // A long history is read on a worker; until it is in, questions are drawn.
-    if (!s->practiceLoaded() && practice_ != Practice::Ready) {
+    if (!s->missedFactsLoaded() && practice_ != Practice::Ready) {
         readPracticeAhead();
         return std::nullopt;
     }
-    return s->practiceFact(kind, range, child_);
+    return s->missedFact(kind, range, child_);
 }
 
 void Session::readSchedulerAhead()

@@ -9,11 +9,11 @@ QString parentsPath(const QString &dataRoot, int child) {
     return storage::DataPaths{dataRoot, child}.parents();
 }
 
-bool readPracticeSwitch(const QString &path) {
+bool readMissedFactsSwitch(const QString &path) {
     return storage::readParentSettings(path).practice;
 }
 
-bool writePracticeSwitch(const QString &path, bool on) {
+bool writeMissedFactsSwitch(const QString &path, bool on) {
     return storage::writeParentSwitch(path, &storage::ParentSettings::practice, on);
 }
 

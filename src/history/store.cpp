@@ -110,12 +110,12 @@ struct Store::Impl {
     bool warned = false;
     int version = 0;
     QString movedAside;
-    // The practice rule's state, kept up to date at each record() once it has been read:
-    // it holds the rows up to practiceLastId, as of the file's practiceVersion (PRAGMA
+    // The 错题重练 rule's state, kept up to date at each record() once it has been read:
+    // it holds the rows up to missedLastId, as of the file's missedVersion (PRAGMA
     // data_version, which only other connections' commits change).
-    mutable std::optional<Practice> practice;
-    qint64 practiceLastId = 0;
-    qint64 practiceVersion = -1;
+    mutable std::optional<MissedFacts> missed;
+    qint64 missedLastId = 0;
+    qint64 missedVersion = -1;
 
     ~Impl() { close(); }
 
@@ -222,9 +222,9 @@ struct Store::Impl {
                             "one started")
                  .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(aside)));
         movedAside = aside;
-        practice = Practice();
-        practiceLastId = 0;
-        practiceVersion = -1;
+        missed = MissedFacts();
+        missedLastId = 0;
+        missedVersion = -1;
         return true;
     }
 
@@ -255,8 +255,8 @@ struct Store::Impl {
         q.addBindValue(e.assignment ? QVariant(*e.assignment) : QVariant(QMetaType::fromType<int>()));
         q.addBindValue(sent);
         if (q.exec()) {
-            if (practice)
-                practiceLastId = q.lastInsertId().toLongLong();
+            if (missed)
+                missedLastId = q.lastInsertId().toLongLong();
             return true;
         }
         *error = q.lastError();
@@ -276,25 +276,25 @@ struct Store::Impl {
         return q.exec() && q.next();
     }
 
-    // Brings the practice state up to date with what other connections wrote since: the
+    // Brings the 错题重练 state up to date with what other connections wrote since: the
     // rows they added after the last one it holds, or all rows again after a clear.
     // Costs one PRAGMA when nothing changed.
-    bool syncPractice() {
+    bool syncMissedFacts() {
         const qint64 v = dataVersion();
-        if (practice && v >= 0 && v == practiceVersion)
+        if (missed && v >= 0 && v == missedVersion)
             return true;
-        if (practice && practiceLastId > 0 && !hasRow(practiceLastId))
-            practice.reset();
-        Practice p = practice.value_or(Practice());
-        qint64 lastId = practice ? practiceLastId : 0;
+        if (missed && missedLastId > 0 && !hasRow(missedLastId))
+            missed.reset();
+        MissedFacts p = missed.value_or(MissedFacts());
+        qint64 lastId = missed ? missedLastId : 0;
         QSqlError error;
-        if (!addPractice(&p, lastId, &lastId, &error)) {
+        if (!addMissedFacts(&p, lastId, &lastId, &error)) {
             readFailed(error);
             return false;
         }
-        practice = p;
-        practiceLastId = lastId;
-        practiceVersion = v;
+        missed = p;
+        missedLastId = lastId;
+        missedVersion = v;
         return true;
     }
 
@@ -412,8 +412,8 @@ struct Store::Impl {
         return n == 0 ? Outcome::Right : n == 2 ? Outcome::Timeout : Outcome::Wrong;
     }
 
-    // The practice rule's state brought up to date with the rows after `afterId`.
-    bool addPractice(Practice *p, qint64 afterId, qint64 *lastId, QSqlError *error) const {
+    // The 错题重练 rule's state brought up to date with the rows after `afterId`.
+    bool addMissedFacts(MissedFacts *p, qint64 afterId, qint64 *lastId, QSqlError *error) const {
         if (version == 0)
             return true;
         QSqlQuery q(db());
@@ -498,14 +498,14 @@ bool Store::record(const Entry &entry) {
         return false;
     QSqlError error;
     if (d->insert(entry, &error)) {
-        if (d->practice)
-            d->practice->add(engine::factOf(entry), entry.outcome, entry.child);
+        if (d->missed)
+            d->missed->add(engine::factOf(entry), entry.outcome, entry.child);
         return true;
     }
     if (isCorrupt(error) && d->moveAside()) {
         d->start();
         if (d->open && d->insert(entry, &error)) {
-            d->practice->add(engine::factOf(entry), entry.outcome, entry.child);
+            d->missed->add(engine::factOf(entry), entry.outcome, entry.child);
             return true;
         }
     }
@@ -529,9 +529,9 @@ bool Store::recordAll(const QList<Entry> &entries) {
     }
     if (!db.commit())
         return false;
-    if (d->practice)
+    if (d->missed)
         for (const Entry &e : entries)
-            d->practice->add(engine::factOf(e), e.outcome, e.child);
+            d->missed->add(engine::factOf(e), e.outcome, e.child);
     return true;
 }
 
@@ -577,9 +577,9 @@ int Store::merge(const QList<Entry> &pulled) {
     }
     if (!db.commit())
         return -1;
-    if (d->practice)
+    if (d->missed)
         for (const Entry &e : added)
-            d->practice->add(engine::factOf(e), e.outcome, e.child);
+            d->missed->add(engine::factOf(e), e.outcome, e.child);
     return int(added.size());
 }
 
@@ -614,7 +614,7 @@ bool Store::removeChild(int child) {
     q.addBindValue(child);
     if (!q.exec())
         return false;
-    d->practice.reset(); // read again at the next question
+    d->missed.reset(); // read again at the next question
     d->wipeDeleted();
     return true;
 }
@@ -625,35 +625,35 @@ bool Store::clear() {
     QSqlQuery q(d->db());
     if (!q.exec(QStringLiteral("DELETE FROM answers")))
         return false;
-    d->practice = Practice();
-    d->practiceLastId = 0;
-    d->practiceVersion = d->dataVersion();
+    d->missed = MissedFacts();
+    d->missedLastId = 0;
+    d->missedVersion = d->dataVersion();
     d->wipeDeleted();
     return true;
 }
 
-std::optional<Fact> Store::practiceFact(int kind, int range, int child) const {
-    if (!d->open || !d->syncPractice())
+std::optional<Fact> Store::missedFact(int kind, int range, int child) const {
+    if (!d->open || !d->syncMissedFacts())
         return std::nullopt;
-    const QList<Fact> due = d->practice->due(kind, range, child);
+    const QList<Fact> due = d->missed->due(kind, range, child);
     if (due.isEmpty())
         return std::nullopt;
     return due.first();
 }
 
-bool Store::practiceLoaded() const {
-    return d->practice.has_value();
+bool Store::missedFactsLoaded() const {
+    return d->missed.has_value();
 }
 
-void Store::adoptPractice(const PracticeRead &read) {
+void Store::adoptMissedFacts(const MissedFactsRead &read) {
     if (!d->open)
         return;
     // The rows written since the worker's read are added here; a clear meanwhile makes
     // the store read them all again.
-    d->practice = read.practice;
-    d->practiceLastId = read.lastId;
-    d->practiceVersion = -1;
-    d->syncPractice();
+    d->missed = read.missedFacts;
+    d->missedLastId = read.lastId;
+    d->missedVersion = -1;
+    d->syncMissedFacts();
 }
 
 QString Store::moveAsideDamaged() {
@@ -666,10 +666,10 @@ QString Store::moveAsideDamaged() {
         return {};
     // Only a file this connection finds damaged too: the damaged one may already have been
     // replaced by a new one since the other read.
-    Practice scratch;
+    MissedFacts scratch;
     qint64 lastId = 0;
     QSqlError error;
-    if (d->addPractice(&scratch, 0, &lastId, &error) || !isCorrupt(error) || !d->moveAside())
+    if (d->addMissedFacts(&scratch, 0, &lastId, &error) || !isCorrupt(error) || !d->moveAside())
         return {};
     const QString aside = d->movedAside;
     d->start();
@@ -711,13 +711,13 @@ ReadResult<Report> Store::readReport(const QString &path, const QDate &today,
     return result;
 }
 
-ReadResult<PracticeRead> Store::readPractice(const QString &path) {
-    ReadResult<PracticeRead> result;
+ReadResult<MissedFactsRead> Store::readMissedFacts(const QString &path) {
+    ReadResult<MissedFactsRead> result;
     Impl impl;
     if (!Impl::openToRead(impl, path, &result))
         return result;
     QSqlError error;
-    if (impl.addPractice(&result.value.practice, 0, &result.value.lastId, &error))
+    if (impl.addMissedFacts(&result.value.missedFacts, 0, &result.value.lastId, &error))
         result.state = ReadState::Read;
     else
         Impl::failed(path, error, &result), result.value = {};

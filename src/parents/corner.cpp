@@ -4,7 +4,7 @@
 #include "sumwick/parents/dayschart.h"
 #include "sumwick/parents/look.h"
 #include "sumwick/parents/pages.h"
-#include "sumwick/parents/practiceswitch.h"
+#include "sumwick/parents/missedfactsswitch.h"
 #include "sumwick/parents/report.h"
 #include "sumwick/parents/soundswitches.h"
 #include "sumwick/platform/background.h"
@@ -139,8 +139,8 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
     switches->setSpacing(10);
     grid->addLayout(switches, row, 0);
 
-    practice_ = new PracticeSwitch(history::parentsPath(env_.dataRoot, shown_), page);
-    switches->addWidget(practice_);
+    missedFacts_ = new MissedFactsSwitch(history::parentsPath(env_.dataRoot, shown_), page);
+    switches->addWidget(missedFacts_);
     adaptive_ = new AdaptiveSwitch(history::parentsPath(env_.dataRoot, shown_),
                                    [this](const QString &t) {
                                        env_.message(this, cornerTitle, t);
@@ -174,7 +174,7 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
 
-    connect(practice_, &PracticeSwitch::toggled, this, &Corner::setPractice);
+    connect(missedFacts_, &MissedFactsSwitch::toggled, this, &Corner::setMissedFacts);
 
     // All of it without scrolling where the screen is large enough.
     const QSize want = page->sizeHint().expandedTo(page->minimumSizeHint());
@@ -310,7 +310,7 @@ void Corner::showChild(int number) {
     shown_ = number;
     if (childBox_)
         childBox_->setCurrentIndex(std::max(0, childBox_->findData(number)));
-    practice_->setParentsFile(history::parentsPath(env_.dataRoot, shown_));
+    missedFacts_->setParentsFile(history::parentsPath(env_.dataRoot, shown_));
     sound_->setParentsFile(history::parentsPath(env_.dataRoot, shown_));
     adaptive_->setParentsFile(history::parentsPath(env_.dataRoot, shown_));
     status_->clear();
@@ -350,7 +350,7 @@ void Corner::showUnreadable(const ReportRead &r) {
     QChart *old = chartView_->chart();
     chartView_->setChart(makeDaysChart({}));
     delete old;
-    practice_->showUnknown();
+    missedFacts_->showUnknown();
     QString text = cannotRead;
     if (r.state == history::ReadState::Damaged) {
         // The window's store keeps the damaged file under a new name and starts a new one;
@@ -388,7 +388,7 @@ void Corner::showReport(const history::Report &r) {
     QChart *old = chartView_->chart();
     chartView_->setChart(makeDaysChart(r.days));
     delete old;
-    practice_->showFigures(r);
+    missedFacts_->showFigures(r);
 }
 
 void Corner::clearHistory() {
@@ -420,8 +420,8 @@ void Corner::clearHistory() {
     refresh();
 }
 
-void Corner::setPractice(bool on) {
-    if (!practice_->store(on)) {
+void Corner::setMissedFacts(bool on) {
+    if (!missedFacts_->store(on)) {
         env_.message(this, cornerTitle, QStringLiteral("设置没能保存，请稍后再试。"));
         status_->setText(QStringLiteral("设置没能保存。"));
         return;

@@ -6,7 +6,7 @@
 #include "sumwick/parents/dayschart.h"
 #include "sumwick/parents/look.h"
 #include "sumwick/parents/masteryview.h"
-#include "sumwick/parents/practiceswitch.h"
+#include "sumwick/parents/missedfactsswitch.h"
 #include "sumwick/parents/report.h"
 #include "sumwick/storage/datafiles.h"
 #include "sumwick/platform/background.h"
@@ -109,7 +109,7 @@ void Corner::writePdf(const QString &path, const QImage &mastery, const FluencyF
     // The page is laid out, made and stored on a worker: only the chart, a scene of
     // widgets' kin, is drawn here.
     const QString chartName = QStringLiteral("sumwick-days.png");
-    const QString html = reportHtml(report_, today_, practice_->isOn(), chartName,
+    const QString html = reportHtml(report_, today_, missedFacts_->isOn(), chartName,
                                     isFamily() ? shownName() : QString(), &fluency);
     const QFont font = readingFont();
     start();

@@ -18,7 +18,7 @@
 
 namespace sumwick::parents {
 
-using engine::Family;
+using engine::FactGroup;
 using engine::Scheduler;
 using engine::Track;
 
@@ -72,8 +72,8 @@ FluencyFigures fluencyFigures(const QList<history::Entry> &rows, std::optional<i
             week = monday;
         if (const auto q = e.question())
             if (const auto key = engine::factKeyOf(*q); key && key->track == Track::Fact) {
-                products = products || key->family == Family::Products;
-                sums = sums || key->family == Family::Sums;
+                products = products || key->group == FactGroup::Products;
+                sums = sums || key->group == FactGroup::Sums;
             }
         s.add(e, e.time);
         ++f.answers;

@@ -160,10 +160,10 @@ bool MasteryView::isDue(const Fact &fact) const
 QList<MasteryView::UnitsPanel> MasteryView::unitsPanels() const
 {
     QList<UnitsPanel> panels;
-    for (const UnitsPanel p : {UnitsPanel{engine::Family::Sums, false}, UnitsPanel{engine::Family::Sums, true},
-                               UnitsPanel{engine::Family::Products, false}})
+    for (const UnitsPanel p : {UnitsPanel{engine::FactGroup::Sums, false}, UnitsPanel{engine::FactGroup::Sums, true},
+                               UnitsPanel{engine::FactGroup::Products, false}})
         for (const engine::FactView &v : units_)
-            if (v.key.family == p.family && v.key.carries == p.carries) {
+            if (v.key.group == p.group && v.key.carries == p.carries) {
                 panels << p;
                 break;
             }
@@ -176,7 +176,7 @@ QRect MasteryView::unitsRect(const engine::FactKey &key) const
         return {};
     const QList<UnitsPanel> panels = unitsPanels();
     for (int i = 0; i < panels.size(); ++i)
-        if (panels[i].family == key.family && panels[i].carries == key.carries) {
+        if (panels[i].group == key.group && panels[i].carries == key.carries) {
             const int left = kMargin + kAxis + i * kUnitsW;
             const int top = kLegendTop + kUnitsTitleH + kAxis / 2;
             return {left + key.y * kUnitsStep, top + key.x * kUnitsStep, kUnitsCell, kUnitsCell};
@@ -349,7 +349,7 @@ void MasteryView::paintEvent(QPaintEvent *)
     for (int i = 0; i < panels.size(); ++i) {
         const int left = kMargin + kAxis + i * kUnitsW;
         const int top = kLegendTop + kUnitsTitleH + kAxis / 2;
-        const bool sums = panels[i].family == engine::Family::Sums;
+        const bool sums = panels[i].group == engine::FactGroup::Sums;
         p.setPen(ink);
         p.setFont(font());
         p.drawText(QRect(left - kAxis, kLegendTop, kUnitsW, kUnitsTitleH - 4), Qt::AlignLeft | Qt::AlignVCenter,

@@ -198,7 +198,7 @@ private slots:
         QVERIFY(lines[0].endsWith(",child,blank,signs\r"));
         QVERIFY(lines[1].contains(",Mia,0,") && lines[2].contains(",Mia,0,"));
 
-        corner.setPractice(true);
+        corner.setMissedFacts(true);
         QCOMPARE(readFile(history::parentsPath(fx.root(), 2)), QByteArray("practice=1\r\n"));
         QVERIFY(!QFileInfo::exists(history::parentsPath(fx.root(), 1)));
 

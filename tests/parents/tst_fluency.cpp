@@ -389,7 +389,7 @@ private slots:
         QCOMPARE(due, (QStringList{QStringLiteral("3 × 4"), QStringLiteral("3 × 7"), QStringLiteral("9 × 9")}));
 
         // 47 − 38 is tracked as its units fact 8 + 9 with borrowing: its grid is drawn, slow and due.
-        const engine::FactKey units{engine::Family::Sums, engine::Track::Units, true, 8, 9};
+        const engine::FactKey units{engine::FactGroup::Sums, engine::Track::Units, true, 8, 9};
         const QRect cell = view.unitsRect(units);
         QVERIFY(!cell.isEmpty());
         QVERIFY(dotted(cell));

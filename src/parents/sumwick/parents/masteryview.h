@@ -39,7 +39,7 @@ public:
     bool isDue(const history::Fact &fact) const;
     // The units-digit grids: one per family and carrying, in the order drawn.
     struct UnitsPanel {
-        engine::Family family;
+        engine::FactGroup group;
         bool carries;
     };
     QList<UnitsPanel> unitsPanels() const;
