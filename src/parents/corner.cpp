@@ -54,8 +54,7 @@ QFuture<ReportRead> readReportAhead(const CornerEnv &env, std::optional<int> chi
 
 Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
     : QWidget(parent), env_(rememberSaveFolder(std::move(env))) {
-    setWindowFlag(Qt::Window);
-    setWindowTitle(QStringLiteral("Sumwick 家长园地"));
+    makeWindow(this, QStringLiteral("Sumwick 家长园地"));
     setFont(readingFont());
     if (env_.child > storage::classChildBase) {
         family_ = {classChild(env_.dataRoot, env_.child)};

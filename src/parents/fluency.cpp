@@ -282,15 +282,10 @@ FluencyView *openFluencyWindow(const QString &dataRoot, QWidget *parent, std::op
                                const QDateTime &now) {
     auto *view = new FluencyView(parent);
     view->setObjectName(QStringLiteral("fluencyWindow"));
-    view->setWindowFlag(Qt::Window);
-    view->setWindowTitle(QStringLiteral("熟练程度"));
-    view->setAttribute(Qt::WA_DeleteOnClose);
-    if (parent)
-        view->setFont(parent->font()); // a window of its own does not take its parent's font
+    makeWindow(view, QStringLiteral("熟练程度"));
     readFluency(dataRoot, child, now).then(view, [view](const FluencyFigures &f) { view->setFigures(f); });
     view->resize(680, 620);
-    view->show();
-    return view;
+    return showOwned(view);
 }
 
 } // namespace sumwick::parents

@@ -1,4 +1,5 @@
 #include "sumwick/parents/masteryview.h"
+#include "sumwick/parents/look.h"
 #include "sumwick/platform/background.h"
 
 #include <QFileInfo>
@@ -445,19 +446,14 @@ MasteryView *openMasteryWindow(const QString &dataRoot, QWidget *parent, std::op
 {
     auto *view = new MasteryView(history::makeMastery({}), parent);
     view->setObjectName(QStringLiteral("masteryWindow"));
-    view->setWindowFlag(Qt::Window);
-    view->setWindowTitle(QStringLiteral("掌握情况"));
-    view->setAttribute(Qt::WA_DeleteOnClose);
-    if (parent)
-        view->setFont(parent->font()); // a window of its own does not take its parent's font
+    makeWindow(view, QStringLiteral("掌握情况"));
     view->setReading(true);
     readMastery(dataRoot, child, now).then(view, [view](const MasteryRead &r) {
         view->setSchedule(r.fluency.facts);
         view->setGrid(r.grid);
         view->resize(view->sizeHint().expandedTo(view->size()));
     });
-    view->show();
-    return view;
+    return showOwned(view);
 }
 
 } // namespace sumwick::parents

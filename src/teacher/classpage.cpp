@@ -154,8 +154,7 @@ private:
 
 ClassPage::ClassPage(CornerEnv env, school::Config school, QWidget *parent)
     : QWidget(parent), env_(std::move(env)), school_(std::move(school)) {
-    setWindowFlag(Qt::Window);
-    setWindowTitle(QStringLiteral("Sumwick 家长园地 · 班级"));
+    parents::makeWindow(this, QStringLiteral("Sumwick 家长园地 · 班级"));
     setFont(readingFont());
     desk_ = new school::TeacherDesk(*env_.clock, this);
     pictures_ = platform::runInBackground([size = int(22 * devicePixelRatioF())] { return decodePictures(size); });
@@ -752,10 +751,7 @@ void ClassPage::removeChild() {
 }
 
 ClassPage *openClassPage(const CornerEnv &env, const school::Config &school, QWidget *parent) {
-    auto *page = new ClassPage(env, school, parent);
-    page->setAttribute(Qt::WA_DeleteOnClose);
-    page->show();
-    return page;
+    return parents::showOwned(new ClassPage(env, school, parent));
 }
 
 } // namespace sumwick::teacher

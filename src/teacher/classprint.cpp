@@ -2,13 +2,12 @@
 
 #include "sumwick/form/fonts.h"
 #include "sumwick/parents/masteryview.h"
+#include "sumwick/parents/pdfpages.h"
 #include "sumwick/parents/worksheet.h"
 
-#include <QBuffer>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QSet>
 
 #include <algorithm>
@@ -210,8 +209,8 @@ void legend(Sheet &s, qreal x, qreal y)
 
 // The class page(s): a row per child, its week's figures and the 45 口诀 facts as the mastery
 // grid colours them, a column per fact; the rhymes of one table stand together.
-void classPages(Sheet &s, QPdfWriter &pdf, const QList<ChildWeek> &weeks, const history::Totals &all,
-                const QString &className, const QDate &today, bool &firstPage)
+void classPages(Sheet &s, parents::PdfPages &pdf, const QList<ChildWeek> &weeks, const history::Totals &all,
+                const QString &className, const QDate &today)
 {
     const qreal mm = s.mm;
     const history::MasteryGrid empty = history::makeMastery({});
@@ -235,9 +234,7 @@ void classPages(Sheet &s, QPdfWriter &pdf, const QList<ChildWeek> &weeks, const 
     const qsizetype pages = (lines + perPage - 1) / perPage;
 
     for (qsizetype page = 0; page < pages; ++page) {
-        if (!firstPage)
-            pdf.newPage();
-        firstPage = false;
+        pdf.next();
         QRectF top(s.area.left(), s.area.top(), s.area.width(), titleH);
         s.text(top, Qt::AlignLeft | Qt::AlignVCenter, 6,
                (className.isEmpty() ? QString() : className + QStringLiteral("　")) + QStringLiteral("本周学习情况") +
@@ -415,28 +412,15 @@ QByteArray classReportPdf(const QList<ClassChild> &children, const QString &clas
     }
     const history::Totals all = history::makeReport(everyone, today).week;
 
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly))
-        return {};
-    QPdfWriter pdf(&buffer);
-    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
-                                  QPageLayout::Millimeter));
-    pdf.setResolution(300);
-    pdf.setTitle(QStringLiteral("本周学习情况"));
-    pdf.setCreator(QStringLiteral("Sumwick"));
-    QPainter painter(&pdf);
-    painter.setRenderHint(QPainter::Antialiasing);
-    Sheet s{painter, QRectF(0, 0, pdf.width(), pdf.height()), pdf.resolution() / 25.4};
-    bool firstPage = true;
-    classPages(s, pdf, weeks, all, className, today, firstPage);
-    for (const ChildWeek &w : std::as_const(weeks)) {
-        pdf.newPage();
-        childPage(s, w, className, today);
-    }
-    if (!painter.end())
-        return {};
-    return bytes;
+    return parents::makePdf({QStringLiteral("本周学习情况"), QPageLayout::Landscape, 10, 300, true},
+                            [&](parents::PdfPages &pages) {
+                                Sheet s{pages.painter, pages.area, pages.mm};
+                                classPages(s, pages, weeks, all, className, today);
+                                for (const ChildWeek &w : std::as_const(weeks)) {
+                                    pages.next();
+                                    childPage(s, w, className, today);
+                                }
+                            });
 }
 
 QByteArray classCsv(const QList<ClassChild> &children)
