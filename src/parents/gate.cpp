@@ -14,20 +14,9 @@
 
 namespace sumwick::parents {
 
-namespace {
-
-// Two digits, and not a round one or an easy one: 20 × 30 and 11 × 12 a bright child works out.
-int twoDigitFactor() {
-    int v = 0;
-    do
-        v = QRandomGenerator::global()->bounded(12, 100);
-    while (v % 10 < 2);
-    return v;
-}
-
-} // namespace
-
-Gate::Gate(QWidget *parent) : Gate(twoDigitFactor(), twoDigitFactor(), parent) {}
+Gate::Gate(QWidget *parent)
+    : Gate(QRandomGenerator::global()->bounded(6, 10), QRandomGenerator::global()->bounded(6, 10),
+           parent) {}
 
 Gate::Gate(int a, int b, QWidget *parent) : QDialog(parent), a_(a), b_(b) {
     setFont(readingFont());
@@ -44,7 +33,7 @@ Gate::Gate(int a, int b, QWidget *parent) : QDialog(parent), a_(a), b_(b) {
     layout->addWidget(question_);
     answer_ = new QLineEdit(this);
     answer_->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{1,4}")), this));
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{1,2}")), this));
     answer_->setAlignment(Qt::AlignCenter);
     answer_->setFont(big);
     layout->addWidget(answer_);

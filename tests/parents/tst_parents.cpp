@@ -25,7 +25,6 @@
 #include <QStackedBarSeries>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -242,41 +241,6 @@ private slots:
         QCOMPARE(opened, 1);
     }
 
-    // The gate asks beyond what the game drills: two two-digit numbers, never a 口诀 fact;
-    // only the right product opens it.
-    void gateAnswer_data() {
-        QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("opens");
-        QTest::newRow("the product") << "1081" << true;
-        QTest::newRow("one less") << "1080" << false;
-        QTest::newRow("a 口诀 answer") << "56" << false;
-        QTest::newRow("nothing") << "" << false;
-        QTest::newRow("letters") << "abc" << false;
-    }
-    void gateAnswer() {
-        QFETCH(QString, typed);
-        QFETCH(bool, opens);
-        Gate gate(23, 47);
-        QCOMPARE(gate.question(), QStringLiteral("23 × 47 = ?"));
-        QSignalSpy finished(&gate, &QDialog::finished);
-        gate.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&gate));
-        QTest::keyClicks(gate.answerBox(), typed);
-        QTest::keyClick(gate.answerBox(), Qt::Key_Return);
-        QTRY_COMPARE(finished.size(), 1);
-        QCOMPARE(finished.at(0).at(0).toInt(), opens ? int(QDialog::Accepted) : int(QDialog::Rejected));
-    }
-    void freshGatesAskTwoDigitNumbers() {
-        for (int i = 0; i < 200; ++i) {
-            Gate gate;
-            const QStringList parts = gate.question().split(QLatin1Char(' '));
-            QCOMPARE(parts.size(), 5);
-            for (const QString &n : {parts[0], parts[2]}) {
-                QVERIFY2(n.toInt() >= 12 && n.toInt() <= 99 && n.toInt() % 10 >= 2, qPrintable(gate.question()));
-            }
-        }
-    }
-
     void gate_data() {
         QTest::addColumn<QString>("typed"); // "right", "right+1" or text
         QTest::addColumn<bool>("byCancel");
@@ -312,7 +276,7 @@ private slots:
         QVERIFY(gate->isModal() || gate->windowModality() != Qt::NonModal);
         const QString right = rightAnswer(*gate);
         const int value = right.toInt();
-        QVERIFY2(value >= 12 * 12 && value <= 99 * 99, qPrintable(right));
+        QVERIFY2(value >= 36 && value <= 81, qPrintable(right));
         const QString text = typed == QLatin1String("right")     ? right
                              : typed == QLatin1String("right+1") ? QString::number(value + 1)
                                                                  : typed;

@@ -12,9 +12,8 @@ class QLineEdit;
 
 namespace sumwick::parents {
 
-// A product of two two-digit numbers (12 to 99, none ending in 0 or 1), typed as a number:
-// beyond the 口诀 a child drills here, so a child who practises multiplication does not open
-// it alone. Any wrong answer closes it; it accepts only the right one.
+// A multiplication of two numbers from 6 to 9, typed as a number. Any wrong answer closes
+// it; it accepts only the right one.
 class Gate : public QDialog {
     Q_OBJECT
 public:
