@@ -109,6 +109,19 @@ const history::FactRecord *ClassMap::cell(int childId, const MapFact &fact) cons
     return fact.index >= 0 && fact.index < list.size() ? &list.at(fact.index) : nullptr;
 }
 
+namespace {
+
+// The class's order of facts: asked before never asked, then by miss rate, then by misses.
+bool missedMore(const MapFact &a, const MapFact &b) {
+    if ((a.asked > 0) != (b.asked > 0))
+        return a.asked > 0;
+    if (a.missRate() != b.missRate())
+        return a.missRate() > b.missRate();
+    return a.missed > b.missed;
+}
+
+} // namespace
+
 ClassMap makeClassMap(const QList<ClassMember> &members, QHash<int, history::MasteryGrid> grids) {
     ClassMap map;
     map.grids = std::move(grids);
@@ -128,25 +141,13 @@ ClassMap makeClassMap(const QList<ClassMember> &members, QHash<int, history::Mas
                 }
             out << f;
         }
-        std::stable_sort(out.begin(), out.end(), [](const MapFact &a, const MapFact &b) {
-            if ((a.asked > 0) != (b.asked > 0))
-                return a.asked > 0;
-            if (a.missRate() != b.missRate())
-                return a.missRate() > b.missRate();
-            return a.missed > b.missed;
-        });
+        std::stable_sort(out.begin(), out.end(), missedMore);
         return out;
     };
     map.rhymes = column(MapFact::Staircase, empty.staircase);
     QList<MapFact> sums = column(MapFact::Addition, empty.addition);
     sums += column(MapFact::Subtraction, empty.subtraction);
-    std::stable_sort(sums.begin(), sums.end(), [](const MapFact &a, const MapFact &b) {
-        if ((a.asked > 0) != (b.asked > 0))
-            return a.asked > 0;
-        if (a.missRate() != b.missRate())
-            return a.missRate() > b.missRate();
-        return a.missed > b.missed;
-    });
+    std::stable_sort(sums.begin(), sums.end(), missedMore);
     map.sums = sums;
     // Rhymes before sums where the counts tie: the 口诀 is what a class learns by heart.
     QList<MapFact> candidates;
