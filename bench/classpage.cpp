@@ -16,7 +16,7 @@
 //          sheets and weekly report written to DIR
 
 #include "pgserver.h"
-#include "sumwick/parents/classpage.h"
+#include "sumwick/teacher/classpage.h"
 #include "sumwick/storage/datafiles.h"
 #include "sumwick/storage/practicesetfile.h"
 
@@ -103,7 +103,7 @@ int main(int argc, char **argv) {
     });
 
     parents::CornerEnv env = parents::CornerEnv::system(QString());
-    parents::ClassPage page(env, teacher);
+    teacher::ClassPage page(env, teacher);
     page.show();
     waitFor([] { return false; }, 200);
     page.loginEdit()->setText(teacher.login);
@@ -230,14 +230,14 @@ int main(int argc, char **argv) {
                               Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(map, &press);
         }
-        const QList<parents::ClassChild> cls = parents::printChildren(page.desk().view(), QStringLiteral("二年级3班"));
-        parents::ClassSheetsRequest sheets;
+        const QList<teacher::ClassChild> cls = teacher::printChildren(page.desk().view(), QStringLiteral("二年级3班"));
+        teacher::ClassSheetsRequest sheets;
         sheets.set = set;
         sheets.questions = 50;
         sheets.now = QDateTime::currentDateTime();
-        storage::replaceFile(shots + QStringLiteral("/class-sheets.pdf"), parents::classWorksheetPdf(cls, sheets));
+        storage::replaceFile(shots + QStringLiteral("/class-sheets.pdf"), teacher::classWorksheetPdf(cls, sheets));
         storage::replaceFile(shots + QStringLiteral("/class-report.pdf"),
-                             parents::classReportPdf(cls, QStringLiteral("二年级3班"), QDate::currentDate()));
+                             teacher::classReportPdf(cls, QStringLiteral("二年级3班"), QDate::currentDate()));
         std::printf("shots: ready\n");
         std::fflush(stdout);
         waitFor([] { return false; }, 15000);
@@ -245,13 +245,13 @@ int main(int argc, char **argv) {
     }
 
     // The class's worksheets from the rows on the page.
-    parents::ClassSheetsRequest request;
+    teacher::ClassSheetsRequest request;
     request.set.kinds = {false, false, true, false};
     request.questions = 100;
     request.now = QDateTime::currentDateTime();
     t.restart();
     const QByteArray pdf =
-        parents::classWorksheetPdf(parents::printChildren(page.desk().view(), QStringLiteral("二年级3班")), request);
+        teacher::classWorksheetPdf(teacher::printChildren(page.desk().view(), QStringLiteral("二年级3班")), request);
     const qint64 sheetsMs = t.elapsed();
 
     std::printf("classpage_children: %d\n", children);

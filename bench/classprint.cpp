@@ -5,7 +5,7 @@
 //   classprint_csv_ms: the class's answers as CSV (200,000 rows).
 // Usage: bench_classprint [--quick]   (--quick: 10 children of 1,000 rows)
 
-#include "sumwick/parents/classprint.h"
+#include "sumwick/teacher/classprint.h"
 
 #include <QGuiApplication>
 #include <QRandomGenerator>
@@ -59,26 +59,26 @@ int main(int argc, char **argv)
     const int rows = quick ? 1000 : 5000;
     const QDateTime now = QDateTime::currentDateTime();
 
-    QList<parents::ClassChild> cls;
+    QList<teacher::ClassChild> cls;
     for (int c = 0; c < children; ++c)
-        cls << parents::ClassChild{c + 1, QStringLiteral("孩子%1").arg(c + 1),
+        cls << teacher::ClassChild{c + 1, QStringLiteral("孩子%1").arg(c + 1),
                                    QStringLiteral("二年级3班"), 1 + c % 40,
                                    term(rows, quint32(c + 1), now)};
 
-    parents::ClassSheetsRequest request;
+    teacher::ClassSheetsRequest request;
     request.set.kinds = {false, false, true, false};
     request.questions = 100;
     request.now = now;
     auto t0 = Clock::now();
-    const QByteArray sheets = parents::classWorksheetPdf(cls, request);
+    const QByteArray sheets = teacher::classWorksheetPdf(cls, request);
     const double sheetsMs = msSince(t0);
 
     t0 = Clock::now();
-    const QByteArray report = parents::classReportPdf(cls, QStringLiteral("二年级3班"), now.date());
+    const QByteArray report = teacher::classReportPdf(cls, QStringLiteral("二年级3班"), now.date());
     const double reportMs = msSince(t0);
 
     t0 = Clock::now();
-    const QByteArray csv = parents::classCsv(cls);
+    const QByteArray csv = teacher::classCsv(cls);
     const double csvMs = msSince(t0);
 
     if (sheets.isEmpty() || report.isEmpty() || csv.isEmpty()) {

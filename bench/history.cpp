@@ -178,7 +178,7 @@ int main(int argc, char *argv[]) {
     QList<double> lookups;
     for (int i = 0; i < 20; ++i) {
         t.restart();
-        (void)store.practiceFact(1 + i % 4, 10);
+        (void)store.missedFact(1 + i % 4, 10);
         lookups << double(t.nsecsElapsed()) / 1e6;
     }
 

@@ -45,7 +45,7 @@ void put(const QString &path, const QByteArray &bytes) {
 bool fill(const QString &root, int rows) {
     QDir().mkpath(root + QStringLiteral("/inc/data"));
     put(root + QStringLiteral("/inc/data/appuser.ini"), "1\r\n"); // no usage report
-    if (!history::writePracticeSwitch(history::parentsPath(root), true))
+    if (!history::writeMissedFactsSwitch(history::parentsPath(root), true))
         return false;
     if (rows == 0)
         return true;
@@ -110,7 +110,7 @@ void clicks(int rows) {
     form.JSSJ.setText(QStringLiteral("600"));
     // The rows are read on a worker after start; the first question with them in counts.
     if (rows > 0 && 
-        !QTest::qWaitFor([&] { return session.store() && session.store()->practiceLoaded(); }, 30000))
+        !QTest::qWaitFor([&] { return session.store() && session.store()->missedFactsLoaded(); }, 30000))
         std::fprintf(stderr, "the practice state never came in\n");
     form::Image *buttons[] = {&form.JS1, &form.JS2, &form.JS3, &form.JS4};
     std::vector<double> ms;

@@ -91,7 +91,7 @@ void Session::readPracticeAhead()
     const QString path = files().history();
     const int generation = generation_;
     reading_ = platform::runInBackground([this, path, generation] {
-        const auto read = history::Store::readPractice(path);
+        const auto read = history::Store::readMissedFacts(path);
         // Runs on the window's thread; dropped if this object goes first (it waits for the
         // worker before its guard goes). Posted by the work itself, not as the helper's
         // continuation: that one is posted after a waiter wakes, when the guard may be going.
@@ -101,7 +101,7 @@ void Session::readPracticeAhead()
     });
 }
 
-void Session::adoptPractice(int generation, const history::ReadResult<history::PracticeRead> &r)
+void Session::adoptPractice(int generation, const history::ReadResult<history::MissedFactsRead> &r)
 {
     if (generation != generation_)
         return;
@@ -110,7 +110,7 @@ void Session::adoptPractice(int generation, const history::ReadResult<history::P
     if (!s)
         return;
     if (r.state == history::ReadState::Read)
-        s->adoptPractice(r.value);
+        s->adoptMissedFacts(r.value);
     else if (r.state == history::ReadState::Damaged)
         s->moveAsideDamaged();
     // Otherwise (no file now, or a failed read) the store reads on its first look-up.
@@ -183,11 +183,11 @@ std::optional<history::Fact> Session::missedFact(int kind, int range)
     if (!s)
         return std::nullopt;
     // A long history is read on a worker; until it is in, questions are drawn.
-    if (!s->practiceLoaded() && practice_ != Practice::Ready) {
+    if (!s->missedFactsLoaded() && practice_ != Practice::Ready) {
         readPracticeAhead();
         return std::nullopt;
     }
-    return s->practiceFact(kind, range, child_);
+    return s->missedFact(kind, range, child_);
 }
 
 void Session::readSchedulerAhead()

@@ -99,7 +99,7 @@ public:
 private:
     // Reads the practice state on a worker and hands it to the store.
     void readPracticeAhead();
-    void adoptPractice(int generation, const history::ReadResult<history::PracticeRead> &r);
+    void adoptPractice(int generation, const history::ReadResult<history::MissedFactsRead> &r);
     std::optional<history::Fact> missedFact(int kind, int range);
     std::optional<engine::Question> adaptiveQuestion(engine::Kind kind, int range,
                                                      const engine::PracticeSet *set,

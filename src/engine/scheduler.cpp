@@ -26,10 +26,10 @@ constexpr double kSecondsPerDay = 86400.0;
 
 std::optional<Kind> kindOf(QChar sign) { return kindOfSign(sign); }
 
-FactKey pairKey(Family family, int a, int b, bool big, bool carried)
+FactKey pairKey(FactGroup group, int a, int b, bool big, bool carried)
 {
     FactKey k;
-    k.family = family;
+    k.group = group;
     if (big) {
         k.track = Track::Units;
         a %= 10;
@@ -261,7 +261,7 @@ Grade grade(const Answer &answer, qint64 fluencyMs, qint64 typingMs)
 
 size_t qHash(const FactKey &key, size_t seed) noexcept
 {
-    const quint64 packed = quint64(key.family) | quint64(key.track) << 8 |
+    const quint64 packed = quint64(key.group) | quint64(key.track) << 8 |
                            quint64(key.carries) << 16 | quint64(quint16(key.x)) << 24 |
                            quint64(quint16(key.y)) << 40;
     return ::qHash(packed, seed);
@@ -280,8 +280,8 @@ std::optional<FactKey> factKeyOf(const Question &q)
     const auto first = kindOf(q.signs[0]);
     if (!first)
         return std::nullopt;
-    const Family family = *first == Kind::Addition || *first == Kind::Subtraction ? Family::Sums
-                                                                                 : Family::Products;
+    const FactGroup family = *first == Kind::Addition || *first == Kind::Subtraction ? FactGroup::Sums
+                                                                                 : FactGroup::Products;
     if (n == 3) {
         const auto second = kindOf(q.signs[1]);
         if (!second)
@@ -294,7 +294,7 @@ std::optional<FactKey> factKeyOf(const Question &q)
             return k == Kind::Addition ? carries(p, x) : k == Kind::Subtraction ? borrows(p, x) : false;
         };
         FactKey k;
-        k.family = family;
+        k.group = family;
         k.track = Track::Shape;
         k.x = static_cast<qint16>(static_cast<int>(*first) * 10 + static_cast<int>(*second));
         k.y = static_cast<qint16>(band(std::max({a, b, c, *partial, *value})));
@@ -321,11 +321,11 @@ bool factBefore(const FactKey &a, const FactKey &b)
 {
     const auto order = [](const FactKey &k) {
         const int x = k.x, y = k.y;
-        const bool products = k.family == Family::Products && k.track != Track::Shape;
+        const bool products = k.group == FactGroup::Products && k.track != Track::Shape;
         // 口诀 rows by the larger factor; families by their total.
         const int major = k.track == Track::Shape ? x : products ? y : x + y;
         const int minor = k.track == Track::Shape ? y : x;
-        return std::make_tuple(static_cast<int>(k.family), static_cast<int>(k.track), major, minor,
+        return std::make_tuple(static_cast<int>(k.group), static_cast<int>(k.track), major, minor,
                                k.carries);
     };
     return order(a) < order(b);
@@ -333,7 +333,7 @@ bool factBefore(const FactKey &a, const FactKey &b)
 
 QString factText(const FactKey &key)
 {
-    const QString sign = key.family == Family::Sums ? QStringLiteral("+") : QStringLiteral("×");
+    const QString sign = key.group == FactGroup::Sums ? QStringLiteral("+") : QStringLiteral("×");
     switch (key.track) {
     case Track::Fact:
         return QStringLiteral("%1 %2 %3").arg(key.x).arg(sign).arg(key.y);
@@ -351,7 +351,7 @@ QString factText(const FactKey &key)
                                 QStringLiteral("连除")}
                         .value(s1 - 1);
         else
-            shape = key.family == Family::Sums ? QStringLiteral("加减混合") : QStringLiteral("乘除混合");
+            shape = key.group == FactGroup::Sums ? QStringLiteral("加减混合") : QStringLiteral("乘除混合");
         static const QString bands[4] = {QStringLiteral("10以内"), QStringLiteral("20以内"),
                                          QStringLiteral("100以内"), QStringLiteral("100以上")};
         QString t = shape + QStringLiteral("（") + bands[std::clamp<int>(key.y, 0, 3)];
@@ -365,7 +365,7 @@ QString factText(const FactKey &key)
 
 bool isTrivial(const FactKey &key)
 {
-    return key.family == Family::Products && key.track == Track::Fact && key.x <= 1;
+    return key.group == FactGroup::Products && key.track == Track::Fact && key.x <= 1;
 }
 
 bool canAsk(const Question &q, int range)
@@ -693,7 +693,7 @@ QList<FactView> Scheduler::facts(const QDateTime &now) const
 Tally Scheduler::tally(bool (*member)(const FactKey &, int), int arg) const
 {
     Tally t;
-    const auto count = [&](Family family, int x, int y) {
+    const auto count = [&](FactGroup family, int x, int y) {
         const FactKey k{family, Track::Fact, false, qint16(x), qint16(y)};
         if (!member(k, arg))
             return;
@@ -704,28 +704,28 @@ Tally Scheduler::tally(bool (*member)(const FactKey &, int), int arg) const
     };
     for (int y = 1; y <= 9; ++y)
         for (int x = 1; x <= y; ++x)
-            count(Family::Products, x, y);
+            count(FactGroup::Products, x, y);
     for (int x = 0; x <= 10; ++x)
         for (int y = x; x + y <= 20; ++y)
-            count(Family::Sums, x, y);
+            count(FactGroup::Sums, x, y);
     return t;
 }
 
 Tally Scheduler::rhymeTally() const
 {
-    return tally([](const FactKey &k, int) { return k.family == Family::Products; }, 0);
+    return tally([](const FactKey &k, int) { return k.group == FactGroup::Products; }, 0);
 }
 
 Tally Scheduler::tableTally(int table) const
 {
     return tally([](const FactKey &k, int t) {
-        return k.family == Family::Products && (k.x == t || k.y == t);
+        return k.group == FactGroup::Products && (k.x == t || k.y == t);
     }, table);
 }
 
 Tally Scheduler::familyTally() const
 {
-    return tally([](const FactKey &k, int) { return k.family == Family::Sums; }, 0);
+    return tally([](const FactKey &k, int) { return k.group == FactGroup::Sums; }, 0);
 }
 
 double Scheduler::recallChance(const FactKey &key, const QDateTime &at) const
@@ -742,7 +742,7 @@ double Scheduler::rhymesKept(const QDateTime &now, int days) const
     double kept = 0;
     for (int y = 1; y <= 9; ++y)
         for (int x = 1; x <= y; ++x) {
-            const FactKey k{Family::Products, Track::Fact, false, qint16(x), qint16(y)};
+            const FactKey k{FactGroup::Products, Track::Fact, false, qint16(x), qint16(y)};
             const auto it = state_.facts.constFind(k);
             if (it != state_.facts.cend() && isFluent(*it))
                 kept += recallChance(k, now.addDays(days));

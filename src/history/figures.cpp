@@ -1,9 +1,5 @@
 #include "sumwick/history/history.h"
 
-#include "sumwick/storage/datafiles.h"
-#include "sumwick/storage/parentsettings.h"
-
-#include <QFile>
 #include <QHash>
 #include <algorithm>
 #include <tuple>
@@ -16,14 +12,6 @@ constexpr int kinds = 4;
 constexpr int chartDays = 30;
 constexpr int weekDays = 7;
 constexpr int mostMissedShown = 10;
-
-bool isMiss(Outcome o) {
-    return o != Outcome::Right;
-}
-
-bool validKind(int kind) {
-    return kind >= 1 && kind <= kinds;
-}
 
 // A fact as a hash key without an allocation: three operands at most, -1 for none.
 // The signs, when they differ from the kind's, as digits of their kinds.
@@ -59,55 +47,6 @@ std::optional<double> medianSeconds(QList<qint64> ms) {
     return m / 1000.0;
 }
 
-// Where a fact stands after its outcomes so far.
-struct FactState {
-    Fact fact;
-    qsizetype lastRow = -1;  // index of its last outcome among all rows
-    qsizetype kindCount = 0; // questions of its kind answered up to and including it
-    bool missed = false;     // ever missed
-    int rightsSinceMiss = 0;
-    QDate learnt; // the day of the second right after the last miss
-    int missCount = 0;
-    int asked = 0;
-    QDate lastMissed;
-};
-
-struct History {
-    QHash<Key, FactState> facts;
-    std::array<qsizetype, kinds> answeredOfKind{};
-};
-
-History walk(const QList<Brief> &answers) {
-    History h;
-    for (qsizetype i = 0; i < answers.size(); ++i) {
-        const Brief &a = answers[i];
-        if (!validKind(a.fact.kind))
-            continue;
-        const qsizetype count = ++h.answeredOfKind[a.fact.kind - 1];
-        FactState &s = h.facts[keyOf(a.fact)];
-        if (s.lastRow < 0)
-            s.fact = a.fact;
-        s.lastRow = i;
-        s.kindCount = count;
-        ++s.asked;
-        if (isMiss(a.outcome)) {
-            s.missed = true;
-            s.rightsSinceMiss = 0;
-            s.learnt = QDate();
-            ++s.missCount;
-            s.lastMissed = a.date;
-        } else if (s.missed && s.rightsSinceMiss < 2) {
-            if (++s.rightsSinceMiss == 2)
-                s.learnt = a.date;
-        }
-    }
-    return h;
-}
-
-bool practising(const FactState &s) {
-    return s.missed && s.rightsSinceMiss < 2;
-}
-
 void add(Totals &t, const Brief &a, QList<qint64> &ms) {
     ++t.answered;
     if (a.outcome == Outcome::Right)
@@ -115,21 +54,42 @@ void add(Totals &t, const Brief &a, QList<qint64> &ms) {
     ms << a.ms;
 }
 
-// A CSV field, quoted where it holds a separator, a quote or a line break. Text that a
-// spreadsheet would run as a formula is kept as text.
-QByteArray field(const QString &text) {
-    QString t = text;
-    static const QString formulaStart = QStringLiteral("=+-@\t\r");
-    if (!t.isEmpty() && formulaStart.contains(t.front()))
-        t.prepend(QLatin1Char('\''));
-    static const QString special = QStringLiteral(",\"\r\n");
-    if (std::any_of(t.cbegin(), t.cend(), [](QChar c) { return special.contains(c); }))
-        t = QLatin1Char('"') + QString(t).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-            QLatin1Char('"');
-    return t.toUtf8();
+} // namespace
+
+QList<FactStanding> factStandings(const QList<Brief> &answers) {
+    QHash<Key, FactStanding> facts;
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        const Brief &a = answers[i];
+        if (!engine::validKind(a.fact.kind))
+            continue;
+        FactStanding &s = facts[keyOf(a.fact)];
+        if (s.asked == 0)
+            s.fact = a.fact;
+        ++s.asked;
+        switch (s.rule.add(a.outcome)) {
+        case engine::MissedFactRule::Step::Missed:
+            ++s.missed;
+            s.lastMissed = a.date;
+            s.lastMissedRow = i;
+            s.learnt = QDate();
+            break;
+        case engine::MissedFactRule::Step::Learnt:
+            s.learnt = a.date;
+            break;
+        case engine::MissedFactRule::Step::Right:
+            break;
+        }
+    }
+    return facts.values();
 }
 
-} // namespace
+QString percentText(int right, int answered) {
+    if (answered <= 0)
+        return QStringLiteral("—");
+    // Whole percent, but never 100% while one answer was missed, nor 0% with one right.
+    const int p = qBound(right > 0 ? 1 : 0, (right * 100 + answered / 2) / answered, right < answered ? 99 : 100);
+    return QStringLiteral("%1%").arg(p);
+}
 
 Brief briefOf(const Entry &entry) {
     return Brief{entry.time.date(), engine::factOf(entry), entry.outcome, entry.ms, entry.child};
@@ -193,7 +153,7 @@ Report makeReport(const QList<Brief> &answers, const QDate &today) {
                 break;
             }
         }
-        if (validKind(a.fact.kind)) {
+        if (engine::validKind(a.fact.kind)) {
             KindFigures &k = r.kinds[a.fact.kind - 1];
             ++k.answered;
             if (a.outcome == Outcome::Right)
@@ -207,11 +167,10 @@ Report makeReport(const QList<Brief> &answers, const QDate &today) {
     for (int k = 0; k < kinds; ++k)
         r.kinds[k].medianSeconds = medianSeconds(kindMs[k]);
 
-    const History h = walk(answers);
-    for (const FactState &s : h.facts) {
-        if (s.missCount > 0)
-            r.mostMissed << MissedFact{s.fact, s.missCount, s.asked, s.lastMissed};
-        if (practising(s))
+    for (const FactStanding &s : factStandings(answers)) {
+        if (s.missed > 0)
+            r.mostMissed << MissedFact{s.fact, s.missed, s.asked, s.lastMissed};
+        if (s.rule.practising())
             ++r.practising;
         else if (s.learnt.isValid() && s.learnt >= weekStart && s.learnt <= today)
             ++r.learntThisWeek;
@@ -230,74 +189,10 @@ Report makeReport(const QList<Brief> &answers, const QDate &today) {
 }
 
 QList<Fact> dueFacts(const QList<Brief> &answers, int kind, int range) {
-    Practice p;
+    engine::MissedFacts p;
     for (const Brief &a : answers)
         p.add(a.fact, a.outcome);
     return p.due(kind, range);
-}
-
-namespace {
-
-QByteArray csvOf(const QList<Entry> &entries, const QMap<int, QString> *childNames) {
-    QByteArray out(
-        "\xEF\xBB\xBF"
-        "time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice");
-    out += childNames ? ",child,blank,signs\r\n" : ",blank,signs\r\n";
-    for (const Entry &e : entries) {
-        const QByteArray outcome = engine::outcomeName(e.outcome).toLatin1();
-        out += e.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1() + ',' +
-               QByteArray::number(e.kind) + ',' + QByteArray::number(e.operands.value(0)) + ',' +
-               QByteArray::number(e.operands.value(1)) + ',' +
-               (e.operands.size() > 2 ? QByteArray::number(e.operands.at(2)) : QByteArray()) + ',' +
-               (e.answer ? field(*e.answer) : QByteArray()) + ',' + outcome + ',' +
-               QByteArray::number(e.ms) + ',' + QByteArray::number(e.range) + ',' +
-               QByteArray::number(e.limit) + ',' + (e.practice ? '1' : '0');
-        if (childNames)
-            out += ',' + field(childNames->value(e.child, storage::defaultChildName(e.child)));
-        out += ',' + QByteArray::number(e.blank) + ',' +
-               engine::asciiSigns(e.printedSigns()).toLatin1() + "\r\n";
-    }
-    return out;
-}
-
-} // namespace
-
-QByteArray csvField(const QString &text) {
-    return field(text);
-}
-
-QByteArray csv(const QList<Entry> &entries) {
-    return csvOf(entries, nullptr);
-}
-
-QByteArray csv(const QList<Entry> &entries, const QMap<int, QString> &childNames) {
-    return csvOf(entries, &childNames);
-}
-
-ReadResult<CsvExport> exportCsv(const QString &historyFile, const QMap<int, QString> &childNames,
-                                std::optional<int> child) {
-    const auto entries = Store::readEntries(historyFile);
-    ReadResult<CsvExport> out;
-    out.state = entries.state;
-    out.error = entries.error;
-    if (!entries)
-        return out;
-    const QList<Entry> rows = child ? entriesOfChild(*entries, *child) : *entries;
-    out.value.rows = rows.size();
-    out.value.bytes = childNames.size() >= 2 ? csv(rows, childNames) : csv(rows);
-    return out;
-}
-
-QString parentsPath(const QString &dataRoot, int child) {
-    return storage::DataPaths{dataRoot, child}.parents();
-}
-
-bool readPracticeSwitch(const QString &path) {
-    return storage::readParentSettings(path).practice;
-}
-
-bool writePracticeSwitch(const QString &path, bool on) {
-    return storage::writeParentSwitch(path, &storage::ParentSettings::practice, on);
 }
 
 } // namespace sumwick::history

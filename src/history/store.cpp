@@ -1,7 +1,8 @@
 #include "sumwick/history/history.h"
+#include "sumwick/history/connectionname.h"
+#include "schema.h"
 #include "sumwick/storage/datafiles.h"
 
-#include <QAtomicInt>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -24,50 +25,6 @@ constexpr int sqliteNotADatabase = 26;
 // A locked file must never hold the window for long: a row that cannot be written at once
 // is given up, the game goes on.
 const QString connectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=50");
-
-// Version 1 had no practice column; rows of that time were all drawn questions.
-const char *const createV1 = "CREATE TABLE answers ("
-                             " id INTEGER PRIMARY KEY,"
-                             " time TEXT NOT NULL,"
-                             " kind INTEGER NOT NULL,"
-                             " operand1 INTEGER NOT NULL,"
-                             " operand2 INTEGER NOT NULL,"
-                             " operand3 INTEGER,"
-                             " answer TEXT,"
-                             " outcome TEXT NOT NULL,"
-                             " ms INTEGER NOT NULL,"
-                             " number_range INTEGER NOT NULL,"
-                             " time_limit INTEGER NOT NULL)";
-const char *const addPracticeV2 =
-    "ALTER TABLE answers ADD COLUMN practice INTEGER NOT NULL DEFAULT 0";
-// Version 3 adds who answered and which place was blank; older rows were all the first
-// child's, with the result asked for.
-const char *const addChildV3 = "ALTER TABLE answers ADD COLUMN child INTEGER NOT NULL DEFAULT 1";
-const char *const addBlankV3 = "ALTER TABLE answers ADD COLUMN blank INTEGER NOT NULL DEFAULT 0";
-
-// Version 4 keeps the question as it was shown (its signs, ASCII, in order; older rows had the
-// kind's sign in every gap), gives every row an id of its own that stays the same wherever the
-// row is sent, and marks whether it has been sent.
-const char *const addSignsV4 = "ALTER TABLE answers ADD COLUMN signs TEXT";
-const char *const addUuidV4 = "ALTER TABLE answers ADD COLUMN uuid TEXT";
-const char *const addSentV4 = "ALTER TABLE answers ADD COLUMN sent INTEGER NOT NULL DEFAULT 0";
-const char *const fillUuidV4 =
-    "UPDATE answers SET uuid = lower(hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-4' ||"
-    " substr(hex(randomblob(2)), 2) || '-' || substr('89ab', 1 + abs(random()) % 4, 1) ||"
-    " substr(hex(randomblob(2)), 2) || '-' || hex(randomblob(6))) WHERE uuid IS NULL";
-
-// Version 5, for class mode: why the school's server refused a row (its SQLSTATE, a space,
-// the server's words), and an index that finds the rows still to send or set aside without
-// reading the whole history. sent: 0 waiting, 1 on the server, 2 refused, 3 refused and
-// reported to the server.
-const char *const addRefusalV5 = "ALTER TABLE answers ADD COLUMN refusal TEXT";
-const char *const indexSentV5 = "CREATE INDEX answers_unsent ON answers (sent, id) WHERE sent <> 1";
-
-// Version 6, for class mode: the teacher's assignment a question was drawn from, and an index
-// on the ids of rows on the school's server (only those can come back from it), so rows
-// pulled from there are added once. At home it stays empty.
-const char *const addAssignmentV6 = "ALTER TABLE answers ADD COLUMN assignment INTEGER";
-const char *const indexUuidV6 = "CREATE INDEX answers_sent_uuid ON answers (uuid) WHERE sent = 1";
 
 const QString timeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
@@ -125,15 +82,6 @@ void warn(const QString &line) {
     std::fprintf(stderr, "sumwick: %s\n", qPrintable(line));
 }
 
-QString newConnectionName() {
-    static QAtomicInt next;
-    // The parents' module carries a copy of this library with a counter of its own: the
-    // counter's address keeps the names of the two copies apart in Qt's one list.
-    return QStringLiteral("sumwick-history-%1-%2")
-        .arg(quintptr(&next), 0, 16)
-        .arg(next.fetchAndAddRelaxed(1));
-}
-
 // A free name beside the file for a corrupt copy: history.db.corrupt-20261213-080509.
 QString asideName(const QString &path) {
     const QString base = path + QStringLiteral(".corrupt-") +
@@ -156,18 +104,18 @@ QList<int> operandsOf(const QSqlQuery &q, int first) {
 
 struct Store::Impl {
     QString path;
-    QString connection = newConnectionName();
+    QString connection = newConnectionName(u"history");
     bool readOnly = false;
     bool open = false;
     bool warned = false;
     int version = 0;
     QString movedAside;
-    // The practice rule's state, kept up to date at each record() once it has been read:
-    // it holds the rows up to practiceLastId, as of the file's practiceVersion (PRAGMA
+    // The 错题重练 rule's state, kept up to date at each record() once it has been read:
+    // it holds the rows up to missedLastId, as of the file's missedVersion (PRAGMA
     // data_version, which only other connections' commits change).
-    mutable std::optional<Practice> practice;
-    qint64 practiceLastId = 0;
-    qint64 practiceVersion = -1;
+    mutable std::optional<MissedFacts> missed;
+    qint64 missedLastId = 0;
+    qint64 missedVersion = -1;
 
     ~Impl() { close(); }
 
@@ -246,7 +194,7 @@ struct Store::Impl {
             // Deleted rows are overwritten, not left readable in free pages.
             if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
                 !q.exec(QStringLiteral("PRAGMA synchronous=NORMAL")) ||
-                !q.exec(QStringLiteral("PRAGMA secure_delete=ON")) || !migrate(q)) {
+                !q.exec(QStringLiteral("PRAGMA secure_delete=ON")) || !upgradeSchema(db(), q, &version)) {
                 *error = q.lastError();
                 return false;
             }
@@ -257,39 +205,6 @@ struct Store::Impl {
             return false;
         }
         open = true;
-        return true;
-    }
-
-    // Brings the file to the current layout in one transaction per step.
-    bool migrate(QSqlQuery &q) {
-        const auto step = [&](std::initializer_list<const char *> sqls, int to) {
-            QSqlDatabase d = db();
-            if (!d.transaction())
-                return false;
-            bool ok = true;
-            for (const char *sql : sqls)
-                ok = ok && q.exec(QString::fromLatin1(sql));
-            if (!ok ||
-                !q.exec(QStringLiteral("PRAGMA user_version=%1").arg(to)) || !d.commit()) {
-                d.rollback();
-                return false;
-            }
-            version = to;
-            return true;
-        };
-        if (version < 1 && !step({createV1}, 1))
-            return false;
-        if (version < 2 && !step({addPracticeV2}, 2))
-            return false;
-        if (version < 3 && !step({addChildV3, addBlankV3}, 3))
-            return false;
-        if (version < 4 &&
-            !step({addSignsV4, addUuidV4, addSentV4, fillUuidV4}, 4))
-            return false;
-        if (version < 5 && !step({addRefusalV5, indexSentV5}, 5))
-            return false;
-        if (version < 6 && !step({addAssignmentV6, indexUuidV6}, 6))
-            return false;
         return true;
     }
 
@@ -307,9 +222,9 @@ struct Store::Impl {
                             "one started")
                  .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(aside)));
         movedAside = aside;
-        practice = Practice();
-        practiceLastId = 0;
-        practiceVersion = -1;
+        missed = MissedFacts();
+        missedLastId = 0;
+        missedVersion = -1;
         return true;
     }
 
@@ -340,8 +255,8 @@ struct Store::Impl {
         q.addBindValue(e.assignment ? QVariant(*e.assignment) : QVariant(QMetaType::fromType<int>()));
         q.addBindValue(sent);
         if (q.exec()) {
-            if (practice)
-                practiceLastId = q.lastInsertId().toLongLong();
+            if (missed)
+                missedLastId = q.lastInsertId().toLongLong();
             return true;
         }
         *error = q.lastError();
@@ -361,25 +276,25 @@ struct Store::Impl {
         return q.exec() && q.next();
     }
 
-    // Brings the practice state up to date with what other connections wrote since: the
+    // Brings the 错题重练 state up to date with what other connections wrote since: the
     // rows they added after the last one it holds, or all rows again after a clear.
     // Costs one PRAGMA when nothing changed.
-    bool syncPractice() {
+    bool syncMissedFacts() {
         const qint64 v = dataVersion();
-        if (practice && v >= 0 && v == practiceVersion)
+        if (missed && v >= 0 && v == missedVersion)
             return true;
-        if (practice && practiceLastId > 0 && !hasRow(practiceLastId))
-            practice.reset();
-        Practice p = practice.value_or(Practice());
-        qint64 lastId = practice ? practiceLastId : 0;
+        if (missed && missedLastId > 0 && !hasRow(missedLastId))
+            missed.reset();
+        MissedFacts p = missed.value_or(MissedFacts());
+        qint64 lastId = missed ? missedLastId : 0;
         QSqlError error;
-        if (!addPractice(&p, lastId, &lastId, &error)) {
+        if (!addMissedFacts(&p, lastId, &lastId, &error)) {
             readFailed(error);
             return false;
         }
-        practice = p;
-        practiceLastId = lastId;
-        practiceVersion = v;
+        missed = p;
+        missedLastId = lastId;
+        missedVersion = v;
         return true;
     }
 
@@ -497,8 +412,8 @@ struct Store::Impl {
         return n == 0 ? Outcome::Right : n == 2 ? Outcome::Timeout : Outcome::Wrong;
     }
 
-    // The practice rule's state brought up to date with the rows after `afterId`.
-    bool addPractice(Practice *p, qint64 afterId, qint64 *lastId, QSqlError *error) const {
+    // The 错题重练 rule's state brought up to date with the rows after `afterId`.
+    bool addMissedFacts(MissedFacts *p, qint64 afterId, qint64 *lastId, QSqlError *error) const {
         if (version == 0)
             return true;
         QSqlQuery q(db());
@@ -555,7 +470,7 @@ struct Store::Impl {
 };
 
 void loadDriver() {
-    const QString name = newConnectionName();
+    const QString name = newConnectionName(u"history");
     QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     QSqlDatabase::removeDatabase(name);
 }
@@ -583,14 +498,14 @@ bool Store::record(const Entry &entry) {
         return false;
     QSqlError error;
     if (d->insert(entry, &error)) {
-        if (d->practice)
-            d->practice->add(engine::factOf(entry), entry.outcome, entry.child);
+        if (d->missed)
+            d->missed->add(engine::factOf(entry), entry.outcome, entry.child);
         return true;
     }
     if (isCorrupt(error) && d->moveAside()) {
         d->start();
         if (d->open && d->insert(entry, &error)) {
-            d->practice->add(engine::factOf(entry), entry.outcome, entry.child);
+            d->missed->add(engine::factOf(entry), entry.outcome, entry.child);
             return true;
         }
     }
@@ -614,9 +529,9 @@ bool Store::recordAll(const QList<Entry> &entries) {
     }
     if (!db.commit())
         return false;
-    if (d->practice)
+    if (d->missed)
         for (const Entry &e : entries)
-            d->practice->add(engine::factOf(e), e.outcome, e.child);
+            d->missed->add(engine::factOf(e), e.outcome, e.child);
     return true;
 }
 
@@ -662,9 +577,9 @@ int Store::merge(const QList<Entry> &pulled) {
     }
     if (!db.commit())
         return -1;
-    if (d->practice)
+    if (d->missed)
         for (const Entry &e : added)
-            d->practice->add(engine::factOf(e), e.outcome, e.child);
+            d->missed->add(engine::factOf(e), e.outcome, e.child);
     return int(added.size());
 }
 
@@ -699,7 +614,7 @@ bool Store::removeChild(int child) {
     q.addBindValue(child);
     if (!q.exec())
         return false;
-    d->practice.reset(); // read again at the next question
+    d->missed.reset(); // read again at the next question
     d->wipeDeleted();
     return true;
 }
@@ -710,35 +625,35 @@ bool Store::clear() {
     QSqlQuery q(d->db());
     if (!q.exec(QStringLiteral("DELETE FROM answers")))
         return false;
-    d->practice = Practice();
-    d->practiceLastId = 0;
-    d->practiceVersion = d->dataVersion();
+    d->missed = MissedFacts();
+    d->missedLastId = 0;
+    d->missedVersion = d->dataVersion();
     d->wipeDeleted();
     return true;
 }
 
-std::optional<Fact> Store::practiceFact(int kind, int range, int child) const {
-    if (!d->open || !d->syncPractice())
+std::optional<Fact> Store::missedFact(int kind, int range, int child) const {
+    if (!d->open || !d->syncMissedFacts())
         return std::nullopt;
-    const QList<Fact> due = d->practice->due(kind, range, child);
+    const QList<Fact> due = d->missed->due(kind, range, child);
     if (due.isEmpty())
         return std::nullopt;
     return due.first();
 }
 
-bool Store::practiceLoaded() const {
-    return d->practice.has_value();
+bool Store::missedFactsLoaded() const {
+    return d->missed.has_value();
 }
 
-void Store::adoptPractice(const PracticeRead &read) {
+void Store::adoptMissedFacts(const MissedFactsRead &read) {
     if (!d->open)
         return;
     // The rows written since the worker's read are added here; a clear meanwhile makes
     // the store read them all again.
-    d->practice = read.practice;
-    d->practiceLastId = read.lastId;
-    d->practiceVersion = -1;
-    d->syncPractice();
+    d->missed = read.missedFacts;
+    d->missedLastId = read.lastId;
+    d->missedVersion = -1;
+    d->syncMissedFacts();
 }
 
 QString Store::moveAsideDamaged() {
@@ -751,10 +666,10 @@ QString Store::moveAsideDamaged() {
         return {};
     // Only a file this connection finds damaged too: the damaged one may already have been
     // replaced by a new one since the other read.
-    Practice scratch;
+    MissedFacts scratch;
     qint64 lastId = 0;
     QSqlError error;
-    if (d->addPractice(&scratch, 0, &lastId, &error) || !isCorrupt(error) || !d->moveAside())
+    if (d->addMissedFacts(&scratch, 0, &lastId, &error) || !isCorrupt(error) || !d->moveAside())
         return {};
     const QString aside = d->movedAside;
     d->start();
@@ -796,13 +711,13 @@ ReadResult<Report> Store::readReport(const QString &path, const QDate &today,
     return result;
 }
 
-ReadResult<PracticeRead> Store::readPractice(const QString &path) {
-    ReadResult<PracticeRead> result;
+ReadResult<MissedFactsRead> Store::readMissedFacts(const QString &path) {
+    ReadResult<MissedFactsRead> result;
     Impl impl;
     if (!Impl::openToRead(impl, path, &result))
         return result;
     QSqlError error;
-    if (impl.addPractice(&result.value.practice, 0, &result.value.lastId, &error))
+    if (impl.addMissedFacts(&result.value.missedFacts, 0, &result.value.lastId, &error))
         result.state = ReadState::Read;
     else
         Impl::failed(path, error, &result), result.value = {};

@@ -1,13 +1,13 @@
 #include "sumwick/parents/corner.h"
 
 #include "sumwick/parents/adaptiveswitch.h"
-#include "sumwick/parents/classpage.h"
 #include "sumwick/parents/dayschart.h"
 #include "sumwick/parents/look.h"
 #include "sumwick/parents/pages.h"
-#include "sumwick/parents/practiceswitch.h"
+#include "sumwick/parents/missedfactsswitch.h"
 #include "sumwick/parents/report.h"
 #include "sumwick/parents/soundswitches.h"
+#include "sumwick/platform/background.h"
 #include "sumwick/school/roster.h"
 
 #include <QChart>
@@ -23,7 +23,6 @@
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace sumwick::parents {
 
@@ -46,20 +45,16 @@ storage::Child classChild(const QString &dataRoot, int number) {
 
 QFuture<ReportRead> readReportAhead(const CornerEnv &env, std::optional<int> child) {
     const QString path = history::historyPath(env.dataRoot);
-    const QDate today = env.today ? env.today() : QDate::currentDate();
+    const QDate today = env.today();
     // With a family, the figures are one child's: the one chosen, or the one at the game.
     if (!child && storage::readChildren(env.dataRoot).size() >= 2)
         child = env.child;
-    return QtConcurrent::run(
-        [path, today, child] { return history::Store::readReport(path, today, child); });
+    return platform::runInBackground([path, today, child] { return history::Store::readReport(path, today, child); });
 }
 
 Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
     : QWidget(parent), env_(rememberSaveFolder(std::move(env))) {
-    if (!env_.today)
-        env_.today = [] { return QDate::currentDate(); };
-    setWindowFlag(Qt::Window);
-    setWindowTitle(QStringLiteral("Sumwick 家长园地"));
+    makeWindow(this, QStringLiteral("Sumwick 家长园地"));
     setFont(readingFont());
     if (env_.child > storage::classChildBase) {
         family_ = {classChild(env_.dataRoot, env_.child)};
@@ -143,8 +138,8 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
     switches->setSpacing(10);
     grid->addLayout(switches, row, 0);
 
-    practice_ = new PracticeSwitch(history::parentsPath(env_.dataRoot, shown_), page);
-    switches->addWidget(practice_);
+    missedFacts_ = new MissedFactsSwitch(history::parentsPath(env_.dataRoot, shown_), page);
+    switches->addWidget(missedFacts_);
     adaptive_ = new AdaptiveSwitch(history::parentsPath(env_.dataRoot, shown_),
                                    [this](const QString &t) {
                                        env_.message(this, cornerTitle, t);
@@ -161,10 +156,10 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
     for (const CornerPage &p : cornerPages())
         addPage(p);
     // The teacher's page, where school.ini is there and sound.
-    if (env_.schoolConfig)
+    if (env_.schoolConfig && env_.openClassPage)
         if (const std::optional<school::Config> cfg = env_.schoolConfig())
             addPage({QStringLiteral("班级…"), QStringLiteral("classPage"),
-                     [cfg](Corner &c) { openClassPage(c.env(), *cfg, &c); }});
+                     [cfg](Corner &c) { c.env().openClassPage(c.env(), *cfg, &c); }});
     status_ = new QLabel(actions);
     status_->setWordWrap(true);
     const int below = (int(actions_.size()) + 1) / 2;
@@ -178,7 +173,7 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
 
-    connect(practice_, &PracticeSwitch::toggled, this, &Corner::setPractice);
+    connect(missedFacts_, &MissedFactsSwitch::toggled, this, &Corner::setMissedFacts);
 
     // All of it without scrolling where the screen is large enough.
     const QSize want = page->sizeHint().expandedTo(page->minimumSizeHint());
@@ -314,7 +309,7 @@ void Corner::showChild(int number) {
     shown_ = number;
     if (childBox_)
         childBox_->setCurrentIndex(std::max(0, childBox_->findData(number)));
-    practice_->setParentsFile(history::parentsPath(env_.dataRoot, shown_));
+    missedFacts_->setParentsFile(history::parentsPath(env_.dataRoot, shown_));
     sound_->setParentsFile(history::parentsPath(env_.dataRoot, shown_));
     adaptive_->setParentsFile(history::parentsPath(env_.dataRoot, shown_));
     status_->clear();
@@ -354,7 +349,7 @@ void Corner::showUnreadable(const ReportRead &r) {
     QChart *old = chartView_->chart();
     chartView_->setChart(makeDaysChart({}));
     delete old;
-    practice_->showUnknown();
+    missedFacts_->showUnknown();
     QString text = cannotRead;
     if (r.state == history::ReadState::Damaged) {
         // The window's store keeps the damaged file under a new name and starts a new one;
@@ -392,7 +387,7 @@ void Corner::showReport(const history::Report &r) {
     QChart *old = chartView_->chart();
     chartView_->setChart(makeDaysChart(r.days));
     delete old;
-    practice_->showFigures(r);
+    missedFacts_->showFigures(r);
 }
 
 void Corner::clearHistory() {
@@ -424,8 +419,8 @@ void Corner::clearHistory() {
     refresh();
 }
 
-void Corner::setPractice(bool on) {
-    if (!practice_->store(on)) {
+void Corner::setMissedFacts(bool on) {
+    if (!missedFacts_->store(on)) {
         env_.message(this, cornerTitle, QStringLiteral("设置没能保存，请稍后再试。"));
         status_->setText(QStringLiteral("设置没能保存。"));
         return;

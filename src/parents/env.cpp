@@ -16,7 +16,6 @@ namespace sumwick::parents {
 CornerEnv CornerEnv::system(const QString &dataRoot) {
     CornerEnv env;
     env.dataRoot = dataRoot;
-    env.today = [] { return QDate::currentDate(); };
     env.saveFileName = [](QWidget *parent, const QString &title, const QString &suggested,
                           const QString &filter) {
         const QString start = QDir(documentsFolder()).filePath(suggested);

@@ -6,12 +6,12 @@
 #include "sumwick/parents/dayschart.h"
 #include "sumwick/parents/look.h"
 #include "sumwick/parents/masteryview.h"
-#include "sumwick/parents/practiceswitch.h"
+#include "sumwick/parents/missedfactsswitch.h"
 #include "sumwick/parents/report.h"
 #include "sumwick/storage/datafiles.h"
+#include "sumwick/platform/background.h"
 
 #include <QLabel>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace sumwick::parents {
 
@@ -46,7 +46,7 @@ void Corner::exportCsv() {
     const int child = shown_;
     start();
     status_->setText(QStringLiteral("正在导出…"));
-    QtConcurrent::run([db, path, names, child] {
+    platform::runInBackground(this, [db, path, names, child] {
         Written w;
         const auto exported = history::exportCsv(db, names.value_or(QMap<int, QString>()),
                                                  names ? std::optional(child) : std::nullopt);
@@ -56,7 +56,7 @@ void Corner::exportCsv() {
         w.rows = exported->rows;
         w.stored = storage::replaceFile(path, exported->bytes);
         return w;
-    }).then(this, [this](const Written &w) {
+    }, [this](const Written &w) {
         if (w.state != history::ReadState::Read && w.state != history::ReadState::NoFile) {
             showUnreadable(ReportRead{w.state, {}, {}});
             env_.message(this, cornerTitle, QStringLiteral("答题记录暂时无法读取，没有导出。"));
@@ -91,7 +91,7 @@ void Corner::exportPdf() {
         }
         // The mastery page is read on a worker too, then drawn as the corner draws it.
         start();
-        readMastery(env_.dataRoot, figuresChild(), QDateTime(today_, QTime::currentTime()))
+        readMastery(env_.dataRoot, figuresChild(), QDateTime(today_, env_.now().time()))
             .then(this, [this, path](const MasteryRead &read) {
                 MasteryView view(read.grid);
                 view.setSchedule(read.fluency.facts);
@@ -109,15 +109,15 @@ void Corner::writePdf(const QString &path, const QImage &mastery, const FluencyF
     // The page is laid out, made and stored on a worker: only the chart, a scene of
     // widgets' kin, is drawn here.
     const QString chartName = QStringLiteral("sumwick-days.png");
-    const QString html = reportHtml(report_, today_, practice_->isOn(), chartName,
+    const QString html = reportHtml(report_, today_, missedFacts_->isOn(), chartName,
                                     isFamily() ? shownName() : QString(), &fluency);
     const QFont font = readingFont();
     start();
-    QtConcurrent::run([path, html, chartName, font, chart, mastery] {
+    platform::runInBackground(this, [path, html, chartName, font, chart, mastery] {
         // Made in memory, then stored in one step like every other file the program writes.
         const QByteArray pdf = reportPdf(html, chartName, chart, mastery, font);
         return !pdf.isEmpty() && storage::replaceFile(path, pdf);
-    }).then(this, [this](bool ok) {
+    }, [this](bool ok) {
         if (!ok) {
             env_.message(this, cornerTitle,
                          QStringLiteral("无法写入这个文件，请换一个位置再试。"));

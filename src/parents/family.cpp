@@ -36,15 +36,6 @@ QIcon pictureIcon(int picture) {
     return QIcon(name);
 }
 
-QString share(const history::Totals &t) {
-    if (t.answered == 0)
-        return QStringLiteral("—");
-    // Never 0 % or 100 % unless it is so.
-    const int percent = qBound(t.right > 0 ? 1 : 0, (t.right * 100 + t.answered / 2) / t.answered,
-                               t.right < t.answered ? 99 : 100);
-    return QStringLiteral("%1%").arg(percent);
-}
-
 } // namespace
 
 QList<ChildRow> familyRows(const QString &dataRoot, const history::Store &store,
@@ -168,7 +159,7 @@ void FamilyPage::refresh() {
         const ChildRow &r = rows_.at(i);
         auto *name = new QTableWidgetItem(pictureIcon(r.child.picture), r.child.name);
         table_->setItem(i, 0, name);
-        const QStringList cells{QString::number(r.week.answered), share(r.week), r.stars};
+        const QStringList cells{QString::number(r.week.answered), history::percentText(r.week.right, r.week.answered), r.stars};
         for (int c = 0; c < cells.size(); ++c) {
             auto *item = new QTableWidgetItem(cells.at(c));
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

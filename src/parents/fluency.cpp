@@ -2,24 +2,26 @@
 
 #include "sumwick/parents/look.h"
 #include "sumwick/parents/report.h"
+#include "sumwick/platform/background.h"
 
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QDateTimeAxis>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineSeries>
 #include <QValueAxis>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 #include <cmath>
 
 namespace sumwick::parents {
 
-using engine::Family;
+using engine::FactGroup;
 using engine::Scheduler;
 using engine::Track;
 
@@ -73,8 +75,8 @@ FluencyFigures fluencyFigures(const QList<history::Entry> &rows, std::optional<i
             week = monday;
         if (const auto q = e.question())
             if (const auto key = engine::factKeyOf(*q); key && key->track == Track::Fact) {
-                products = products || key->family == Family::Products;
-                sums = sums || key->family == Family::Sums;
+                products = products || key->group == FactGroup::Products;
+                sums = sums || key->group == FactGroup::Sums;
             }
         s.add(e, e.time);
         ++f.answers;
@@ -107,7 +109,7 @@ QFuture<FluencyFigures> readFluency(const QString &dataRoot, std::optional<int> 
     if (!QFileInfo::exists(path))
         return QtFuture::makeReadyFuture(fluencyFigures({}, child, now));
     // Read only: the game's own store is the one that changes the file.
-    return QtConcurrent::run([path, child, now] {
+    return platform::runInBackground([path, child, now] {
         const auto entries = history::Store::readEntries(path);
         FluencyFigures f = fluencyFigures(entries ? entries.value : QList<history::Entry>{}, child, now);
         f.readable = entries.ok();
@@ -150,13 +152,91 @@ QString forecastLine(const FluencyFigures &f) {
         .arg(qRound(f.keptAfterWeek));
 }
 
+namespace {
+
+// Below this many weeks a curve says little (one week is a dot at the edge): each week is a
+// pair of bars over its own date instead.
+constexpr qsizetype kFewestCurveWeeks = 4;
+
+const QString rhymesName = QStringLiteral("乘法口诀");
+const QString familiesName = QStringLiteral("20以内加减法");
+const QColor rhymesColour(0x3B, 0x7D, 0xD8);
+const QColor familiesColour(0x3B, 0xA5, 0x5C);
+
+QChart *emptyChart() {
+    auto *chart = new QChart;
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->setTitle(QStringLiteral("每周熟练的题数"));
+    chart->setTitleFont(readingFont(1.1));
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->legend()->setFont(readingFont());
+    chart->setMargins(QMargins(0, 4, 0, 0));
+    chart->setBackgroundRoundness(0);
+    return chart;
+}
+
+// The count axis, in tens from 0.
+QValueAxis *countAxis(int most) {
+    auto *y = new QValueAxis;
+    y->setLabelFormat(QStringLiteral("%d"));
+    y->setLabelsFont(readingFont(0.85));
+    int top = std::max(10, most);
+    top = (top + 9) / 10 * 10;
+    y->setRange(0, top);
+    y->setTickCount(std::min(top / 10, 10) + 1);
+    return y;
+}
+
+QChart *weekBars(const FluencyFigures &f) {
+    auto *rhymes = new QBarSet(rhymesName);
+    auto *families = new QBarSet(familiesName);
+    rhymes->setColor(rhymesColour);
+    families->setColor(familiesColour);
+    for (QBarSet *s : {rhymes, families}) {
+        s->setLabelColor(QColor(0x33, 0x33, 0x33));
+        s->setLabelFont(readingFont(0.85));
+    }
+    QStringList dates;
+    int most = 0;
+    for (const FluencyWeek &w : f.weeks) {
+        *rhymes << w.rhymes;
+        *families << w.families;
+        dates << w.monday.toString(QStringLiteral("M/d"));
+        most = std::max({most, w.rhymes, w.families});
+    }
+    auto *series = new QBarSeries;
+    series->append(rhymes);
+    series->append(families);
+    series->setBarWidth(0.5); // a week or two stays a pair of bars, not two slabs
+    series->setLabelsVisible(true);
+    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+    QChart *chart = emptyChart();
+    chart->addSeries(series);
+    auto *x = new QBarCategoryAxis;
+    x->append(dates);
+    x->setLabelsFont(readingFont(0.85));
+    x->setTitleText(QStringLiteral("每周一"));
+    x->setTitleFont(readingFont(0.9));
+    chart->addAxis(x, Qt::AlignBottom);
+    series->attachAxis(x);
+    // Room above the tallest bar for its number.
+    QValueAxis *y = countAxis(most + 1);
+    chart->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(y);
+    return chart;
+}
+
+} // namespace
+
 QChart *makeFluencyChart(const FluencyFigures &f) {
+    if (!f.weeks.isEmpty() && f.weeks.size() < kFewestCurveWeeks)
+        return weekBars(f);
     auto *rhymes = new QLineSeries;
-    rhymes->setName(QStringLiteral("乘法口诀"));
+    rhymes->setName(rhymesName);
     auto *families = new QLineSeries;
-    families->setName(QStringLiteral("20以内加减法"));
-    rhymes->setColor(QColor(0x3B, 0x7D, 0xD8));
-    families->setColor(QColor(0x3B, 0xA5, 0x5C));
+    families->setName(familiesName);
+    rhymes->setColor(rhymesColour);
+    families->setColor(familiesColour);
     // A week's point shows even before there is a line to draw.
     for (QLineSeries *l : {rhymes, families}) {
         l->setPointsVisible(true);
@@ -169,14 +249,7 @@ QChart *makeFluencyChart(const FluencyFigures &f) {
         families->append(x, w.families);
         most = std::max({most, w.rhymes, w.families});
     }
-    auto *chart = new QChart;
-    chart->setAnimationOptions(QChart::NoAnimation);
-    chart->setTitle(QStringLiteral("每周熟练的题数"));
-    chart->setTitleFont(readingFont(1.1));
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->legend()->setFont(readingFont());
-    chart->setMargins(QMargins(0, 4, 0, 0));
-    chart->setBackgroundRoundness(0);
+    QChart *chart = emptyChart();
     chart->addSeries(rhymes);
     chart->addSeries(families);
 
@@ -186,23 +259,14 @@ QChart *makeFluencyChart(const FluencyFigures &f) {
     x->setTitleText(QStringLiteral("每周一"));
     x->setTitleFont(readingFont(0.9));
     if (!f.weeks.isEmpty()) {
-        QDate first = f.weeks.first().monday, last = f.weeks.last().monday;
-        if (first == last)
-            first = first.addDays(-7);
-        x->setRange(first.startOfDay(), last.startOfDay());
-        x->setTickCount(int(std::min<qsizetype>(8, std::max<qsizetype>(2, f.weeks.size()))));
+        x->setRange(f.weeks.first().monday.startOfDay(), f.weeks.last().monday.startOfDay());
+        x->setTickCount(int(std::min<qsizetype>(8, f.weeks.size())));
     }
     chart->addAxis(x, Qt::AlignBottom);
     rhymes->attachAxis(x);
     families->attachAxis(x);
 
-    auto *y = new QValueAxis;
-    y->setLabelFormat(QStringLiteral("%d"));
-    y->setLabelsFont(readingFont(0.85));
-    int top = std::max(10, most);
-    top = (top + 9) / 10 * 10;
-    y->setRange(0, top);
-    y->setTickCount(std::min(top / 10, 10) + 1);
+    QValueAxis *y = countAxis(most);
     chart->addAxis(y, Qt::AlignLeft);
     rhymes->attachAxis(y);
     families->attachAxis(y);
@@ -283,18 +347,10 @@ FluencyView *openFluencyWindow(const QString &dataRoot, QWidget *parent, std::op
                                const QDateTime &now) {
     auto *view = new FluencyView(parent);
     view->setObjectName(QStringLiteral("fluencyWindow"));
-    view->setWindowFlag(Qt::Window);
-    view->setWindowTitle(QStringLiteral("熟练程度"));
-    view->setAttribute(Qt::WA_DeleteOnClose);
-    if (parent)
-        view->setFont(parent->font()); // a window of its own does not take its parent's font
-    auto *watcher = new QFutureWatcher<FluencyFigures>(view);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, view,
-                     [view, watcher] { view->setFigures(watcher->result()); });
-    watcher->setFuture(readFluency(dataRoot, child, now));
+    makeWindow(view, QStringLiteral("熟练程度"));
+    readFluency(dataRoot, child, now).then(view, [view](const FluencyFigures &f) { view->setFigures(f); });
     view->resize(680, 620);
-    view->show();
-    return view;
+    return showOwned(view);
 }
 
 } // namespace sumwick::parents

@@ -1,10 +1,10 @@
 #include "sumwick/parents/masteryview.h"
+#include "sumwick/parents/look.h"
+#include "sumwick/platform/background.h"
 
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace sumwick::parents {
 
@@ -161,10 +161,10 @@ bool MasteryView::isDue(const Fact &fact) const
 QList<MasteryView::UnitsPanel> MasteryView::unitsPanels() const
 {
     QList<UnitsPanel> panels;
-    for (const UnitsPanel p : {UnitsPanel{engine::Family::Sums, false}, UnitsPanel{engine::Family::Sums, true},
-                               UnitsPanel{engine::Family::Products, false}})
+    for (const UnitsPanel p : {UnitsPanel{engine::FactGroup::Sums, false}, UnitsPanel{engine::FactGroup::Sums, true},
+                               UnitsPanel{engine::FactGroup::Products, false}})
         for (const engine::FactView &v : units_)
-            if (v.key.family == p.family && v.key.carries == p.carries) {
+            if (v.key.group == p.group && v.key.carries == p.carries) {
                 panels << p;
                 break;
             }
@@ -177,7 +177,7 @@ QRect MasteryView::unitsRect(const engine::FactKey &key) const
         return {};
     const QList<UnitsPanel> panels = unitsPanels();
     for (int i = 0; i < panels.size(); ++i)
-        if (panels[i].family == key.family && panels[i].carries == key.carries) {
+        if (panels[i].group == key.group && panels[i].carries == key.carries) {
             const int left = kMargin + kAxis + i * kUnitsW;
             const int top = kLegendTop + kUnitsTitleH + kAxis / 2;
             return {left + key.y * kUnitsStep, top + key.x * kUnitsStep, kUnitsCell, kUnitsCell};
@@ -350,7 +350,7 @@ void MasteryView::paintEvent(QPaintEvent *)
     for (int i = 0; i < panels.size(); ++i) {
         const int left = kMargin + kAxis + i * kUnitsW;
         const int top = kLegendTop + kUnitsTitleH + kAxis / 2;
-        const bool sums = panels[i].family == engine::Family::Sums;
+        const bool sums = panels[i].group == engine::FactGroup::Sums;
         p.setPen(ink);
         p.setFont(font());
         p.drawText(QRect(left - kAxis, kLegendTop, kUnitsW, kUnitsTitleH - 4), Qt::AlignLeft | Qt::AlignVCenter,
@@ -427,7 +427,7 @@ QFuture<MasteryRead> readMastery(const QString &dataRoot, std::optional<int> chi
     if (!QFileInfo::exists(path))
         return QtFuture::makeReadyFuture(MasteryRead{history::makeMastery({}), fluencyFigures({}, child, now)});
     // Read only: the game's own store is the one that changes the file.
-    return QtConcurrent::run([path, child, now] {
+    return platform::runInBackground([path, child, now] {
         const auto entries = history::Store::readEntries(path);
         QList<history::Brief> answers;
         if (entries) {
@@ -446,22 +446,14 @@ MasteryView *openMasteryWindow(const QString &dataRoot, QWidget *parent, std::op
 {
     auto *view = new MasteryView(history::makeMastery({}), parent);
     view->setObjectName(QStringLiteral("masteryWindow"));
-    view->setWindowFlag(Qt::Window);
-    view->setWindowTitle(QStringLiteral("掌握情况"));
-    view->setAttribute(Qt::WA_DeleteOnClose);
-    if (parent)
-        view->setFont(parent->font()); // a window of its own does not take its parent's font
+    makeWindow(view, QStringLiteral("掌握情况"));
     view->setReading(true);
-    auto *watcher = new QFutureWatcher<MasteryRead>(view);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, view, [view, watcher] {
-        const MasteryRead r = watcher->result();
+    readMastery(dataRoot, child, now).then(view, [view](const MasteryRead &r) {
         view->setSchedule(r.fluency.facts);
         view->setGrid(r.grid);
         view->resize(view->sizeHint().expandedTo(view->size()));
     });
-    watcher->setFuture(readMastery(dataRoot, child, now));
-    view->show();
-    return view;
+    return showOwned(view);
 }
 
 } // namespace sumwick::parents

@@ -2,6 +2,7 @@
 
 #include "sumwick/parents/gate.h"
 #include "sumwick/parents/module.h"
+#include "sumwick/teacher/classpage.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -35,5 +36,7 @@ extern "C" Q_DECL_EXPORT void sumwick_open_parents(QWidget *gameWindow, const QS
             return std::nullopt;
         };
     }
+    corner.openClassPage = [](const sumwick::parents::CornerEnv &env, const sumwick::school::Config &school,
+                              QWidget *over) { sumwick::teacher::openClassPage(env, school, over); };
     sumwick::parents::openThroughGate(gameWindow, std::move(corner));
 }

@@ -21,12 +21,12 @@ QList<CornerPage> cornerPages() {
         {QStringLiteral("掌握情况…"), QStringLiteral("mastery"),
          [](Corner &c) {
              openMasteryWindow(c.env().dataRoot, &c, c.figuresChild(),
-                               QDateTime(c.today(), QTime::currentTime()));
+                               QDateTime(c.today(), c.env().now().time()));
          }},
         {QStringLiteral("熟练程度…"), QStringLiteral("fluency"),
          [](Corner &c) {
              openFluencyWindow(c.env().dataRoot, &c, c.figuresChild(),
-                               QDateTime(c.today(), QTime::currentTime()));
+                               QDateTime(c.today(), c.env().now().time()));
          }},
         {QStringLiteral("口算题卡…"), QStringLiteral("worksheets"),
          [](Corner &c) { openWorksheetDialog(c.shownEnv(), &c); }},

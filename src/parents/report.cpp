@@ -1,6 +1,7 @@
 #include "sumwick/parents/report.h"
 
 #include "sumwick/parents/fluency.h"
+#include "sumwick/parents/pdfpages.h"
 #include "sumwick/storage/datafiles.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -16,18 +17,6 @@ namespace sumwick::parents {
 namespace {
 
 const QString none = QStringLiteral("—");
-
-// Whole percent, but never 100% while one answer was missed, nor 0% with one right.
-QString share(int right, int answered) {
-    if (answered <= 0)
-        return none;
-    int p = qRound(100.0 * right / answered);
-    if (p == 100 && right < answered)
-        p = 99;
-    if (p == 0 && right > 0)
-        p = 1;
-    return QString::number(p) + QLatin1Char('%');
-}
 
 QString seconds(const std::optional<double> &s) {
     return s ? QString::number(*s, 'f', 1) + QStringLiteral(" 秒") : none;
@@ -51,7 +40,7 @@ struct Row {
 QList<Row> periodRows(const history::Report &r) {
     const auto row = [](const QString &name, const history::Totals &t) {
         return Row{name,
-                   {QString::number(t.answered), share(t.right, t.answered),
+                   {QString::number(t.answered), history::percentText(t.right, t.answered),
                     seconds(t.medianSeconds), QString::number(t.right)}};
     };
     // "All" is all the history holds: since it was last cleared.
@@ -71,7 +60,7 @@ QList<Row> kindRows(const history::Report &r) {
         const history::KindFigures &f = r.kinds[static_cast<std::size_t>(k)];
         rows << Row{
             kindNames[k],
-            {QString::number(f.answered), share(f.right, f.answered), seconds(f.medianSeconds)}};
+            {QString::number(f.answered), history::percentText(f.right, f.answered), seconds(f.medianSeconds)}};
     }
     return rows;
 }
@@ -241,32 +230,19 @@ QString reportHtml(const history::Report &r, const QDate &today, bool practiceOn
 
 QByteArray reportPdf(const QString &html, const QString &chartName, const QImage &chart,
                      const QImage &mastery, const QFont &font) {
-    QByteArray bytes;
-    bool ok = false;
-    {
-        // Out of scope before the bytes are taken: the writer has had its last word.
-        QBuffer f(&bytes);
-        if (!f.open(QIODevice::WriteOnly))
-            return {};
-        QPdfWriter pdf(&f);
-        pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-        pdf.setTitle(QStringLiteral("Sumwick 学习报告"));
-        pdf.setCreator(QStringLiteral("Sumwick"));
-        // Laid out on the page itself at screen-like pixels, so the page looks the same
-        // whatever the dpi of the screen the report was made on.
-        pdf.setResolution(96);
+    // Laid out on the page itself at screen-like pixels, so the page looks the same whatever
+    // the dpi of the screen the report was made on.
+    return makePdf({QStringLiteral("Sumwick 学习报告"), QPageLayout::Portrait, 15, 96, false}, [&](PdfPages &pages) {
         QTextDocument doc;
         doc.setDefaultFont(font);
-        doc.documentLayout()->setPaintDevice(&pdf);
-        const QSizeF page(pdf.width(), pdf.height());
+        doc.documentLayout()->setPaintDevice(&pages.writer);
+        const QSizeF page(pages.writer.width(), pages.writer.height());
         doc.setPageSize(page);
         doc.addResource(QTextDocument::ImageResource, QUrl(chartName), chart);
         doc.setHtml(html);
-        QPainter p(&pdf);
+        QPainter &p = pages.painter;
         for (int i = 0; i < doc.pageCount(); ++i) {
-            if (i > 0)
-                pdf.newPage();
+            pages.next();
             p.save();
             p.translate(0, -i * page.height());
             doc.drawContents(&p, QRectF(QPointF(0, i * page.height()), page));
@@ -274,7 +250,7 @@ QByteArray reportPdf(const QString &html, const QString &chartName, const QImage
         }
         if (!mastery.isNull()) {
             // 掌握情况 on a page of its own, as wide as the page allows.
-            pdf.newPage();
+            pages.next();
             QFont heading = font;
             heading.setPixelSize(22);
             heading.setBold(true);
@@ -285,9 +261,7 @@ QByteArray reportPdf(const QString &html, const QString &chartName, const QImage
             const QSizeF size = QSizeF(mastery.size()).scaled(room, Qt::KeepAspectRatio);
             p.drawImage(QRectF(QPointF(0, 50), size), mastery);
         }
-        ok = p.end();
-    }
-    return ok ? bytes : QByteArray();
+    });
 }
 
 } // namespace sumwick::parents

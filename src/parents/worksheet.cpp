@@ -1,5 +1,7 @@
 #include "sumwick/parents/worksheet.h"
 
+#include "sumwick/parents/pdfpages.h"
+
 #include "sumwick/platform/fonts.h"
 
 #include <QBuffer>
@@ -347,59 +349,40 @@ QByteArray sheetsPdf(const QList<PrintedSheet> &sheets)
             return {};
     registerCarriedFaces();
 
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly))
-        return {};
-    QPdfWriter pdf(&buffer);
-    pdf.setPageSize(QPageSize(QPageSize::A4));
-    pdf.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
-    pdf.setResolution(300);
-    pdf.setTitle(QStringLiteral("口算题卡"));
-    pdf.setCreator(QStringLiteral("Sumwick"));
-    QPainter painter(&pdf);
-    painter.setRenderHint(QPainter::Antialiasing);
-    Page pg{painter, QRectF(0, 0, pdf.width(), pdf.height()), pdf.resolution() / 25.4};
-
-    bool firstPage = true;
-    const auto newPage = [&] {
-        if (!firstPage)
-            pdf.newPage();
-        firstPage = false;
-    };
-    for (const PrintedSheet &sheet : sheets) {
-        const QList<Question> &qs = sheet.questions;
-        for (int first = 0; first < qs.size(); first += kPerPage) {
-            newPage();
-            qreal top = pg.area.top();
-            if (first == 0) {
-                top = drawHeader(pg, sheet);
-            } else {
-                pg.text(QRectF(pg.area.left(), top, pg.area.width(), 8 * pg.mm), Qt::AlignRight | Qt::AlignVCenter,
-                        pg.typed(3.6), cornerLabel(sheet) + QStringLiteral("（续）"));
-                top += 10 * pg.mm;
+    return makePdf({QStringLiteral("口算题卡"), QPageLayout::Portrait, 12, 300, true}, [&](PdfPages &pages) {
+        Page pg{pages.painter, pages.area, pages.mm};
+        const auto newPage = [&pages] { pages.next(); };
+        for (const PrintedSheet &sheet : sheets) {
+            const QList<Question> &qs = sheet.questions;
+            for (int first = 0; first < qs.size(); first += kPerPage) {
+                newPage();
+                qreal top = pg.area.top();
+                if (first == 0) {
+                    top = drawHeader(pg, sheet);
+                } else {
+                    pg.text(QRectF(pg.area.left(), top, pg.area.width(), 8 * pg.mm), Qt::AlignRight | Qt::AlignVCenter,
+                            pg.typed(3.6), cornerLabel(sheet) + QStringLiteral("（续）"));
+                    top += 10 * pg.mm;
+                }
+                const QRectF grid(pg.area.left(), top, pg.area.width(), pg.area.bottom() - 8 * pg.mm - top);
+                drawGrid(pg, grid, qs, first, std::min<int>(kPerPage, qs.size() - first), false);
+                drawFooter(pg, sheet.footer);
             }
-            const QRectF grid(pg.area.left(), top, pg.area.width(), pg.area.bottom() - 8 * pg.mm - top);
-            drawGrid(pg, grid, qs, first, std::min<int>(kPerPage, qs.size() - first), false);
-            drawFooter(pg, sheet.footer);
+            for (int first = 0; first < qs.size(); first += kPerPage) {
+                newPage();
+                const QRectF top(pg.area.left(), pg.area.top(), pg.area.width(), 10 * pg.mm);
+                QString title = QStringLiteral("口算题卡答案");
+                if (!sheet.name.isEmpty())
+                    title += QStringLiteral("　") + sheet.name;
+                pg.text(top, Qt::AlignLeft | Qt::AlignVCenter, pg.typed(6.5), title);
+                pg.text(top, Qt::AlignRight | Qt::AlignVCenter, pg.typed(3.6), cornerLabel(sheet), QColor(80, 80, 80));
+                const qreal y = top.bottom() + 6 * pg.mm;
+                const QRectF grid(pg.area.left(), y, pg.area.width(), pg.area.bottom() - 8 * pg.mm - y);
+                drawGrid(pg, grid, qs, first, std::min<int>(kPerPage, qs.size() - first), true);
+                drawFooter(pg, sheet.footer);
+            }
         }
-        for (int first = 0; first < qs.size(); first += kPerPage) {
-            newPage();
-            const QRectF top(pg.area.left(), pg.area.top(), pg.area.width(), 10 * pg.mm);
-            QString title = QStringLiteral("口算题卡答案");
-            if (!sheet.name.isEmpty())
-                title += QStringLiteral("　") + sheet.name;
-            pg.text(top, Qt::AlignLeft | Qt::AlignVCenter, pg.typed(6.5), title);
-            pg.text(top, Qt::AlignRight | Qt::AlignVCenter, pg.typed(3.6), cornerLabel(sheet), QColor(80, 80, 80));
-            const qreal y = top.bottom() + 6 * pg.mm;
-            const QRectF grid(pg.area.left(), y, pg.area.width(), pg.area.bottom() - 8 * pg.mm - y);
-            drawGrid(pg, grid, qs, first, std::min<int>(kPerPage, qs.size() - first), true);
-            drawFooter(pg, sheet.footer);
-        }
-    }
-    if (!painter.end())
-        return {};
-    return bytes;
+    });
 }
 
 QByteArray worksheetPdf(const WorksheetRequest &r)

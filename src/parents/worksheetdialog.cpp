@@ -53,8 +53,7 @@ WorksheetDialog::WorksheetDialog(CornerEnv env, QWidget *parent) : QDialog(paren
     std::optional<int> child;
     if (storage::readChildren(env_.dataRoot).size() >= 2)
         child = env_.child;
-    const QDate today = env_.today ? env_.today() : QDate::currentDate();
-    readFluency(env_.dataRoot, child, QDateTime(today, QTime::currentTime()))
+    readFluency(env_.dataRoot, child, env_.now())
         .then(this, [this](const FluencyFigures &f) {
             if (f.readable)
                 record_ = f.facts;

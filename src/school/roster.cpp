@@ -1,9 +1,9 @@
 #include "sumwick/school/roster.h"
 #include "workerthread.h"
 
+#include "sumwick/history/connectionname.h"
 #include "sumwick/school/connection.h"
 
-#include <QAtomicInt>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,11 +24,6 @@ namespace sumwick::school {
 namespace {
 
 const QString channel = QStringLiteral("sumwick_assignments");
-
-QString newConnectionName() {
-    static QAtomicInt next;
-    return QStringLiteral("sumwick-school-classroom-%1").arg(next.fetchAndAddRelaxed(1));
-}
 
 } // namespace
 
@@ -105,15 +100,12 @@ bool readCache(const QByteArray &bytes, QList<RosterChild> *roster, QList<Assign
     return true;
 }
 
-class Classroom::Worker : public QObject {
+class Classroom::Worker : public SchoolWorker<Classroom> {
 public:
     Worker(const Config &config, const QString &cacheFile, int pollMs, Classroom *owner)
-        : config(config), cacheFile(cacheFile), pollMs(pollMs), owner(owner) {}
+        : SchoolWorker(owner), config(config), cacheFile(cacheFile), pollMs(pollMs) {}
 
-    void begin() {
-        timer = new QTimer(this);
-        timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, this, [this] { turn(); });
+    void began() override {
         // A connection that died quietly (the server restarted) would take LISTEN with it
         // until the next poll: ask it a trivial question often enough to notice.
         probe = new QTimer(this);
@@ -122,8 +114,7 @@ public:
         timer->start(0);
     }
 
-    void finish() {
-        timer->stop();
+    void finishing() override {
         probe->stop();
         close();
     }
@@ -156,10 +147,8 @@ private:
     Config config;
     QString cacheFile;
     int pollMs;
-    Classroom *owner;
-    QTimer *timer = nullptr;
     QTimer *probe = nullptr;
-    const QString name = newConnectionName();
+    const QString name = history::newConnectionName(u"school-classroom");
     bool open = false;
     int backoffMs = 0;
     QList<RosterChild> roster;
@@ -225,23 +214,18 @@ private:
                 rows << e;
             }
             pending.removeFirst();
-            Classroom *o = owner;
-            QMetaObject::invokeMethod(
-                o, [o, childId, rows] { emit o->childRowsPulled(childId, rows); }, Qt::QueuedConnection);
+            post([childId, rows](Classroom *o) { emit o->childRowsPulled(childId, rows); });
         }
         return true;
     }
 
     void setOnline(bool on) {
-        Classroom *o = owner;
-        QMetaObject::invokeMethod(
-            o, [o, on] {
-                if (o->online_ == on)
-                    return;
-                o->online_ = on;
-                emit o->onlineChanged(on);
-            },
-            Qt::QueuedConnection);
+        post([on](Classroom *o) {
+            if (o->online_ == on)
+                return;
+            o->online_ = on;
+            emit o->onlineChanged(on);
+        });
     }
 
     bool connect() {
@@ -269,7 +253,7 @@ private:
         return true;
     }
 
-    void turn() {
+    void turn() override {
         if (!open && !connect()) {
             setOnline(false);
             backoffMs = backoffMs == 0 ? 1000 : qMin(backoffMs * 2, kMaxBackoffMs);
@@ -323,19 +307,16 @@ private:
             const QByteArray bytes = cacheBytes(roster, assignments);
             if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
                 std::fprintf(stderr, "sumwick: class mode: cannot write %s\n", qPrintable(cacheFile));
-            Classroom *o = owner;
-            QMetaObject::invokeMethod(
-                o, [o, children, sets, rosterNew, setsNew] {
-                    if (rosterNew) {
-                        o->roster_ = children;
-                        emit o->rosterChanged(children);
-                    }
-                    if (setsNew) {
-                        o->assignments_ = sets;
-                        emit o->assignmentsChanged(sets);
-                    }
-                },
-                Qt::QueuedConnection);
+            post([children, sets, rosterNew, setsNew](Classroom *o) {
+                if (rosterNew) {
+                    o->roster_ = children;
+                    emit o->rosterChanged(children);
+                }
+                if (setsNew) {
+                    o->assignments_ = sets;
+                    emit o->assignmentsChanged(sets);
+                }
+            });
         }
         return true;
     }

@@ -1,9 +1,9 @@
 #include "sumwick/school/sender.h"
 #include "workerthread.h"
 
+#include "sumwick/history/connectionname.h"
 #include "sumwick/history/history.h"
 
-#include <QAtomicInt>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -22,11 +22,6 @@ constexpr int kMinBackoffMs = 1000;
 constexpr int kMaxBackoffMs = 60000;
 // Batches per turn of the worker's loop: a stop() waits for at most this many.
 constexpr int kBatchesPerTurn = 5;
-
-QString newConnectionName(const char *kind) {
-    static QAtomicInt next;
-    return QStringLiteral("sumwick-school-%1-%2").arg(QLatin1String(kind)).arg(next.fetchAndAddRelaxed(1));
-}
 
 void warn(const QString &line) {
     std::fprintf(stderr, "sumwick: class mode: %s\n", qPrintable(line.simplified()));
@@ -75,19 +70,13 @@ QString placeholders(int n) {
 
 } // namespace
 
-class Sender::Worker : public QObject {
+class Sender::Worker : public SchoolWorker<Sender> {
 public:
-    Worker(const SenderOptions &options, Sender *owner) : o(options), owner(owner) {}
+    Worker(const SenderOptions &options, Sender *owner) : SchoolWorker(owner), o(options) {}
 
-    void begin() {
-        timer = new QTimer(this);
-        timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, this, [this] { turn(); });
-        timer->start(0);
-    }
+    void began() override { timer->start(0); }
 
-    void finish() {
-        timer->stop();
+    void finishing() override {
         closePg();
         if (liteOpen) {
             {
@@ -110,10 +99,8 @@ public:
 
 private:
     SenderOptions o;
-    Sender *owner;
-    QTimer *timer = nullptr;
-    const QString pgName = newConnectionName("pg");
-    const QString liteName = newConnectionName("history");
+    const QString pgName = history::newConnectionName(u"school-pg");
+    const QString liteName = history::newConnectionName(u"school-history");
     bool pgOpen = false;
     bool broken = false; // the connection failed; closed at the end of the turn
     bool liteOpen = false;
@@ -132,13 +119,10 @@ private:
     void publish() {
         const SenderStatus copy = st;
         st.commitsMs.clear();
-        Sender *s = owner;
-        QMetaObject::invokeMethod(
-            s, [s, copy] {
-                s->status_ = copy;
-                emit s->statusChanged(copy);
-            },
-            Qt::QueuedConnection);
+        post([copy](Sender *s) {
+            s->status_ = copy;
+            emit s->statusChanged(copy);
+        });
     }
 
     void say(const QString &line, const QString &detail) {
@@ -149,7 +133,7 @@ private:
         }
     }
 
-    void turn() {
+    void turn() override {
         const int next = work();
         if (broken) {
             closePg();

@@ -35,7 +35,7 @@ Answer answer(const Question &q, Outcome outcome, qint64 ms)
 
 FactKey rhyme(int x, int y)
 {
-    return FactKey{Family::Products, Track::Fact, false, qint16(std::min(x, y)), qint16(std::max(x, y))};
+    return FactKey{FactGroup::Products, Track::Fact, false, qint16(std::min(x, y)), qint16(std::max(x, y))};
 }
 
 PracticeSet factorRange(int lo, int hi)

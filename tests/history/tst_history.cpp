@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTest>
 
 using namespace sumwick::history;
@@ -196,7 +197,7 @@ private slots:
         QCOMPARE(r.mostMissed.size(), 1);
         QCOMPARE(factText(r.mostMissed[0].fact), QStringLiteral("7 + 5 \u2212 3"));
         // The right answer to 7 + 5 + 3 is another fact: the mixed one is still due.
-        const auto due = Store(path).practiceFact(1, 20);
+        const auto due = Store(path).missedFact(1, 20);
         QVERIFY(due);
         QCOMPARE(*due, (Fact{1, {7, 5, 3}, QStringLiteral("+-")}));
         QCOMPARE(sumwick::engine::factQuestion(*due)->result, 9);
@@ -427,6 +428,52 @@ private slots:
         QCOMPARE(dueFacts(rows(history), kind, range), due);
     }
 
+    // The report counts as still missed exactly the facts the game still brings back, and as
+    // learnt this week those the rule let go: one rule, read twice.
+    void reportAndGameAgreeOnWhatIsStillMissed() {
+        QRandomGenerator rng(7);
+        for (int run = 0; run < 50; ++run) {
+            QList<Brief> a;
+            sumwick::engine::MissedFacts game;
+            QSet<QString> learnt;
+            for (int i = 0; i < 200; ++i) {
+                const Fact f{1 + int(rng.bounded(4)), {1 + int(rng.bounded(3)), 1}};
+                const int roll = int(rng.bounded(10));
+                const Outcome o = roll < 6 ? Outcome::Right : roll < 8 ? Outcome::Wrong : Outcome::Timeout;
+                const int before = game.practising();
+                a << Brief{today, f, o, 1000};
+                game.add(f, o);
+                if (game.practising() < before)
+                    learnt << factText(f);
+                else if (o != Outcome::Right)
+                    learnt.remove(factText(f));
+            }
+            const Report r = makeReport(a, today);
+            QCOMPARE(r.practising, game.practising());
+            QCOMPARE(r.learntThisWeek, int(learnt.size()));
+        }
+    }
+
+    // The share right reads the same on every page: never all or nothing unless it is so.
+    void percentText_data() {
+        QTest::addColumn<int>("right");
+        QTest::addColumn<int>("answered");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << 0 << 0 << QStringLiteral("—");
+        QTest::newRow("all") << 5 << 5 << QStringLiteral("100%");
+        QTest::newRow("nothing") << 0 << 5 << QStringLiteral("0%");
+        QTest::newRow("one miss in 200") << 199 << 200 << QStringLiteral("99%");
+        QTest::newRow("one right in 300") << 1 << 300 << QStringLiteral("1%");
+        QTest::newRow("a half rounds up") << 1 << 8 << QStringLiteral("13%");
+        QTest::newRow("a third") << 1 << 3 << QStringLiteral("33%");
+    }
+    void percentText() {
+        QFETCH(int, right);
+        QFETCH(int, answered);
+        QFETCH(QString, text);
+        QCOMPARE(sumwick::history::percentText(right, answered), text);
+    }
+
     // Whatever the game can draw can come back: the rule's bounds are the draw's own.
     void everyDrawnQuestionCanComeBack() {
         SeededRandom rng(20261213);
@@ -447,7 +494,7 @@ private slots:
     }
 
     void practiceIsKeptPerChild() {
-        Practice p;
+        MissedFacts p;
         p.add(Fact{1, {2, 3}}, Outcome::Wrong, 2);
         for (int i = 0; i < 3; ++i)
             p.add(Fact{1, {1, i}}, Outcome::Right, 1);
@@ -467,31 +514,31 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("h.db"));
         Store game(path);
         QVERIFY(game.record(entry(1, {2, 3}, QStringLiteral("4"), Outcome::Wrong, 1)));
-        const auto read = Store::readPractice(path);
+        const auto read = Store::readMissedFacts(path);
         QCOMPARE(read.state, ReadState::Read);
         QVERIFY(game.record(entry(1, {0, 3}, QStringLiteral("3"), Outcome::Right, 1)));
         QVERIFY(game.record(entry(1, {1, 3}, QStringLiteral("4"), Outcome::Right, 1)));
-        QVERIFY(!game.practiceLoaded());
-        game.adoptPractice(read.value);
-        QVERIFY(game.practiceLoaded());
-        QCOMPARE(game.practiceFact(1, 5), std::optional<Fact>(Fact{1, {2, 3}}));
-        QCOMPARE(Store(path).practiceFact(1, 5), std::optional<Fact>(Fact{1, {2, 3}}));
-        QCOMPARE(Store::readPractice(dir.filePath(QStringLiteral("none.db"))).state,
+        QVERIFY(!game.missedFactsLoaded());
+        game.adoptMissedFacts(read.value);
+        QVERIFY(game.missedFactsLoaded());
+        QCOMPARE(game.missedFact(1, 5), std::optional<Fact>(Fact{1, {2, 3}}));
+        QCOMPARE(Store(path).missedFact(1, 5), std::optional<Fact>(Fact{1, {2, 3}}));
+        QCOMPARE(Store::readMissedFacts(dir.filePath(QStringLiteral("none.db"))).state,
                  ReadState::NoFile);
     }
 
     void storeBringsBackTheDueFact() {
         QTemporaryDir dir;
         Store s(dir.filePath(QStringLiteral("h.db")));
-        QVERIFY(!s.practiceFact(1, 5));
+        QVERIFY(!s.missedFact(1, 5));
         QVERIFY(s.record(entry(1, {2, 3}, QStringLiteral("4"), Outcome::Wrong, 1)));
         QVERIFY(s.record(entry(3, {1, 1}, QStringLiteral("1"), Outcome::Right, 1)));
         QVERIFY(s.record(entry(1, {0, 3}, QStringLiteral("3"), Outcome::Right, 1)));
-        QVERIFY(!s.practiceFact(1, 5));
+        QVERIFY(!s.missedFact(1, 5));
         QVERIFY(s.record(entry(1, {1, 3}, QStringLiteral("4"), Outcome::Right, 1)));
-        QCOMPARE(s.practiceFact(1, 5), std::optional<Fact>(Fact{1, {2, 3}}));
-        QVERIFY(!s.practiceFact(1, 2));
-        QVERIFY(!s.practiceFact(3, 5));
+        QCOMPARE(s.missedFact(1, 5), std::optional<Fact>(Fact{1, {2, 3}}));
+        QVERIFY(!s.missedFact(1, 2));
+        QVERIFY(!s.missedFact(3, 5));
     }
 
     void changesByAnotherStoreAreSeen() {
@@ -502,17 +549,17 @@ private slots:
         QVERIFY(game.record(entry(1, {2, 3}, QStringLiteral("4"), Outcome::Wrong, 1)));
         QVERIFY(game.record(entry(1, {0, 3}, QStringLiteral("3"), Outcome::Right, 1)));
         QVERIFY(game.record(entry(1, {1, 3}, QStringLiteral("4"), Outcome::Right, 1)));
-        QCOMPARE(game.practiceFact(1, 5), std::optional<Fact>(Fact{1, {2, 3}}));
+        QCOMPARE(game.missedFact(1, 5), std::optional<Fact>(Fact{1, {2, 3}}));
         QCOMPARE(corner.report(today).all.answered, 3);
         // The fact answered right elsewhere: no longer due here.
         QVERIFY(corner.record(entry(1, {2, 3}, QStringLiteral("5"), Outcome::Right, 1)));
-        QVERIFY(!game.practiceFact(1, 5));
+        QVERIFY(!game.missedFact(1, 5));
         QCOMPARE(game.report(today).all.answered, 4);
         QVERIFY(game.record(entry(1, {1, 1}, QStringLiteral("2"), Outcome::Right, 1)));
         QCOMPARE(corner.report(today).all.answered, 5);
         QVERIFY(corner.clear());
         QCOMPARE(game.report(today).all.answered, 0);
-        QVERIFY(!game.practiceFact(1, 5));
+        QVERIFY(!game.missedFact(1, 5));
     }
 
     void migratesAVersionOneFile() {
@@ -538,7 +585,7 @@ private slots:
         QCOMPARE(before->size(), 1);
         QCOMPARE(before->first().practice, false);
         QCOMPARE(Store::readReport(path, today)->all.answered, 1);
-        QCOMPARE(Store::readPractice(path).state, ReadState::Read);
+        QCOMPARE(Store::readMissedFacts(path).state, ReadState::Read);
         QCOMPARE(readFile(path), v1);
 
         Store s(path);
@@ -609,7 +656,7 @@ private slots:
         QVERIFY(rows.value.isEmpty());
         QVERIFY(!rows.error.isEmpty());
         QCOMPARE(Store::readReport(path, today).state, ReadState::Damaged);
-        QCOMPARE(Store::readPractice(path).state, ReadState::Damaged);
+        QCOMPARE(Store::readMissedFacts(path).state, ReadState::Damaged);
         QCOMPARE(readFile(path), damaged);
         QVERIFY(QDir(dir.path()).entryList({QStringLiteral("*corrupt*")}).isEmpty());
 
@@ -681,7 +728,7 @@ private slots:
             QVERIFY(!s.record(entry(1, {1, 1}, QStringLiteral("2"), Outcome::Right, 10)));
             QVERIFY(s.entries().isEmpty());
             QCOMPARE(s.report(today).all.answered, 0);
-            QVERIFY(!s.practiceFact(1, 20));
+            QVERIFY(!s.missedFact(1, 20));
             QVERIFY(!s.clear());
         }
         QVERIFY(QFileInfo(folder).isDir());
@@ -732,12 +779,12 @@ private slots:
         QVERIFY(s.record(by(2, entry(1, {2, 3}, QStringLiteral("4"), Outcome::Wrong, 10))));
         QVERIFY(s.record(by(1, entry(1, {1, 2}, QStringLiteral("3"), Outcome::Right, 10))));
         QVERIFY(s.record(by(1, entry(1, {1, 3}, QStringLiteral("4"), Outcome::Right, 10))));
-        QVERIFY(!s.practiceFact(1, 5, 2));
-        QVERIFY(!s.practiceFact(1, 5, 1));
+        QVERIFY(!s.missedFact(1, 5, 2));
+        QVERIFY(!s.missedFact(1, 5, 1));
         QVERIFY(s.record(by(2, entry(1, {0, 1}, QStringLiteral("1"), Outcome::Right, 10))));
         QVERIFY(s.record(by(2, entry(1, {0, 2}, QStringLiteral("2"), Outcome::Right, 10))));
-        QCOMPARE(s.practiceFact(1, 5, 2), std::optional<Fact>(Fact{1, {2, 3}}));
-        QVERIFY(!s.practiceFact(1, 5, 1));
+        QCOMPARE(s.missedFact(1, 5, 2), std::optional<Fact>(Fact{1, {2, 3}}));
+        QVERIFY(!s.missedFact(1, 5, 1));
 
         QCOMPARE(s.report(today, 1).all.answered, 3);
         QCOMPARE(s.report(today, 1).all.right, 3);
@@ -851,7 +898,7 @@ private slots:
         const QString path = parentsPath(dir.path());
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
         QVERIFY(put(path, content));
-        QCOMPARE(readPracticeSwitch(path), on);
+        QCOMPARE(readMissedFactsSwitch(path), on);
     }
 
     void practiceSwitchWrittenAndMissing() {
@@ -859,19 +906,19 @@ private slots:
         const QString path = parentsPath(dir.path());
         QCOMPARE(path, dir.path() + QStringLiteral("/inc/data/parents.ini"));
         QCOMPARE(parentsPath(dir.path(), 3), dir.path() + QStringLiteral("/inc/children/3/parents.ini"));
-        QVERIFY(!readPracticeSwitch(path));
+        QVERIFY(!readMissedFactsSwitch(path));
         QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-        QVERIFY(writePracticeSwitch(path, true));
+        QVERIFY(writeMissedFactsSwitch(path, true));
         QCOMPARE(readFile(path), QByteArray("practice=1\r\n"));
-        QVERIFY(readPracticeSwitch(path));
-        QVERIFY(writePracticeSwitch(path, false));
+        QVERIFY(readMissedFactsSwitch(path));
+        QVERIFY(writeMissedFactsSwitch(path, false));
         QCOMPARE(readFile(path), QByteArray("practice=0\r\n"));
-        QVERIFY(!readPracticeSwitch(path));
+        QVERIFY(!readMissedFactsSwitch(path));
         // A folder in its place: unreadable, so off.
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkpath(path));
-        QVERIFY(!readPracticeSwitch(path));
-        QVERIFY(!writePracticeSwitch(path, true));
+        QVERIFY(!readMissedFactsSwitch(path));
+        QVERIFY(!writeMissedFactsSwitch(path, true));
     }
 };
 

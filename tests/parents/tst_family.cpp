@@ -1,6 +1,7 @@
 // The parents' family page: the week's comparison of the children, and the changes a
 // parent makes, checked on disk: children.ini, each child's folder and the history rows.
 
+#include "sumwick/engine/clock.h"
 #include "sumwick/history/history.h"
 #include "sumwick/parents/corner.h"
 #include "sumwick/parents/family.h"
@@ -22,6 +23,8 @@ using parents::FamilyPage;
 namespace {
 
 const QDate today(2026, 12, 13);
+// The corner reads its day from this clock.
+const sumwick::engine::ManualClock kTodayClock{QDateTime(today, QTime(12, 0))};
 
 bool put(const QString &path, const QByteArray &bytes) {
     QDir().mkpath(QFileInfo(path).path());
@@ -65,7 +68,7 @@ struct Fixture {
     parents::FamilyEnv env(int playing = 1) {
         parents::FamilyEnv e;
         e.corner.dataRoot = root();
-        e.corner.today = [] { return today; };
+        e.corner.clock = &kTodayClock;
         e.corner.confirm = [this](QWidget *, const QString &, const QString &text,
                                   const QString &yes) {
             asked << text + QStringLiteral(" [") + yes + QLatin1Char(']');
@@ -195,7 +198,7 @@ private slots:
         QVERIFY(lines[0].endsWith(",child,blank,signs\r"));
         QVERIFY(lines[1].contains(",Mia,0,") && lines[2].contains(",Mia,0,"));
 
-        corner.setPractice(true);
+        corner.setMissedFacts(true);
         QCOMPARE(readFile(history::parentsPath(fx.root(), 2)), QByteArray("practice=1\r\n"));
         QVERIFY(!QFileInfo::exists(history::parentsPath(fx.root(), 1)));
 
@@ -218,7 +221,7 @@ private slots:
         QTemporaryDir dir;
         parents::CornerEnv env;
         env.dataRoot = dir.path();
-        env.today = [] { return today; };
+        env.clock = &kTodayClock;
         parents::Corner corner(env);
         QVERIFY(!corner.childBox());
         QVERIFY(!corner.findChild<QComboBox *>());

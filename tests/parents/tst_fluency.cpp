@@ -1,6 +1,7 @@
 // 智能练习 in the corner: the switch in a child's parents.ini, the 熟练程度 figures a parent
 // reads from a history, and the due dots of the mastery grid.
 
+#include "sumwick/engine/clock.h"
 #include "sumwick/parents/adaptiveswitch.h"
 #include "sumwick/parents/corner.h"
 #include "sumwick/parents/fluency.h"
@@ -10,7 +11,13 @@
 #include "sumwick/storage/parentsettings.h"
 #include "files.h"
 
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
+#include <QLineSeries>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -30,6 +37,9 @@ using parents::MasteryView;
 using testsupport::readFile;
 
 namespace {
+
+// The corner's day, at noon.
+const sumwick::engine::ManualClock kClock{QDateTime(QDate(2026, 12, 11), QTime(12, 0))};
 
 const QDateTime answered(QDate(2026, 12, 10), QTime(17, 0));
 
@@ -207,7 +217,7 @@ private slots:
         }
         parents::CornerEnv env;
         env.dataRoot = dir.path();
-        env.today = [] { return QDate(2026, 12, 11); };
+        env.clock = &kClock;
         env.saveFileName = [](QWidget *, const QString &, const QString &, const QString &) { return QString(); };
         env.confirm = [](QWidget *, const QString &, const QString &, const QString &) { return false; };
         env.message = [](QWidget *, const QString &, const QString &) {};
@@ -287,7 +297,7 @@ private slots:
         const QString out = dir.filePath(QStringLiteral("report.pdf"));
         parents::CornerEnv env;
         env.dataRoot = dir.path();
-        env.today = [] { return QDate(2026, 12, 11); };
+        env.clock = &kClock;
         env.saveFileName = [&](QWidget *, const QString &, const QString &, const QString &) { return out; };
         env.confirm = [](QWidget *, const QString &, const QString &, const QString &) { return false; };
         env.message = [](QWidget *, const QString &, const QString &) {};
@@ -328,7 +338,7 @@ private slots:
         QStringList messages;
         parents::CornerEnv env;
         env.dataRoot = dir.path();
-        env.today = [] { return QDate(2026, 12, 11); };
+        env.clock = &kClock;
         const QString out = dir.filePath(QStringLiteral("sheet.pdf"));
         env.saveFileName = [&](QWidget *, const QString &, const QString &, const QString &) { return out; };
         env.message = [&](QWidget *, const QString &, const QString &t) { messages << t; };
@@ -355,6 +365,48 @@ private slots:
         dialog.save();
         QCOMPARE(messages, QStringList{QStringLiteral("孩子还没有答过这个练习单里的题，无法按薄弱题出题。")});
         QVERIFY(!QFile::exists(out));
+    }
+
+    // A short history reads as one: each week a pair of bars over its own date, as many as
+    // there are weeks; a long one is a curve over its weeks.
+    void shortHistoryShowsItsWeeks_data() {
+        QTest::addColumn<int>("weeks");
+        QTest::addColumn<QStringList>("dates"); // under the bars; empty for a curve
+        QTest::newRow("one week") << 1 << QStringList{"12/7"};
+        QTest::newRow("two weeks") << 2 << QStringList{"11/30", "12/7"};
+        QTest::newRow("three weeks") << 3 << QStringList{"11/23", "11/30", "12/7"};
+        QTest::newRow("four weeks: a curve") << 4 << QStringList{};
+    }
+    void shortHistoryShowsItsWeeks() {
+        QFETCH(int, weeks);
+        QFETCH(QStringList, dates);
+        FluencyFigures f;
+        for (int i = weeks - 1; i >= 0; --i)
+            f.weeks << parents::FluencyWeek{QDate(2026, 12, 7).addDays(-7 * i), 12 - 2 * i, 30 - 5 * i};
+        parents::FluencyView view;
+        view.setFigures(f);
+        view.resize(680, 620);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        if (const QString shots = qEnvironmentVariable("SUMWICK_SHOTS"); !shots.isEmpty())
+            view.grab().save(shots + QStringLiteral("/fluency-%1-weeks.png").arg(weeks));
+        auto *chartView = view.findChild<QChartView *>(QStringLiteral("fluencyChart"));
+        QVERIFY(chartView);
+        QChart *chart = chartView->chart();
+        auto *bars = qobject_cast<QBarSeries *>(chart->series().value(0));
+        QCOMPARE(bars != nullptr, !dates.isEmpty());
+        if (bars) {
+            auto *axis = qobject_cast<QBarCategoryAxis *>(chart->axes(Qt::Horizontal).value(0));
+            QVERIFY(axis);
+            QCOMPARE(axis->categories(), dates);
+            QCOMPARE(bars->barSets().size(), 2);
+            QCOMPARE(bars->barSets().at(0)->at(weeks - 1), 12.0); // the 口诀 this week
+            QCOMPARE(bars->barSets().at(1)->at(weeks - 1), 30.0);
+        } else {
+            auto *line = qobject_cast<QLineSeries *>(chart->series().value(0));
+            QVERIFY(line);
+            QCOMPARE(line->count(), weeks);
+        }
     }
 
     // A dot on exactly the due facts (the day after: fluent facts are not yet due, slow and
@@ -385,7 +437,7 @@ private slots:
         QCOMPARE(due, (QStringList{QStringLiteral("3 × 4"), QStringLiteral("3 × 7"), QStringLiteral("9 × 9")}));
 
         // 47 − 38 is tracked as its units fact 8 + 9 with borrowing: its grid is drawn, slow and due.
-        const engine::FactKey units{engine::Family::Sums, engine::Track::Units, true, 8, 9};
+        const engine::FactKey units{engine::FactGroup::Sums, engine::Track::Units, true, 8, 9};
         const QRect cell = view.unitsRect(units);
         QVERIFY(!cell.isEmpty());
         QVERIFY(dotted(cell));

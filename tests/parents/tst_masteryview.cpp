@@ -1,3 +1,4 @@
+#include "sumwick/engine/clock.h"
 #include "sumwick/parents/corner.h"
 #include "sumwick/parents/masteryview.h"
 #include "sumwick/parents/worksheetdialog.h"
@@ -16,6 +17,9 @@ using history::Outcome;
 using parents::MasteryView;
 
 namespace {
+
+// The corner's day, at noon.
+const sumwick::engine::ManualClock kClock{QDateTime(QDate(2026, 12, 13), QTime(12, 0))};
 
 Brief answer(int kind, QList<int> ops, Outcome o, qint64 ms)
 {
@@ -133,7 +137,7 @@ private slots:
         }
         parents::CornerEnv env;
         env.dataRoot = dir.path();
-        env.today = [] { return QDate(2026, 12, 13); };
+        env.clock = &kClock;
         env.saveFileName = [](QWidget *, const QString &, const QString &, const QString &) { return QString(); };
         env.confirm = [](QWidget *, const QString &, const QString &, const QString &) { return false; };
         env.message = [](QWidget *, const QString &, const QString &) {};

@@ -1,7 +1,8 @@
+#include "sumwick/engine/clock.h"
 #include "../form/formfixture.h"
 
 #include "sumwick/history/history.h"
-#include "sumwick/parents/classpage.h"
+#include "sumwick/teacher/classpage.h"
 #include "sumwick/parents/corner.h"
 #include "sumwick/parents/gate.h"
 #include "sumwick/parents/report.h"
@@ -36,6 +37,8 @@ using sumwick::parents::Gate;
 namespace {
 
 const QDate today(2026, 12, 13);
+// The corner reads its day from this clock.
+const sumwick::engine::ManualClock kTodayClock{QDateTime(today, QTime(12, 0))};
 
 Entry entry(const QDateTime &time, int kind, QList<int> operands, Outcome outcome, qint64 ms,
             const QString &answer = QStringLiteral("1")) {
@@ -79,7 +82,7 @@ struct CornerFixture {
     sumwick::parents::CornerEnv env() {
         sumwick::parents::CornerEnv e;
         e.dataRoot = dir.path();
-        e.today = [] { return today; };
+        e.clock = &kTodayClock;
         e.saveFileName = [this](QWidget *, const QString &, const QString &, const QString &) {
             return savePath;
         };
@@ -443,13 +446,16 @@ private slots:
             school.login = QStringLiteral("pc07");
             return std::optional(school);
         };
+        env.openClassPage = [](const sumwick::parents::CornerEnv &e, const sumwick::school::Config &s, QWidget *over) {
+            sumwick::teacher::openClassPage(e, s, over);
+        };
         Corner c(env);
         QVERIFY(settled(c));
         QPushButton *b = button(c, "classPage");
         QVERIFY(b);
         QCOMPARE(b->text(), QStringLiteral("班级…"));
         b->click();
-        auto *page = c.findChild<sumwick::parents::ClassPage *>();
+        auto *page = c.findChild<sumwick::teacher::ClassPage *>();
         QVERIFY(page);
         QVERIFY(page->isVisible());
         QVERIFY(page->loginEdit()->text().isEmpty());

@@ -1,3 +1,4 @@
+#include "sumwick/engine/clock.h"
 #include "sumwick/parents/practicesetdialog.h"
 #include "sumwick/parents/practiceseteditor.h"
 #include "sumwick/parents/worksheetdialog.h"
@@ -21,6 +22,9 @@ using parents::WorksheetDialog;
 
 namespace {
 
+// The corner's day, at noon.
+const sumwick::engine::ManualClock kClock{QDateTime(QDate(2026, 12, 13), QTime(12, 0))};
+
 template <typename T>
 T *child(QWidget *w, const char *name)
 {
@@ -39,7 +43,7 @@ struct Fixture {
     {
         QDir().mkpath(dir.filePath(QStringLiteral("inc/data")));
         env.dataRoot = dir.path();
-        env.today = [] { return QDate(2026, 12, 13); };
+        env.clock = &kClock;
         env.saveFileName = [this](QWidget *, const QString &, const QString &, const QString &) { return savePath; };
         env.confirm = [](QWidget *, const QString &, const QString &, const QString &) { return false; };
         env.message = [this](QWidget *, const QString &, const QString &text) { messages << text; };

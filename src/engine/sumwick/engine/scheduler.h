@@ -53,10 +53,10 @@ enum class Track : quint8 {
     Shape, // a three-operand question: x the two signs (first kind × 10 + second kind),
            // y the size of its largest number (0: up to 10, 1: 20, 2: 100, 3: more)
 };
-enum class Family : quint8 { Sums = 1, Products = 3 }; // +/− share one, ×/÷ the other
+enum class FactGroup : quint8 { Sums = 1, Products = 3 }; // +/− share one, ×/÷ the other
 
 struct FactKey {
-    Family family = Family::Sums;
+    FactGroup group = FactGroup::Sums;
     Track track = Track::Fact;
     bool carries = false; // Units, Shape: carries or borrows in some column of some step
     qint16 x = 0;         // Fact, Units: the smaller number, x <= y

@@ -6,7 +6,8 @@
 // QtCore + QtSql only.
 
 #include "sumwick/engine/answer.h"
-#include "sumwick/engine/chooser.h"
+#include "sumwick/engine/fact.h"
+#include "sumwick/engine/missedfacts.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -69,7 +70,7 @@ struct Report {
     int learntThisWeek = 0;             // facts learnt in the last 7 days
 };
 
-// What the figures and the practice rule read of one row: its local date, fact, outcome
+// What the figures and the 错题重练 rule read of one row: its local date, fact, outcome
 // and time. Lighter than an Entry, so a report over 100,000 rows stays quick.
 struct Brief {
     QDate date;
@@ -79,6 +80,23 @@ struct Brief {
     int child = 1;
 };
 Brief briefOf(const Entry &entry);
+
+// Where one fact stands after the rows, under the 错题重练 rule (engine::MissedFactRule).
+struct FactStanding {
+    Fact fact;
+    engine::MissedFactRule rule;
+    int asked = 0;
+    int missed = 0;               // wrong answers and time-outs
+    QDate lastMissed;
+    qsizetype lastMissedRow = -1; // its last miss's place among the rows
+    QDate learnt;                 // the day of the right answer that learnt it; invalid while missed
+};
+// Every fact of the rows (oldest first), in no order.
+QList<FactStanding> factStandings(const QList<Brief> &answers);
+
+// The share of answers right as the corner and the class page write it: whole percent, never
+// 100% while one was missed nor 0% with one right; "—" without answers.
+QString percentText(int right, int answered);
 
 // The last 7 days' figures of each child who answered in them, by the child's number.
 QMap<int, Totals> weekByChild(const QList<Brief> &answers, const QDate &today);
@@ -90,15 +108,15 @@ QList<Entry> entriesOfChild(const QList<Entry> &entries, int child);
 // The figures of the parents' report from the rows, oldest first, as of a local date.
 Report makeReport(const QList<Brief> &answers, const QDate &today);
 
-// The practice rule. A fact whose last miss (a wrong answer or a time-out) is its last
+// The 错题重练 rule. A fact whose last miss (a wrong answer or a time-out) is its last
 // outcome is due once 2 other questions of its kind have been answered since; one right
 // answer after the miss makes it due again after 5 others; two rights and it is learnt.
 // Returns the due facts of a kind that the game could ask at this range (canAsk), the one
 // that has waited longest (its last outcome the oldest) first.
 QList<Fact> dueFacts(const QList<Brief> &answers, int kind, int range);
 
-// The 错题重练 rule's state (see engine::MissedFacts), kept per child.
-using Practice = engine::MissedFacts;
+// The 错题重练 rule's state, kept per child.
+using engine::MissedFacts;
 
 // How a read of a whole file ended. NoFile is a fresh install, not a failure; Damaged is a
 // file SQLite reports as corrupt, which the window's store moves aside.
@@ -115,9 +133,9 @@ struct ReadResult {
     T value_or(const T &other) const { return ok() ? value : other; }
 };
 
-// The practice state of a whole file and the last row it holds, read on a worker.
-struct PracticeRead {
-    Practice practice;
+// The 错题重练 state of a whole file and the last row it holds, read on a worker.
+struct MissedFactsRead {
+    MissedFacts missedFacts;
     qint64 lastId = 0;
 };
 
@@ -161,13 +179,13 @@ public:
     QMap<int, Totals> weekByChild(const QDate &today) const;
     // Removes one child's rows, as that child leaves the family; the others' stay.
     bool removeChild(int child);
-    // The fact the practice rule brings back at a question of this kind, if any is due.
-    // The first call reads the rows unless adoptPractice came first; later calls read none.
-    std::optional<Fact> practiceFact(int kind, int range, int child = 1) const;
-    bool practiceLoaded() const;
-    // Takes over a practice state read elsewhere (readPractice on a worker) and brings it
+    // The fact the 错题重练 rule brings back at a question of this kind, if any is due.
+    // The first call reads the rows unless adoptMissedFacts came first; later calls read none.
+    std::optional<Fact> missedFact(int kind, int range, int child = 1) const;
+    bool missedFactsLoaded() const;
+    // Takes over a 错题重练 state read elsewhere (readMissedFacts on a worker) and brings it
     // up to date with the rows written since.
-    void adoptPractice(const PracticeRead &read);
+    void adoptMissedFacts(const MissedFactsRead &read);
 
     // A read elsewhere found the file damaged: once this store finds it so too (a read of
     // every row), it is moved aside under a new name (never deleted) and a new one started.
@@ -181,7 +199,7 @@ public:
     static ReadResult<QList<Entry>> readEntries(const QString &path);
     static ReadResult<Report> readReport(const QString &path, const QDate &today,
                                          std::optional<int> child = {});
-    static ReadResult<PracticeRead> readPractice(const QString &path);
+    static ReadResult<MissedFactsRead> readMissedFacts(const QString &path);
 
     // The version of the rows' layout that this program writes (PRAGMA user_version).
     static constexpr int schemaVersion = 6;
@@ -220,7 +238,9 @@ ReadResult<CsvExport> exportCsv(const QString &historyFile, const QMap<int, QStr
 // (storage/parentsettings.h); a missing or unreadable file or any other value means off.
 // Writing it keeps the other switches.
 QString parentsPath(const QString &dataRoot, int child = 1);
-bool readPracticeSwitch(const QString &path);
-bool writePracticeSwitch(const QString &path, bool on);
+bool readMissedFactsSwitch(const QString &path);
+bool writeMissedFactsSwitch(const QString &path, bool on);
+// The old name, while the form's tests still call it.
+inline bool writePracticeSwitch(const QString &path, bool on) { return writeMissedFactsSwitch(path, on); }
 
 } // namespace sumwick::history

@@ -29,7 +29,7 @@ class QLabel;
 namespace sumwick::parents {
 
 class AdaptiveSwitch;
-class PracticeSwitch;
+class MissedFactsSwitch;
 class SoundSwitches;
 struct CornerPage;
 struct FluencyFigures;
@@ -66,7 +66,7 @@ public:
     void exportCsv();
     void exportPdf();
     void clearHistory();
-    void setPractice(bool on);
+    void setMissedFacts(bool on);
 
     // The line under the buttons: what the last action did.
     QString status() const;
@@ -136,7 +136,7 @@ private:
     std::unique_ptr<ReportTables> tables_;
     QLabel *stars_ = nullptr;
     QChartView *chartView_ = nullptr;
-    PracticeSwitch *practice_ = nullptr;
+    MissedFactsSwitch *missedFacts_ = nullptr;
     AdaptiveSwitch *adaptive_ = nullptr;
     QGridLayout *buttons_ = nullptr;
     QLabel *status_ = nullptr;

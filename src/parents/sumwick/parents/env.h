@@ -1,8 +1,9 @@
 #pragma once
 
-// What the corner is given: where the data lives, the child at the game, the date, and the
+// What the corner is given: where the data lives, the child at the game, the clock, and the
 // dialogs it asks through. Tests hand in their own; the module hands in the system's.
 
+#include "sumwick/engine/clock.h"
 #include "sumwick/history/history.h"
 #include "sumwick/school/config.h"
 
@@ -20,7 +21,11 @@ struct CornerEnv {
     QString dataRoot;
     // The child at the game window the corner was opened over.
     int child = 1;
-    std::function<QDate()> today;
+    // What "now" and "today" are for every figure and sheet: the wall clock, or a test's. The
+    // clock outlives the corner and every window opened from it.
+    const engine::Clock *clock = &engine::systemClock();
+    QDateTime now() const { return clock->now(); }
+    QDate today() const { return clock->today(); }
     // Where to save a file; empty when the parent cancels. `suggested` is the file's name,
     // or the whole path the dialog starts at (see rememberSaveFolder).
     std::function<QString(QWidget *parent, const QString &title, const QString &suggested,
@@ -40,6 +45,9 @@ struct CornerEnv {
     // Class mode: the school's server as school.ini names it, for the teacher's 班级 page;
     // unset without a sound school.ini.
     std::function<std::optional<school::Config>()> schoolConfig;
+    // Opens the teacher's 班级 page over the corner (the teacher library's); unset, the corner
+    // offers no such page.
+    std::function<void(const CornerEnv &env, const school::Config &school, QWidget *over)> openClassPage;
 
     // The system date, the platform's file dialog and message boxes.
     static CornerEnv system(const QString &dataRoot);

@@ -7,6 +7,7 @@
 // its next review; the units-digit facts the scheduler tracks for bigger sums (个位 7 + 8,
 // carrying or not) get grids of their own below, when the child has answered such questions.
 
+#include "sumwick/engine/clock.h"
 #include "sumwick/engine/scheduler.h"
 #include "sumwick/history/mastery.h"
 #include "sumwick/parents/fluency.h"
@@ -38,7 +39,7 @@ public:
     bool isDue(const history::Fact &fact) const;
     // The units-digit grids: one per family and carrying, in the order drawn.
     struct UnitsPanel {
-        engine::Family family;
+        engine::FactGroup group;
         bool carries;
     };
     QList<UnitsPanel> unitsPanels() const;
@@ -94,11 +95,11 @@ struct MasteryRead {
 // own, and the scheduler replayed from the same rows as at `now`; no rows without a history
 // file.
 QFuture<MasteryRead> readMastery(const QString &dataRoot, std::optional<int> child = {},
-                                 const QDateTime &now = QDateTime::currentDateTime());
+                                 const QDateTime &now = engine::systemClock().now());
 
 // A window over `parent` with the view, filled in once the history is read.
 MasteryView *openMasteryWindow(const QString &dataRoot, QWidget *parent,
                                std::optional<int> child = {},
-                               const QDateTime &now = QDateTime::currentDateTime());
+                               const QDateTime &now = engine::systemClock().now());
 
 } // namespace sumwick::parents

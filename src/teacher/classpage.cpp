@@ -1,9 +1,10 @@
-#include "sumwick/parents/classpage.h"
+#include "sumwick/teacher/classpage.h"
 
 #include "sumwick/platform/fonts.h"
 #include "sumwick/parents/look.h"
 #include "sumwick/parents/masteryview.h"
 #include "sumwick/parents/practiceseteditor.h"
+#include "sumwick/platform/background.h"
 #include "sumwick/storage/datafiles.h"
 #include "sumwick/storage/practicesetfile.h"
 
@@ -27,11 +28,14 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
-namespace sumwick::parents {
+namespace sumwick::teacher {
+
+using parents::MasteryView;
+using parents::PracticeSetEditor;
+using parents::readingFont;
 
 using school::ClassMap;
 using school::MapFact;
@@ -59,13 +63,6 @@ QList<QImage> decodePictures(int size) {
     for (int p = 1; p <= 40; ++p)
         out << QImage(picturePath(p)).scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return out;
-}
-
-QString percent(int right, int answered) {
-    if (answered == 0)
-        return QStringLiteral("—");
-    const int p = qBound(right > 0 ? 1 : 0, (right * 100 + answered / 2) / answered, right < answered ? 99 : 100);
-    return QStringLiteral("%1%").arg(p);
 }
 
 QString factsText(const QList<MapFact> &facts) {
@@ -157,11 +154,10 @@ private:
 
 ClassPage::ClassPage(CornerEnv env, school::Config school, QWidget *parent)
     : QWidget(parent), env_(std::move(env)), school_(std::move(school)) {
-    setWindowFlag(Qt::Window);
-    setWindowTitle(QStringLiteral("Sumwick 家长园地 · 班级"));
+    parents::makeWindow(this, QStringLiteral("Sumwick 家长园地 · 班级"));
     setFont(readingFont());
-    desk_ = new school::TeacherDesk(this);
-    pictures_ = QtConcurrent::run(decodePictures, int(22 * devicePixelRatioF()));
+    desk_ = new school::TeacherDesk(*env_.clock, this);
+    pictures_ = platform::runInBackground([size = int(22 * devicePixelRatioF())] { return decodePictures(size); });
     auto *outer = new QVBoxLayout(this);
     stack_ = new QStackedWidget(this);
     outer->addWidget(stack_);
@@ -464,7 +460,7 @@ void ClassPage::showView(const school::ClassView &view) {
         auto *count = new QTableWidgetItem(QString::number(l.todayAnswered));
         count->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         roster_->setItem(r, 2, count);
-        auto *share = new QTableWidgetItem(percent(l.todayRight, l.todayAnswered));
+        auto *share = new QTableWidgetItem(history::percentText(l.todayRight, l.todayAnswered));
         share->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         roster_->setItem(r, 3, share);
         auto *now = new QTableWidgetItem(l.stuck ? QStringLiteral("卡住了：") + l.stuckWhy : QString());
@@ -536,7 +532,7 @@ void ClassPage::showView(const school::ClassView &view) {
     setStatus(QStringLiteral("%1 个孩子，%2 条答题，%3 更新")
                   .arg(view.roster.size())
                   .arg(view.rowCount)
-                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss"))));
+                  .arg(env_.now().toString(QStringLiteral("HH:mm:ss"))));
 }
 
 std::optional<int> ClassPage::chosenChild() const {
@@ -646,10 +642,10 @@ void ClassPage::savePdf(const QString &title, const QString &suggested,
         return;
     setStatus(QStringLiteral("正在生成…"));
     // A class's PDF takes a moment: the children's rows gathered, made and written on a worker.
-    QtConcurrent::run([view = desk_->view(), name = className(), make, path] {
+    platform::runInBackground(this, [view = desk_->view(), name = className(), make, path] {
         const QByteArray bytes = make(printChildren(view, name));
         return !bytes.isEmpty() && storage::replaceFile(path, bytes);
-    }).then(this, [this, path](bool ok) {
+    }, [this, path](bool ok) {
         if (!ok) {
             env_.message(this, pageTitle, QStringLiteral("无法写入这个文件，请换一个位置再试。"));
             setStatus(QStringLiteral("没有保存。"));
@@ -666,14 +662,14 @@ void ClassPage::printSheets() {
     ClassSheetsRequest request;
     request.set = choice->set;
     request.questions = choice->questions;
-    request.now = QDateTime::currentDateTime();
+    request.now = env_.now();
     savePdf(QStringLiteral("保存全班的口算题卡"), QStringLiteral("口算题卡-%1.pdf").arg(className()),
             [request](QList<ClassChild> children) { return classWorksheetPdf(children, request); });
 }
 
 void ClassPage::printReport() {
     const QString name = className();
-    const QDate today = env_.today ? env_.today() : QDate::currentDate();
+    const QDate today = env_.today();
     savePdf(QStringLiteral("保存班级周报"), QStringLiteral("班级周报-%1.pdf").arg(name),
             [name, today](QList<ClassChild> children) { return classReportPdf(children, name, today); });
 }
@@ -755,10 +751,7 @@ void ClassPage::removeChild() {
 }
 
 ClassPage *openClassPage(const CornerEnv &env, const school::Config &school, QWidget *parent) {
-    auto *page = new ClassPage(env, school, parent);
-    page->setAttribute(Qt::WA_DeleteOnClose);
-    page->show();
-    return page;
+    return parents::showOwned(new ClassPage(env, school, parent));
 }
 
-} // namespace sumwick::parents
+} // namespace sumwick::teacher

@@ -1,15 +1,16 @@
 #pragma once
 
-// 班级: the teacher's page of the parents' corner, in class mode. After the teacher's login it
-// shows one of their classes live: the roster (who sits where, how today goes, who is stuck
+// 班级: the teacher's page, opened from the parents' corner in class mode. After the teacher's
+// login it shows one of their classes live: the roster (who sits where, how today goes, who is stuck
 // now), the class's 口诀 map with the three facts to teach today, the assignments and how far
 // each child is with them, what the PCs could not deliver, and the class's printing, export
 // and roster. Everything that talks to the server runs on the TeacherDesk's worker.
 
-#include "sumwick/parents/classprint.h"
 #include "sumwick/parents/env.h"
+#include "sumwick/teacher/classprint.h"
 #include "sumwick/school/config.h"
-#include "sumwick/school/teacher.h"
+#include "sumwick/school/teacherdesk.h"
+#include "sumwick/school/teacherqueries.h"
 
 #include <QFuture>
 #include <QHash>
@@ -27,7 +28,9 @@ class QPushButton;
 class QStackedWidget;
 class QTableWidget;
 
-namespace sumwick::parents {
+namespace sumwick::teacher {
+
+using parents::CornerEnv;
 
 class ClassMapView;
 
@@ -105,4 +108,4 @@ private:
 // The page in a window of its own over `parent`.
 ClassPage *openClassPage(const CornerEnv &env, const school::Config &school, QWidget *parent);
 
-} // namespace sumwick::parents
+} // namespace sumwick::teacher

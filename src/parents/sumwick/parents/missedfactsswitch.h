@@ -13,11 +13,11 @@ class QLabel;
 
 namespace sumwick::parents {
 
-class PracticeSwitch : public QGroupBox {
+class MissedFactsSwitch : public QGroupBox {
     Q_OBJECT
 public:
     // parentsFile: the child's parents.ini.
-    explicit PracticeSwitch(const QString &parentsFile, QWidget *parent = nullptr);
+    explicit MissedFactsSwitch(const QString &parentsFile, QWidget *parent = nullptr);
 
     bool isOn() const;
     // Stores the switch; false when it could not, and the box shows the stored state again.

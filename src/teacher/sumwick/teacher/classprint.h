@@ -9,8 +9,8 @@
 
 #include "sumwick/engine/practiceset.h"
 #include "sumwick/engine/scheduler.h"
+#include "sumwick/history/childweek.h"
 #include "sumwick/history/history.h"
-#include "sumwick/history/mastery.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -18,7 +18,7 @@
 #include <QList>
 #include <QString>
 
-namespace sumwick::parents {
+namespace sumwick::teacher {
 
 struct ClassChild {
     int id = 0;          // the child's id on the school's server
@@ -60,14 +60,10 @@ QByteArray classWorksheetPdf(const QList<ClassChild> &children, const ClassSheet
 
 // ---- the weekly class report
 
-// One child's week, as the report prints it. The week is the 7 days ending today.
-struct ChildWeek {
+// One child's week, as the report prints it (history::weekFigures), with who it is.
+struct ChildWeek : history::WeekFigures {
     int id = 0;
     QString name;
-    history::Totals week;                  // answers, right, median time of the week
-    QList<history::Fact> learnt;           // learnt this week (错题重练's rule), by kind, then numbers
-    QList<history::MissedFact> stillMissed; // missed and not yet learnt, most missed (then latest) first
-    QList<history::Mastery> rhymes;        // the 45 口诀 facts in the staircase's order
 };
 ChildWeek childWeek(const ClassChild &child, const QDate &today);
 
@@ -86,4 +82,4 @@ QByteArray classReportPdf(const QList<ClassChild> &children, const QString &clas
 // in order, each child's rows oldest first.
 QByteArray classCsv(const QList<ClassChild> &children);
 
-} // namespace sumwick::parents
+} // namespace sumwick::teacher

@@ -1,4 +1,4 @@
-#include "sumwick/parents/classprint.h"
+#include "sumwick/teacher/classprint.h"
 #include "sumwick/parents/worksheet.h"
 
 #include <QFile>
@@ -12,7 +12,7 @@
 using namespace sumwick;
 using engine::PracticeSet;
 using engine::Question;
-using parents::ClassChild;
+using teacher::ClassChild;
 
 Q_DECLARE_METATYPE(ClassChild)
 
@@ -154,17 +154,17 @@ private slots:
         QFETCH(QStringList, forms);
         const PracticeSet set = tablesTwoToFive();
         QStringList facts;
-        for (const engine::FactKey &k : parents::ownFacts(set, child, kNow))
+        for (const engine::FactKey &k : teacher::ownFacts(set, child, kNow))
             facts << engine::factText(k);
         QCOMPARE(facts, own);
 
         const unsigned number = 4711;
         if (!forms.isEmpty()) {
-            const QList<Question> just = parents::childSheetQuestions(set, child, number, int(forms.size()), kNow);
+            const QList<Question> just = teacher::childSheetQuestions(set, child, number, int(forms.size()), kNow);
             QCOMPARE(texts(just), QSet<QString>(forms.cbegin(), forms.cend()));
         }
         // 50 questions: the own forms, the rest as the set's usual sheet of that number.
-        const QList<Question> sheet = parents::childSheetQuestions(set, child, number, 50, kNow);
+        const QList<Question> sheet = teacher::childSheetQuestions(set, child, number, 50, kNow);
         QCOMPARE(sheet.size(), 50);
         const QSet<QString> usual = texts(parents::worksheetQuestions(set, number, 50));
         QSet<QString> onSheet;
@@ -187,7 +187,7 @@ private slots:
         const PracticeSet set = tablesTwoToFive();
         const QList<ClassChild> children{childA(), childB()};
         const QString pdf =
-            save(parents::classWorksheetPdf(children, {set, 50, 999999, kNow}), QStringLiteral("class-sheets.pdf"));
+            save(teacher::classWorksheetPdf(children, {set, 50, 999999, kNow}), QStringLiteral("class-sheets.pdf"));
         QVERIFY(!pdf.isEmpty());
         QCOMPARE(pages(pdf), 4);
         const QList<unsigned> numbers{999999, 1};
@@ -198,7 +198,7 @@ private slots:
             QVERIFY(sheet.contains(QStringLiteral("二年级一班题卡编号%1").arg(numbers[i])));
             QVERIFY(sheet.contains(set.name));
             QVERIFY(answers.contains(QStringLiteral("口算题卡答案") + children[i].name));
-            const QList<Question> qs = parents::childSheetQuestions(set, children[i], numbers[i], 50, kNow);
+            const QList<Question> qs = teacher::childSheetQuestions(set, children[i], numbers[i], 50, kNow);
             for (const Question &q : qs) {
                 QVERIFY(sheet.contains(parents::sheetText(q).remove(QLatin1Char(' '))));
                 QVERIFY(answers.contains(engine::answeredText(q).remove(QLatin1Char(' '))));
@@ -208,10 +208,10 @@ private slots:
         QVERIFY(pageText(pdf, 3).contains(QStringLiteral("5×5=")));
 
         // No child, or a set that allows nothing: no PDF.
-        QVERIFY(parents::classWorksheetPdf({}, {set, 50, 1, kNow}).isEmpty());
+        QVERIFY(teacher::classWorksheetPdf({}, {set, 50, 1, kNow}).isEmpty());
         PracticeSet none = set;
         none.tables.fill(false);
-        QVERIFY(parents::classWorksheetPdf(children, {none, 50, 1, kNow}).isEmpty());
+        QVERIFY(teacher::classWorksheetPdf(children, {none, 50, 1, kNow}).isEmpty());
     }
 
     // One child's week: learnt (two rights after the last miss, within the 7 days) and still
@@ -223,7 +223,7 @@ private slots:
                << product(5, 6, false, 12) << product(5, 6, true, 11) << product(5, 6, true, 10)        // before
                << product(4, 6, true, 0, 20)                                                              // 1 right
                << product(2, 3, true, 9); // answered before the week only
-        const parents::ChildWeek w = parents::childWeek(c, kToday);
+        const teacher::ChildWeek w = teacher::childWeek(c, kToday);
         QCOMPARE(w.learnt, QList<history::Fact>{history::Fact(3, {2, 9})});
         QStringList missed;
         for (const history::MissedFact &m : w.stillMissed)
@@ -261,7 +261,7 @@ private slots:
         QList<ClassChild> children{childA(), childB()};
         for (int i = 2; i < size; ++i)
             children << pupil(i);
-        const QString pdf = save(parents::classReportPdf(children, QStringLiteral("二年级一班"), kToday),
+        const QString pdf = save(teacher::classReportPdf(children, QStringLiteral("二年级一班"), kToday),
                                  QStringLiteral("report-%1.pdf").arg(size));
         QVERIFY(!pdf.isEmpty());
         const QString shots = qEnvironmentVariable("SUMWICK_SHOTS");
@@ -269,7 +269,7 @@ private slots:
             QFile::copy(pdf, shots + QStringLiteral("/classprint-report-45.pdf"));
         if (!shots.isEmpty() && size == 4) {
             QFile::copy(pdf, shots + QStringLiteral("/classprint-report.pdf"));
-            QVERIFY(save(parents::classWorksheetPdf(children, {engine::readyMadeSets().at(14), 50, 1001, kNow}),
+            QVERIFY(save(teacher::classWorksheetPdf(children, {engine::readyMadeSets().at(14), 50, 1001, kNow}),
                          QStringLiteral("sheets-4.pdf")).size());
             QFile::copy(dir_.filePath(QStringLiteral("sheets-4.pdf")), shots + QStringLiteral("/classprint-sheets.pdf"));
         }
@@ -285,7 +285,7 @@ private slots:
         QVERIFY(a.contains(QStringLiteral("本周没有新学会的题")));
         QVERIFY(pageText(pdf, classPages + 2).contains(QStringLiteral("李华本周学习情况")));
         QVERIFY(pageText(pdf, classPages + size).contains(children.last().name));
-        QVERIFY(parents::classReportPdf({}, QStringLiteral("二年级一班"), kToday).isEmpty());
+        QVERIFY(teacher::classReportPdf({}, QStringLiteral("二年级一班"), kToday).isEmpty());
     }
 
     // The class CSV to the byte: the history CSV's columns, then name and class, quoted as a
@@ -302,8 +302,8 @@ private slots:
             "2026-12-11 08:00:00,3,3,7,,22,wrong,4200,20,20,0,0,x,\"王, \"\"小明\"\"\",二(1)班\r\n"
             "2026-12-12 08:05:00,3,3,7,,21,right,2500,20,20,0,0,x,\"王, \"\"小明\"\"\",二(1)班\r\n"
             "2026-12-13 08:01:00,3,2,5,,10,right,1000,20,20,0,0,x,Tom,'=1+1\r\n";
-        QCOMPARE(parents::classCsv({a, b}), expected);
-        QCOMPARE(parents::classCsv({}), QByteArray("\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,outcome,"
+        QCOMPARE(teacher::classCsv({a, b}), expected);
+        QCOMPARE(teacher::classCsv({}), QByteArray("\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,outcome,"
                                                    "ms,range,limit,practice,blank,signs,name,class\r\n"));
     }
 };

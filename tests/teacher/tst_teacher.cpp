@@ -4,8 +4,9 @@
 // changing nothing of another.
 
 #include "pgserver.h"
-#include "sumwick/parents/classpage.h"
-#include "sumwick/parents/classprint.h"
+#include "sumwick/engine/clock.h"
+#include "sumwick/teacher/classpage.h"
+#include "sumwick/teacher/classprint.h"
 #include "sumwick/school/connection.h"
 #include "sumwick/school/roster.h"
 #include "sumwick/school/teacher.h"
@@ -305,13 +306,13 @@ private slots:
     void worksheetsFromEachChildsOwnFacts() {
         PgSession s(teacherA);
         const ClassView v = viewOf(s, classes["一年级1班"]);
-        const QList<parents::ClassChild> children = parents::printChildren(v, QStringLiteral("一年级1班"));
+        const QList<teacher::ClassChild> children = teacher::printChildren(v, QStringLiteral("一年级1班"));
         QCOMPARE(children.size(), 3);
         engine::PracticeSet set;
         set.kinds = {false, false, true, false};
         const auto own = [&](int index) {
             QStringList out;
-            for (const engine::FactKey &k : parents::ownFacts(set, children.at(index), QDateTime::currentDateTime()))
+            for (const engine::FactKey &k : teacher::ownFacts(set, children.at(index), QDateTime::currentDateTime()))
                 out << QString::number(k.x) + "x" + QString::number(k.y);
             out.sort();
             return out;
@@ -321,11 +322,11 @@ private slots:
         QVERIFY2(own(0).join(' ').contains("7x8") && !own(0).join(' ').contains("6x7"), qPrintable(own(0).join(' ')));
         QVERIFY2(own(2).join(' ').contains("6x7") && !own(2).join(' ').contains("7x8"), qPrintable(own(2).join(' ')));
 
-        parents::ClassSheetsRequest request;
+        teacher::ClassSheetsRequest request;
         request.set = set;
         request.questions = 50;
         request.now = QDateTime::currentDateTime();
-        const QString text = pdfText(parents::classWorksheetPdf(children, request));
+        const QString text = pdfText(teacher::classWorksheetPdf(children, request));
         for (const QString &name : QStringList{"小明", "小红", "小刚"})
             QVERIFY2(text.contains(name), qPrintable(name));
     }
@@ -344,17 +345,17 @@ private slots:
         const ClassView a = viewOf(s, classes["一年级1班"]);
         for (const RosterLine &l : a.roster)
             QVERIFY(l.child.name != QStringLiteral("小兰"));
-        const QList<parents::ClassChild> children = parents::printChildren(a, QStringLiteral("一年级1班"));
-        const QString csv = QString::fromUtf8(parents::classCsv(children));
+        const QList<teacher::ClassChild> children = teacher::printChildren(a, QStringLiteral("一年级1班"));
+        const QString csv = QString::fromUtf8(teacher::classCsv(children));
         QCOMPARE(csv.count(QStringLiteral("\r\n")), 1 + int(a.rowCount));
         QVERIFY(!csv.contains(QStringLiteral("小兰")) && !csv.contains(QStringLiteral("一年级2班")));
-        const QString report = pdfText(parents::classReportPdf(children, QStringLiteral("一年级1班"), QDate::currentDate()));
+        const QString report = pdfText(teacher::classReportPdf(children, QStringLiteral("一年级1班"), QDate::currentDate()));
         QVERIFY(report.contains(QStringLiteral("小明")));
         QVERIFY(!report.contains(QStringLiteral("小兰")));
-        parents::ClassSheetsRequest request;
+        teacher::ClassSheetsRequest request;
         request.set.kinds = {false, false, true, false};
         request.now = QDateTime::currentDateTime();
-        const QString sheets = pdfText(parents::classWorksheetPdf(children, request));
+        const QString sheets = pdfText(teacher::classWorksheetPdf(children, request));
         QVERIFY(sheets.contains(QStringLiteral("小刚")) && !sheets.contains(QStringLiteral("小兰")));
         // The other teacher's class view of 一年级2班 has its own child and rows only.
         PgSession t(teacherB);
@@ -472,7 +473,6 @@ private slots:
         qputenv("PGPASSFILE", QFile::encodeName(teacherA.passwordFile));
         QStringList asked, said;
         parents::CornerEnv env;
-        env.today = [] { return QDate::currentDate(); };
         env.message = [&](QWidget *, const QString &, const QString &text) { said << text; };
         env.confirm = [&](QWidget *, const QString &, const QString &text, const QString &) {
             asked << text;
@@ -480,7 +480,7 @@ private slots:
         };
         Config school = teacherA;
         school.login = QStringLiteral("pc01"); // school.ini names the PC's login, not the teacher's
-        parents::ClassPage page(env, school);
+        teacher::ClassPage page(env, school);
         page.show();
         QVERIFY(page.useFileBox()->text().contains(teacherA.passwordFile));
         page.loginEdit()->setText(QStringLiteral("wang"));
@@ -517,6 +517,43 @@ private slots:
                  QStringLiteral("0"));
         QVERIFY(said.isEmpty());
         qunsetenv("PGPASSFILE");
+    }
+
+    // "Stuck now" reads the desk's clock: three misses a minute ago are stuck now, and the same
+    // rows a quarter of an hour later are not, with no answer in between.
+    void stuckNowFollowsTheDesksClock() {
+        const int child = addKid("一年级3班", QStringLiteral("童%1").arg(nextPicture), nextPicture);
+        ++nextPicture;
+        QVERIFY(child > 0);
+        QVERIFY(send(child, {{3, 6, 8, "wrong"}, {2, 8, 6, "wrong"}, {1, 6, 8, "timeout"}}));
+        engine::ManualClock clock(QDateTime::currentDateTime());
+        TeacherDesk desk(clock);
+        QSignalSpy in(&desk, &TeacherDesk::loggedIn);
+        Config typed = teacherA;
+        typed.passwordFile.clear();
+        desk.logIn(typed, PgServer::passwordOf(teacherA));
+        QTRY_COMPARE_WITH_TIMEOUT(in.size(), 1, 15000);
+        const auto lineNow = [&]() -> std::optional<RosterLine> {
+            if (!desk.view().complete)
+                return std::nullopt;
+            if (const RosterLine *l = lineOf(desk.view(), child))
+                return *l;
+            return std::nullopt;
+        };
+        // No refresh of its own: the clock moves only between the reads the test asks for.
+        desk.openClass(classes["一年级3班"], 3600 * 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(lineNow(), 15000);
+        QVERIFY(lineNow()->stuck);
+        QCOMPARE(lineNow()->stuckWhy, QStringLiteral("6 × 8 错了 3 次"));
+        QCOMPARE(lineNow()->pcNow, QStringLiteral("pc01"));
+
+        clock.advance(15 * 60 * 1000);
+        const QDateTime before = desk.view().now;
+        desk.refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(desk.view().now > before.addSecs(14 * 60), 15000);
+        QVERIFY(lineNow());
+        QVERIFY(!lineNow()->stuck);
+        QVERIFY(lineNow()->pcNow.isEmpty());
     }
 };
 

@@ -1,19 +1,28 @@
-#include "sumwick/parents/classprint.h"
+#include "sumwick/teacher/classprint.h"
 
 #include "sumwick/platform/fonts.h"
 #include "sumwick/parents/masteryview.h"
+#include "sumwick/parents/pdfpages.h"
 #include "sumwick/parents/worksheet.h"
 
-#include <QBuffer>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QSet>
 
 #include <algorithm>
 
-namespace sumwick::parents {
+namespace sumwick::teacher {
+
+using parents::FactForms;
+using parents::MasteryView;
+using parents::PrintedSheet;
+using parents::factForms;
+using parents::kMaxSheetNumber;
+using parents::kMaxSheetQuestions;
+using parents::sheetNumber;
+using parents::sheetsPdf;
+using parents::worksheetQuestions;
 
 using engine::FactKey;
 using engine::Question;
@@ -28,100 +37,6 @@ QList<history::Entry> oldestFirst(QList<history::Entry> rows)
     std::stable_sort(rows.begin(), rows.end(),
                      [](const history::Entry &a, const history::Entry &b) { return a.time < b.time; });
     return rows;
-}
-
-// Where each fact stands under 错题重练's rule (two rights after the last miss and it is
-// learnt), as the parents' report counts it.
-struct FactWalk {
-    Fact fact;
-    int asked = 0;
-    int missed = 0;
-    int rightsSinceMiss = 0;
-    bool everMissed = false;
-    QDate learnt;
-    QDateTime lastMissed;
-    bool practising() const { return everMissed && rightsSinceMiss < 2; }
-};
-
-QList<FactWalk> walk(const QList<history::Entry> &rows)
-{
-    QHash<Fact, qsizetype> at;
-    QList<FactWalk> facts;
-    for (const history::Entry &e : rows) {
-        if (e.kind < 1 || e.kind > 4)
-            continue;
-        const Fact fact = engine::factOf(e);
-        auto it = at.find(fact);
-        if (it == at.end()) {
-            it = at.insert(fact, facts.size());
-            FactWalk fresh;
-            fresh.fact = fact;
-            facts << fresh;
-        }
-        FactWalk &w = facts[*it];
-        ++w.asked;
-        if (e.outcome != engine::Outcome::Right) {
-            ++w.missed;
-            w.everMissed = true;
-            w.rightsSinceMiss = 0;
-            w.learnt = QDate();
-            w.lastMissed = e.time;
-        } else if (w.everMissed && w.rightsSinceMiss < 2 && ++w.rightsSinceMiss == 2) {
-            w.learnt = e.time.date();
-        }
-    }
-    return facts;
-}
-
-bool numbersBefore(const Fact &a, const Fact &b)
-{
-    return std::tie(a.kind, a.operands, a.signs) < std::tie(b.kind, b.operands, b.signs);
-}
-
-// Most missed first, then the latest miss; the numbers settle ties.
-QList<FactWalk> stillMissed(const QList<FactWalk> &facts)
-{
-    QList<FactWalk> out;
-    for (const FactWalk &w : facts)
-        if (w.practising())
-            out << w;
-    std::sort(out.begin(), out.end(), [](const FactWalk &a, const FactWalk &b) {
-        if (a.missed != b.missed)
-            return a.missed > b.missed;
-        if (a.lastMissed != b.lastMissed)
-            return a.lastMissed > b.lastMissed;
-        return numbersBefore(a.fact, b.fact);
-    });
-    return out;
-}
-
-QList<FactKey> ownFactsIn(const FactForms &pool, const ClassChild &child, const QDateTime &now)
-{
-    const QList<history::Entry> rows = oldestFirst(child.rows);
-    QList<FactKey> out;
-    QSet<FactKey> taken;
-    const auto take = [&](const FactKey &key) {
-        if (pool.contains(key) && !taken.contains(key)) {
-            taken.insert(key);
-            out << key;
-        }
-    };
-    for (const FactWalk &w : stillMissed(walk(rows)))
-        if (const auto q = engine::factQuestion(w.fact))
-            if (const auto key = engine::factKeyOf(*q))
-                take(*key);
-
-    engine::Scheduler s;
-    for (const history::Entry &e : rows)
-        s.add(e, e.time);
-    QList<std::pair<double, FactKey>> due;
-    for (const engine::FactView &v : s.facts(now))
-        if (v.due && v.state.seen > 0 && pool.contains(v.key))
-            due << std::pair{s.priority(v.key, now), v.key};
-    std::stable_sort(due.begin(), due.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    for (const auto &d : std::as_const(due))
-        take(d.second);
-    return out;
 }
 
 QList<Question> sheetFrom(const FactForms &pool, const engine::PracticeSet &set, const QList<FactKey> &own,
@@ -166,6 +81,11 @@ QList<Question> sheetFrom(const FactForms &pool, const engine::PracticeSet &set,
     return out;
 }
 
+QList<FactKey> ownFactsIn(const FactForms &pool, const ClassChild &child, const QDateTime &now)
+{
+    return history::ownFacts(child.rows, now, [&pool](const FactKey &key) { return pool.contains(key); });
+}
+
 } // namespace
 
 QList<FactKey> ownFacts(const engine::PracticeSet &set, const ClassChild &child, const QDateTime &now)
@@ -207,25 +127,10 @@ QByteArray classWorksheetPdf(const QList<ClassChild> &children, const ClassSheet
 
 ChildWeek childWeek(const ClassChild &child, const QDate &today)
 {
-    const QList<history::Entry> rows = oldestFirst(child.rows);
-    QList<history::Brief> briefs;
-    briefs.reserve(rows.size());
-    for (const history::Entry &e : rows)
-        briefs << history::briefOf(e);
     ChildWeek w;
+    static_cast<history::WeekFigures &>(w) = history::weekFigures(child.rows, today);
     w.id = child.id;
     w.name = child.name;
-    w.week = history::makeReport(briefs, today).week;
-    const QDate weekStart = today.addDays(-(kWeekDays - 1));
-    const QList<FactWalk> facts = walk(rows);
-    for (const FactWalk &f : facts)
-        if (!f.practising() && f.learnt.isValid() && f.learnt >= weekStart && f.learnt <= today)
-            w.learnt << f.fact;
-    std::sort(w.learnt.begin(), w.learnt.end(), numbersBefore);
-    for (const FactWalk &f : stillMissed(facts))
-        w.stillMissed << history::MissedFact{f.fact, f.missed, f.asked, f.lastMissed.date()};
-    for (const history::FactRecord &r : history::makeMastery(briefs).staircase)
-        w.rhymes << r.state;
     return w;
 }
 
@@ -271,11 +176,6 @@ QString weekText(const QDate &today)
     return QStringLiteral("%1 至 %2").arg(dayText(start), dayText(today));
 }
 
-QString shareText(const history::Totals &t)
-{
-    return t.answered == 0 ? QStringLiteral("—") : QStringLiteral("%1%").arg(qRound(100.0 * t.right / t.answered));
-}
-
 QString medianText(const history::Totals &t)
 {
     return t.medianSeconds ? QStringLiteral("%1 秒").arg(*t.medianSeconds, 0, 'f', 1) : QStringLiteral("—");
@@ -309,8 +209,8 @@ void legend(Sheet &s, qreal x, qreal y)
 
 // The class page(s): a row per child, its week's figures and the 45 口诀 facts as the mastery
 // grid colours them, a column per fact; the rhymes of one table stand together.
-void classPages(Sheet &s, QPdfWriter &pdf, const QList<ChildWeek> &weeks, const history::Totals &all,
-                const QString &className, const QDate &today, bool &firstPage)
+void classPages(Sheet &s, parents::PdfPages &pdf, const QList<ChildWeek> &weeks, const history::Totals &all,
+                const QString &className, const QDate &today)
 {
     const qreal mm = s.mm;
     const history::MasteryGrid empty = history::makeMastery({});
@@ -334,9 +234,7 @@ void classPages(Sheet &s, QPdfWriter &pdf, const QList<ChildWeek> &weeks, const 
     const qsizetype pages = (lines + perPage - 1) / perPage;
 
     for (qsizetype page = 0; page < pages; ++page) {
-        if (!firstPage)
-            pdf.newPage();
-        firstPage = false;
+        pdf.next();
         QRectF top(s.area.left(), s.area.top(), s.area.width(), titleH);
         s.text(top, Qt::AlignLeft | Qt::AlignVCenter, 6,
                (className.isEmpty() ? QString() : className + QStringLiteral("　")) + QStringLiteral("本周学习情况") +
@@ -370,7 +268,7 @@ void classPages(Sheet &s, QPdfWriter &pdf, const QList<ChildWeek> &weeks, const 
             const bool classLine = line == weeks.size();
             const history::Totals &t = classLine ? all : weeks[line].week;
             const QStringList cells{classLine ? QStringLiteral("全班") : weeks[line].name,
-                                    QString::number(t.answered), shareText(t), medianText(t),
+                                    QString::number(t.answered), history::percentText(t.right, t.answered), medianText(t),
                                     classLine ? QString() : QString::number(weeks[line].learnt.size())};
             const qreal h = std::min(rowH * 0.62, 3.6 * mm) / mm;
             x = s.area.left();
@@ -472,7 +370,7 @@ void childPage(Sheet &s, const ChildWeek &w, const QString &className, const QDa
             : QStringLiteral("本周答题 %1 道，答对 %2 道（%3），中位用时 %4。")
                   .arg(w.week.answered)
                   .arg(w.week.right)
-                  .arg(shareText(w.week), medianText(w.week));
+                  .arg(history::percentText(w.week.right, w.week.answered), medianText(w.week));
     s.text(QRectF(s.area.left(), top.bottom() + 2 * mm, s.area.width(), 8 * mm), Qt::AlignLeft | Qt::AlignVCenter, 4.2,
            figures);
 
@@ -514,28 +412,15 @@ QByteArray classReportPdf(const QList<ClassChild> &children, const QString &clas
     }
     const history::Totals all = history::makeReport(everyone, today).week;
 
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly))
-        return {};
-    QPdfWriter pdf(&buffer);
-    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
-                                  QPageLayout::Millimeter));
-    pdf.setResolution(300);
-    pdf.setTitle(QStringLiteral("本周学习情况"));
-    pdf.setCreator(QStringLiteral("Sumwick"));
-    QPainter painter(&pdf);
-    painter.setRenderHint(QPainter::Antialiasing);
-    Sheet s{painter, QRectF(0, 0, pdf.width(), pdf.height()), pdf.resolution() / 25.4};
-    bool firstPage = true;
-    classPages(s, pdf, weeks, all, className, today, firstPage);
-    for (const ChildWeek &w : std::as_const(weeks)) {
-        pdf.newPage();
-        childPage(s, w, className, today);
-    }
-    if (!painter.end())
-        return {};
-    return bytes;
+    return parents::makePdf({QStringLiteral("本周学习情况"), QPageLayout::Landscape, 10, 300, true},
+                            [&](parents::PdfPages &pages) {
+                                Sheet s{pages.painter, pages.area, pages.mm};
+                                classPages(s, pages, weeks, all, className, today);
+                                for (const ChildWeek &w : std::as_const(weeks)) {
+                                    pages.next();
+                                    childPage(s, w, className, today);
+                                }
+                            });
 }
 
 QByteArray classCsv(const QList<ClassChild> &children)
@@ -551,4 +436,4 @@ QByteArray classCsv(const QList<ClassChild> &children)
     return out;
 }
 
-} // namespace sumwick::parents
+} // namespace sumwick::teacher

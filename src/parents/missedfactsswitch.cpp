@@ -1,4 +1,4 @@
-#include "sumwick/parents/practiceswitch.h"
+#include "sumwick/parents/missedfactsswitch.h"
 
 #include "sumwick/parents/report.h"
 
@@ -9,7 +9,7 @@
 
 namespace sumwick::parents {
 
-PracticeSwitch::PracticeSwitch(const QString &parentsFile, QWidget *parent)
+MissedFactsSwitch::MissedFactsSwitch(const QString &parentsFile, QWidget *parent)
     : QGroupBox(QStringLiteral("错题重练"), parent), path_(parentsFile) {
     auto *pl = new QVBoxLayout(this);
     box_ = new QCheckBox(QStringLiteral("开启错题重练"), this);
@@ -25,16 +25,16 @@ PracticeSwitch::PracticeSwitch(const QString &parentsFile, QWidget *parent)
     counts_->setWordWrap(true);
     pl->addWidget(counts_);
     pl->addStretch(1);
-    box_->setChecked(history::readPracticeSwitch(path_));
-    connect(box_, &QCheckBox::toggled, this, &PracticeSwitch::toggled);
+    box_->setChecked(history::readMissedFactsSwitch(path_));
+    connect(box_, &QCheckBox::toggled, this, &MissedFactsSwitch::toggled);
 }
 
-bool PracticeSwitch::isOn() const {
+bool MissedFactsSwitch::isOn() const {
     return box_->isChecked();
 }
 
-bool PracticeSwitch::store(bool on) {
-    if (!history::writePracticeSwitch(path_, on)) {
+bool MissedFactsSwitch::store(bool on) {
+    if (!history::writeMissedFactsSwitch(path_, on)) {
         const QSignalBlocker block(box_);
         box_->setChecked(!on);
         return false;
@@ -43,18 +43,18 @@ bool PracticeSwitch::store(bool on) {
     return true;
 }
 
-void PracticeSwitch::setParentsFile(const QString &parentsFile) {
+void MissedFactsSwitch::setParentsFile(const QString &parentsFile) {
     path_ = parentsFile;
     const QSignalBlocker block(box_);
-    box_->setChecked(history::readPracticeSwitch(path_));
+    box_->setChecked(history::readMissedFactsSwitch(path_));
 }
 
-void PracticeSwitch::showFigures(const history::Report &r) {
+void MissedFactsSwitch::showFigures(const history::Report &r) {
     figures_ = r;
     counts_->setText(practiceText(r, box_->isChecked()));
 }
 
-void PracticeSwitch::showUnknown() {
+void MissedFactsSwitch::showUnknown() {
     figures_ = {};
     counts_->setText(QStringLiteral("正在练习的错题：— 道"));
 }

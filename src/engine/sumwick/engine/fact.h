@@ -1,0 +1,46 @@
+#pragma once
+
+// A fact: a question without its blank, as the history and the 错题重练 rule keep facts
+// apart, with what the game can do with one (write it, ask it).
+
+#include "sumwick/engine/answer.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace sumwick::engine {
+
+// 1 +, 2 −, 3 ×, 4 ÷.
+constexpr bool validKind(int kind) { return kind >= 1 && kind <= 4; }
+
+// A question without its blank, as the record keeps facts apart: "7 + 5 − 3" is kind 1 with
+// {7, 5, 3} and signs "+-". signs is empty when every gap has the kind's own sign, so a fact
+// written as {kind, operands} names the usual question.
+struct Fact {
+    Fact() = default;
+    Fact(int kind, QList<int> operands, QString signs = {})
+        : kind(kind), operands(std::move(operands)), signs(std::move(signs)) {}
+    int kind = 1;
+    QList<int> operands;
+    QString signs;
+    bool operator==(const Fact &) const = default;
+};
+size_t qHash(const Fact &fact, size_t seed = 0);
+
+// The fact of an answer, its signs kept only where they differ from the kind's.
+Fact factOf(const Answer &answer);
+// The printed signs of a fact, one per gap.
+QList<QChar> factSigns(const Fact &fact);
+// "7 + 5 − 3", "7 × 8": the fact as the parents' corner writes it.
+QString factText(const Fact &fact);
+// The question a fact makes with the result asked for; none when it cannot be one.
+std::optional<Question> factQuestion(const Fact &fact);
+
+// True when the game's own draw could show this fact at this number range: the operand
+// rules of drawOperands (a dividend up to range + 1, factors from 1, a subtrahend no larger
+// than what it is taken from). A fact of mixed signs keeps each operand within the range and
+// every step at or above zero, as a practice set draws it.
+bool canAsk(const Fact &fact, int range);
+
+} // namespace sumwick::engine
