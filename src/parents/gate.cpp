@@ -14,13 +14,24 @@
 
 namespace sumwick::parents {
 
-Gate::Gate(QWidget *parent)
-    : Gate(QRandomGenerator::global()->bounded(6, 10), QRandomGenerator::global()->bounded(6, 10),
-           parent) {}
+namespace {
+
+// 12 to 19: a grown-up works the product out in the head, while nothing the game drills (the
+// 口诀, or a two-digit number times a one-digit one) gives it to a child.
+int gateFactor() {
+    return QRandomGenerator::global()->bounded(12, 20);
+}
+
+} // namespace
+
+Gate::Gate(QWidget *parent) : Gate(gateFactor(), gateFactor(), parent) {}
 
 Gate::Gate(int a, int b, QWidget *parent) : QDialog(parent), a_(a), b_(b) {
     setFont(readingFont());
     setWindowTitle(cornerTitle);
+    // The question as the window manager sees it, for scripts that drive the program
+    // through X (the clean-machine test): what the gate shows anyway, never its answer.
+    setWindowRole(QStringLiteral("sumwick-gate %1x%2").arg(a).arg(b));
     setWindowModality(Qt::WindowModal);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("家长园地请家长来打开。请回答下面的问题："), this));
@@ -33,7 +44,7 @@ Gate::Gate(int a, int b, QWidget *parent) : QDialog(parent), a_(a), b_(b) {
     layout->addWidget(question_);
     answer_ = new QLineEdit(this);
     answer_->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{1,2}")), this));
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{1,4}")), this));
     answer_->setAlignment(Qt::AlignCenter);
     answer_->setFont(big);
     layout->addWidget(answer_);

@@ -216,8 +216,8 @@ sleep 1
 log "a question answered"
 touch "$marker/question.done"
 
-# The parents' corner, behind its gate: a multiplication of two numbers from 6 to 9 that a
-# wrong answer closes. 42 is the product of 6 x 7 and 7 x 6: one gate in eight.
+# The parents' corner, behind its gate: a product of two numbers from 12 to 19 that a wrong
+# answer closes. The gate names its question in its window role, as a grown-up reads it.
 waitfor 60 parents
 corner=""
 for attempt in $(seq 80); do
@@ -231,7 +231,9 @@ for attempt in $(seq 80); do
     sleep 0.2
   done
   [ -n "$gate" ] || fail "no gate in front of the parents' corner (attempt $attempt)"
-  xdotool type --delay 50 42
+  role=$(xprop -id "$gate" WM_WINDOW_ROLE 2>/dev/null || true)
+  [[ $role =~ sumwick-gate\ ([0-9]+)x([0-9]+) ]] || fail "the gate does not name its question: $role"
+  xdotool type --delay 50 "$((BASH_REMATCH[1] * BASH_REMATCH[2]))"
   xdotool key Return
   for _ in $(seq 15); do
     corner=$(xdotool search --onlyvisible --name '^Sumwick 家长园地$' 2>/dev/null | head -1 || true)

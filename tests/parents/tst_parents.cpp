@@ -25,6 +25,7 @@
 #include <QStackedBarSeries>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -276,7 +277,7 @@ private slots:
         QVERIFY(gate->isModal() || gate->windowModality() != Qt::NonModal);
         const QString right = rightAnswer(*gate);
         const int value = right.toInt();
-        QVERIFY2(value >= 36 && value <= 81, qPrintable(right));
+        QVERIFY2(value >= 12 * 12 && value <= 19 * 19, qPrintable(right));
         const QString text = typed == QLatin1String("right")     ? right
                              : typed == QLatin1String("right+1") ? QString::number(value + 1)
                                                                  : typed;
@@ -300,12 +301,44 @@ private slots:
         }
     }
 
-    void gateTakesTwoDigitsOnly() {
-        Gate gate(7, 8);
+    void gateTakesFourDigitsOnly() {
+        Gate gate(13, 17);
         gate.show();
-        QTest::keyClicks(gate.answerBox(), QStringLiteral("5a6-7"));
-        QCOMPARE(gate.answerBox()->text(), QStringLiteral("56"));
-        QCOMPARE(gate.question(), QStringLiteral("7 × 8 = ?"));
+        QTest::keyClicks(gate.answerBox(), QStringLiteral("2a2-1b56"));
+        QCOMPARE(gate.answerBox()->text(), QStringLiteral("2215"));
+        QCOMPARE(gate.question(), QStringLiteral("13 × 17 = ?"));
+    }
+
+    // Beyond what the game drills: only the right product of two numbers from 12 to 19
+    // opens it, never a 口诀 answer.
+    void gateAnswer_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("the product") << "221" << true;
+        QTest::newRow("one less") << "220" << false;
+        QTest::newRow("a 口诀 answer") << "56" << false;
+        QTest::newRow("nothing") << "" << false;
+    }
+    void gateAnswer() {
+        QFETCH(QString, typed);
+        QFETCH(bool, opens);
+        Gate gate(13, 17);
+        QSignalSpy finished(&gate, &QDialog::finished);
+        gate.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&gate));
+        QTest::keyClicks(gate.answerBox(), typed);
+        QTest::keyClick(gate.answerBox(), Qt::Key_Return);
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.at(0).at(0).toInt(), opens ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    }
+    void freshGatesAskBeyondTheTables() {
+        for (int i = 0; i < 200; ++i) {
+            Gate gate;
+            const QStringList parts = gate.question().split(QLatin1Char(' '));
+            QCOMPARE(parts.size(), 5);
+            for (const QString &n : {parts[0], parts[2]})
+                QVERIFY2(n.toInt() >= 12 && n.toInt() <= 19, qPrintable(gate.question()));
+        }
     }
 
     void questionClockStandsWhileTheGateAndCornerAreOpen() {

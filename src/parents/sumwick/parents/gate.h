@@ -12,8 +12,9 @@ class QLineEdit;
 
 namespace sumwick::parents {
 
-// A multiplication of two numbers from 6 to 9, typed as a number. Any wrong answer closes
-// it; it accepts only the right one.
+// A product of two numbers from 12 to 19, typed as a number: beyond the 口诀 and what the
+// practice sets drill, so a child who practises multiplication does not open it alone. Any
+// wrong answer closes it; it accepts only the right one.
 class Gate : public QDialog {
     Q_OBJECT
 public:
