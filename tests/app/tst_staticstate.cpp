@@ -45,13 +45,9 @@ const QStringList constants = {
 
 // ...and counters that name database connections in Qt's one list, which both copies share.
 const QStringList counters = {
-    // Its names carry the counter's address, so the two copies never give the same name.
-    "sumwick::history::(anonymous namespace)::newConnectionName()::next",
-    // Only one copy makes these names: the sender and the roster run in the program, the
-    // teacher's page in the corner. Either made in both would need the address as above.
-    "sumwick::school::(anonymous namespace)::newConnectionName()::next",
-    "sumwick::school::(anonymous namespace)::newConnectionName(char const*)::next",
-    "sumwick::school::(anonymous namespace)::newConnectionName()::counter",
+    // One maker for every connection name; its names carry the counter's address, so the
+    // two copies never give the same name.
+    "sumwick::history::newConnectionName(QStringView)::next",
 };
 
 // What the compiler and moc write, never changed by the program's code.
