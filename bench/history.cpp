@@ -65,7 +65,7 @@ Entry plausible(QRandomGenerator &rng, const QDateTime &when) {
         e.answer = QString::number(e.outcome == Outcome::Right ? right
                                                                : right + 1 + int(rng.bounded(3)));
     }
-    e.practice = rng.bounded(20) == 0;
+    e.missedFact = rng.bounded(20) == 0;
     return e;
 }
 

@@ -61,7 +61,7 @@ void Session::setDataRoot(const QString &root)
             practice_ = Practice::Ready;
             return;
         }
-        if (history::Store *s = store(); s && s->isOpen() && switches().practice)
+        if (history::Store *s = store(); s && s->isOpen() && switches().missedFacts)
             readPracticeAhead();
     });
 }
@@ -173,7 +173,7 @@ void Session::historyChanged()
     schedulerReading_ = false;
     if (switches().adaptive)
         readSchedulerAhead();
-    if (history::Store *s = store(); s && s->isOpen() && switches().practice)
+    if (history::Store *s = store(); s && s->isOpen() && switches().missedFacts)
         readPracticeAhead();
 }
 
@@ -260,7 +260,7 @@ engine::ChoiceSources Session::choiceSources()
                                   engine::RandomSource &rng) {
             return adaptiveQuestion(kind, range, set, rng);
         };
-    else if (on.practice)
+    else if (on.missedFacts)
         sources.missedFact = [this](int kind, int range) { return missedFact(kind, range); };
     return sources;
 }

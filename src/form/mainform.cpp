@@ -402,7 +402,7 @@ void MainForm::presentQuestion(int kind, int range, const engine::Choice &choice
     asked_->answer = engine::answerOf(choice.question);
     asked_->answer.range = range;
     asked_->answer.limit = engine::timeLimitMs(JSSJ.Text()) / 1000;
-    asked_->answer.practice = choice.practice();
+    asked_->answer.missedFact = choice.missedFact();
     asked_->inSet = choice.underSet;
     // Outside a set, the window's own rule judges its own questions.
     asked_->byCaptions = !asked_->inSet && choice.question.blank == 0 &&

@@ -35,7 +35,7 @@ QByteArray csvOf(const QList<Entry> &entries, const QMap<int, QString> *childNam
                (e.operands.size() > 2 ? QByteArray::number(e.operands.at(2)) : QByteArray()) + ',' +
                (e.answer ? field(*e.answer) : QByteArray()) + ',' + outcome + ',' +
                QByteArray::number(e.ms) + ',' + QByteArray::number(e.range) + ',' +
-               QByteArray::number(e.limit) + ',' + (e.practice ? '1' : '0');
+               QByteArray::number(e.limit) + ',' + (e.missedFact ? '1' : '0');
         if (childNames)
             out += ',' + field(childNames->value(e.child, storage::defaultChildName(e.child)));
         out += ',' + QByteArray::number(e.blank) + ',' +

@@ -10,11 +10,11 @@ QString parentsPath(const QString &dataRoot, int child) {
 }
 
 bool readMissedFactsSwitch(const QString &path) {
-    return storage::readParentSettings(path).practice;
+    return storage::readParentSettings(path).missedFacts;
 }
 
 bool writeMissedFactsSwitch(const QString &path, bool on) {
-    return storage::writeParentSwitch(path, &storage::ParentSettings::practice, on);
+    return storage::writeParentSwitch(path, &storage::ParentSettings::missedFacts, on);
 }
 
 } // namespace sumwick::history

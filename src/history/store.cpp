@@ -246,7 +246,7 @@ struct Store::Impl {
         q.addBindValue(e.ms);
         q.addBindValue(e.range);
         q.addBindValue(e.limit);
-        q.addBindValue(e.practice ? 1 : 0);
+        q.addBindValue(e.missedFact ? 1 : 0);
         q.addBindValue(e.child);
         q.addBindValue(e.blank);
         q.addBindValue(engine::asciiSigns(e.printedSigns()));
@@ -333,7 +333,7 @@ struct Store::Impl {
             e.ms = q.value(7).toLongLong();
             e.range = q.value(8).toInt();
             e.limit = q.value(9).toInt();
-            e.practice = q.value(10).toInt() != 0;
+            e.missedFact = q.value(10).toInt() != 0;
             e.child = q.value(11).toInt();
             e.blank = q.value(12).toInt();
             e.signs = q.value(13).toString();

@@ -139,7 +139,7 @@ void readAnswerColumns(const QSqlQuery &q, int first, history::Entry &e) {
     e.ms = at(8).toLongLong();
     e.range = at(9).toInt();
     e.limit = at(10).toInt();
-    e.practice = at(11).toBool();
+    e.missedFact = at(11).toBool();
     if (!at(12).isNull())
         e.assignment = at(12).toInt();
 }

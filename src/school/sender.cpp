@@ -48,7 +48,7 @@ struct Row {
     qint64 ms = 0;
     int range = 0;
     int limit = 0;
-    bool practice = false;
+    bool missedFact = false;
     QVariant assignment;
 };
 
@@ -329,7 +329,7 @@ private:
             r.ms = q.value(11).toLongLong();
             r.range = q.value(12).toInt();
             r.limit = q.value(13).toInt();
-            r.practice = q.value(14).toInt() != 0;
+            r.missedFact = q.value(14).toInt() != 0;
             r.assignment = q.value(16).isNull() ? QVariant(QMetaType::fromType<int>())
                                                 : QVariant(q.value(16).toInt());
             rows << r;
@@ -376,7 +376,7 @@ private:
         q.addBindValue(r.ms);
         q.addBindValue(r.range);
         q.addBindValue(r.limit);
-        q.addBindValue(r.practice);
+        q.addBindValue(r.missedFact);
         q.addBindValue(r.assignment);
     }
 

@@ -40,7 +40,7 @@ std::optional<bool> flag(const QByteArray &value) {
 
 const QList<ParentSwitch> &parentSwitches() {
     static const QList<ParentSwitch> rows{
-        {"practice", &ParentSettings::practice},
+        {"practice", &ParentSettings::missedFacts},
         {"sound", &ParentSettings::sound},
         {"voice", &ParentSettings::voice},
         {"voicespeed", nullptr, &ParentSettings::voiceSpeed, ParentSettings::voiceSpeedMin,

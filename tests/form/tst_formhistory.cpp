@@ -103,7 +103,7 @@ private slots:
             QVERIFY(qAbs(e.time.secsTo(now)) < 60);
             QCOMPARE(e.range, 9);
             QCOMPARE(e.limit, 1);
-            QCOMPARE(e.practice, false);
+            QCOMPARE(e.missedFact, false);
         }
         QCOMPARE(rows[0].kind, 3);
         QCOMPARE(rows[0].operands, first);
@@ -251,7 +251,7 @@ private slots:
         QCOMPARE(f.MyLevel.Text(), QStringLiteral("1"));
         const Entry last = w.rows().last();
         QCOMPARE(last.operands, (QList<int>{1, 2, 2}));
-        QVERIFY(last.practice);
+        QVERIFY(last.missedFact);
 
         // Not due again yet: the next question is drawn, in the second's layout.
         click(f.NextBtn);
@@ -292,7 +292,7 @@ private slots:
         QCOMPARE(f.ResultTip.pictureName(), QStringLiteral("105"));
         const Entry last = w.rows().last();
         QCOMPARE(last.signs, QStringLiteral("+-"));
-        QVERIFY(last.practice);
+        QVERIFY(last.missedFact);
     }
 
     // 智能练习 off (the switch missing, or 0): the questions are exactly those the window drew

@@ -349,7 +349,7 @@ private slots:
         }
         QCOMPARE(seen.size(), 20);
         for (const Answer &s : seen) {
-            QCOMPARE(s.practice, practice);
+            QCOMPARE(s.missedFact, practice);
             if (practice)
                 QCOMPARE(s.operands, fact);
             else if (fromSet)

@@ -127,7 +127,7 @@ private slots:
         };
         written[1].range = 10;
         written[1].limit = 30;
-        written[2].practice = true;
+        written[2].missedFact = true;
         written[1].child = 2;
         written[2].blank = 1;
         {
@@ -148,7 +148,7 @@ private slots:
             QCOMPARE(read[i].ms, written[i].ms);
             QCOMPARE(read[i].range, written[i].range);
             QCOMPARE(read[i].limit, written[i].limit);
-            QCOMPARE(read[i].practice, written[i].practice);
+            QCOMPARE(read[i].missedFact, written[i].missedFact);
             QCOMPARE(read[i].child, written[i].child);
             QCOMPARE(read[i].blank, written[i].blank);
         }
@@ -248,7 +248,7 @@ private slots:
             entry(1, {7, 5, 3}, QStringLiteral("15"), Outcome::Wrong, 9),
         };
         e[4].signs = QStringLiteral("+-");
-        e[1].practice = true;
+        e[1].missedFact = true;
         e[1].range = 5;
         e[1].limit = 0;
         e[2].blank = 2; // 5 - □ = 4
@@ -583,7 +583,7 @@ private slots:
         const auto before = Store::readEntries(path);
         QVERIFY(before);
         QCOMPARE(before->size(), 1);
-        QCOMPARE(before->first().practice, false);
+        QCOMPARE(before->first().missedFact, false);
         QCOMPARE(Store::readReport(path, today)->all.answered, 1);
         QCOMPARE(Store::readMissedFacts(path).state, ReadState::Read);
         QCOMPARE(readFile(path), v1);
@@ -598,7 +598,7 @@ private slots:
         QCOMPARE(e[0].answer, std::optional<QString>(QStringLiteral("5")));
         QCOMPARE(e[0].range, 10);
         QCOMPARE(e[0].limit, 15);
-        QCOMPARE(e[0].practice, false);
+        QCOMPARE(e[0].missedFact, false);
         // Rows from before children and blanks were the first child's, asking for the result.
         QCOMPARE(e[0].child, 1);
         QCOMPARE(e[0].blank, 0);

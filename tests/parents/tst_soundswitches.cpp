@@ -51,7 +51,7 @@ private slots:
         QCOMPARE(readFile(path),
                  QByteArray("practice=1\r\nsound=0\r\nvoice=1\r\nvoicespeed=80\r\n"));
         const auto stored = sumwick::storage::readParentSettings(path);
-        QVERIFY(stored.practice && !stored.sound && stored.voice);
+        QVERIFY(stored.missedFacts && !stored.sound && stored.voice);
         QCOMPARE(stored.voiceSpeed, 80);
         QVERIFY(failures.isEmpty());
 

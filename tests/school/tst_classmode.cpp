@@ -124,7 +124,7 @@ private slots:
         const int local = app::localChildOf(ids.value(QStringLiteral("小雨")));
         QVERIFY(QDir().mkpath(storage::childFolder(pc.fx.dir.path(), local)));
         QVERIFY(storage::writeParentSwitch(storage::DataPaths{pc.fx.dir.path(), local}.parents(),
-                                           &storage::ParentSettings::practice, true));
+                                           &storage::ParentSettings::missedFacts, true));
         QSignalSpy merged(pc.mode.get(), &app::ClassMode::rowsMerged);
         pc.pick(QStringLiteral("小雨"));
         QVERIFY(pc.start->game());
@@ -189,7 +189,7 @@ private slots:
         const int local = app::localChildOf(child);
         QVERIFY(QDir().mkpath(storage::childFolder(pc.fx.dir.path(), local)));
         QVERIFY(storage::writeParentSwitch(storage::DataPaths{pc.fx.dir.path(), local}.parents(),
-                                           &storage::ParentSettings::practice, true));
+                                           &storage::ParentSettings::missedFacts, true));
         QSignalSpy merged(pc.mode.get(), &app::ClassMode::rowsMerged);
         pc.pick(QStringLiteral("安安"));
         QTRY_COMPARE_WITH_TIMEOUT(merged.size(), 1, 10000);

@@ -62,7 +62,7 @@ private slots:
         f.write(bytes);
         f.close();
         const ParentSettings s = readParentSettings(path);
-        QCOMPARE(s.practice, practice);
+        QCOMPARE(s.missedFacts, practice);
         QCOMPARE(s.sound, sound);
         QCOMPARE(s.voice, voice);
         QCOMPARE(s.voiceSpeed, speed);

@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray set = storage::withSetting(bytes, "sound", s.sound ? "0" : "1");
     const storage::ParentSettings t = storage::parseParentSettings(set);
     check(t.sound != s.sound, "the switch changed");
-    check(t.practice == s.practice && t.voice == s.voice && t.voiceSpeed == s.voiceSpeed,
+    check(t.missedFacts == s.missedFacts && t.voice == s.voice && t.voiceSpeed == s.voiceSpeed,
           "the other switches kept");
     check(storage::withSetting(set, "sound", t.sound ? "1" : "0") == set, "setting is stable");
 #else

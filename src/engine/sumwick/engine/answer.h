@@ -51,7 +51,7 @@ struct Answer {
     qint64 ms = 0;                 // from the question appearing to the outcome
     int range = 20;                // the number range the question was drawn with
     int limit = 20;                // the time limit in seconds it was timed with
-    bool practice = false;         // brought back as a missed fact
+    bool missedFact = false;       // brought back as a missed fact (the column "practice")
 
     // The question as shown; none for numbers no question could have.
     std::optional<Question> question() const;

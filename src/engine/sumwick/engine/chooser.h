@@ -31,7 +31,7 @@ struct Choice {
     // Drawn with a practice set in force: judged by its blank and counted in its rounds.
     bool underSet = false;
     int roundLength = 0; // the set's rounds; 0 for none
-    bool practice() const { return source == Missed; }
+    bool missedFact() const { return source == Missed; }
 };
 
 // What the child's record and settings offer at a question.

@@ -12,7 +12,7 @@
 namespace sumwick::storage {
 
 struct ParentSettings {
-    bool practice = false;  // 错题重练
+    bool missedFacts = false; // 错题重练 (the key "practice")
     bool sound = true;      // 声音: the effects
     bool voice = false;     // 朗读: questions and outcomes read aloud
     int voiceSpeed = 100;   // per cent of the normal pace, voiceSpeedMin..voiceSpeedMax
