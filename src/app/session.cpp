@@ -232,7 +232,7 @@ void Session::readSchedulerAhead()
     });
 }
 
-std::optional<engine::Question> Session::adaptiveQuestion(engine::Kind kind, int range,
+std::optional<engine::Step> Session::adaptiveQuestion(engine::Kind kind, int range,
                                                           const engine::PracticeSet *set,
                                                           engine::RandomSource &rng)
 {
@@ -245,7 +245,7 @@ std::optional<engine::Question> Session::adaptiveQuestion(engine::Kind kind, int
     // Two numbers: the facts it tracks and teaches; three-number questions come from sets.
     const engine::Scope scope =
         set ? engine::Scope::ofSet(kind, *set) : engine::Scope::plain(kind, range, 2);
-    return scheduler_->next(scope, clock_.now(), rng);
+    return scheduler_->nextStep(scope, clock_.now(), rng);
 }
 
 engine::ChoiceSources Session::choiceSources()

@@ -101,7 +101,7 @@ private:
     void readPracticeAhead();
     void adoptPractice(int generation, const history::ReadResult<history::MissedFactsRead> &r);
     std::optional<history::Fact> missedFact(int kind, int range);
-    std::optional<engine::Question> adaptiveQuestion(engine::Kind kind, int range,
+    std::optional<engine::Step> adaptiveQuestion(engine::Kind kind, int range,
                                                      const engine::PracticeSet *set,
                                                      engine::RandomSource &rng);
     // Builds 智能练习's record from the child's rows on a worker.

@@ -29,9 +29,10 @@ Choice choose(Kind kind, int range, int second, RandomSource &rng, const ChoiceS
     }
     rng.reseed();
     if (sources.adaptive) {
-        if (const auto q = sources.adaptive(kind, range, set, rng)) {
+        if (const auto step = sources.adaptive(kind, range, set, rng)) {
             c.source = Choice::Adaptive;
-            c.question = *q;
+            c.question = step->question;
+            c.showAnswerFirst = step->showAnswerFirst;
             c.underSet = set != nullptr;
             return c;
         }

@@ -397,7 +397,8 @@ Scheduler Scheduler::replay(const QList<Answered> &answers, SchedulerSettings se
 
 Grade Scheduler::gradeOf(const Answer &answer) const
 {
-    return grade(answer, settings_.fluencyMs, settings_.typingMs);
+    return grade(answer, settings_.fluencyMs,
+                 answer.typingMs >= 0 ? answer.typingMs : settings_.typingMs);
 }
 
 double Scheduler::thresholdSeconds() const
@@ -563,7 +564,7 @@ bool Scheduler::isRetired(const FactKey &key, const QDateTime &now) const
     return it->lastSeen.msecsTo(now) < qint64(settings_.trivialCheckDays) * 86400 * 1000;
 }
 
-std::optional<Question> Scheduler::next(const Scope &scope, const QDateTime &now,
+std::optional<Step> Scheduler::nextStep(const Scope &scope, const QDateTime &now,
                                         RandomSource &rng) const
 {
     const Candidates &listed = candidatesOf(scope);
@@ -595,11 +596,11 @@ std::optional<Question> Scheduler::next(const Scope &scope, const QDateTime &now
         if (state_.answered - m.at - 1 < settings_.missedGap)
             continue;
         if (inScope(m.question, scope))
-            return m.question;
+            return Step{m.question};
         for (const Group &g : groups)
             if (g.key == m.key)
                 if (auto q = realize(g, scope, rng))
-                    return q;
+                    return Step{*q};
     }
 
     const QDate today = now.date();
@@ -639,7 +640,9 @@ std::optional<Question> Scheduler::next(const Scope &scope, const QDateTime &now
         chosen = &*std::min_element(groups.cbegin(), groups.cend(),
                                     [&](const Group &a, const Group &b) { return rank(a) < rank(b); });
     }
-    return realize(*chosen, scope, rng);
+    if (auto q = realize(*chosen, scope, rng))
+        return Step{*q};
+    return std::nullopt;
 }
 
 std::optional<FactState> Scheduler::state(const FactKey &key) const

@@ -52,6 +52,9 @@ struct Answer {
     int range = 20;                // the number range the question was drawn with
     int limit = 20;                // the time limit in seconds it was timed with
     bool missedFact = false;       // brought back as a missed fact (the column "practice")
+    // The child's typing time the warm-up measured, which a fluent answer may take on top of
+    // the fluency time; -1 where none was measured (智能练习 off, an older row).
+    qint64 typingMs = -1;
 
     // The question as shown; none for numbers no question could have.
     std::optional<Question> question() const;

@@ -19,6 +19,13 @@
 
 namespace sumwick::engine {
 
+// 智能练习's next question. Shown with its answer first: the child copies the answer once
+// (a fact brought in new), then answers it.
+struct Step {
+    Question question;
+    bool showAnswerFirst = false;
+};
+
 // What a click on a kind's button starts.
 struct Choice {
     enum Source { Plain, Set, Missed, Adaptive };
@@ -31,6 +38,8 @@ struct Choice {
     // Drawn with a practice set in force: judged by its blank and counted in its rounds.
     bool underSet = false;
     int roundLength = 0; // the set's rounds; 0 for none
+    // 智能练习 brings the fact in: its answer is shown and copied before it is asked.
+    bool showAnswerFirst = false;
     bool missedFact() const { return source == Missed; }
 };
 
@@ -44,8 +53,8 @@ struct ChoiceSources {
     std::function<std::optional<Fact>(int kind, int range)> missedFact;
     // 智能练习 on: the question the child's own record asks for next, within the range or
     // the set; none leaves the usual choice.
-    std::function<std::optional<Question>(Kind kind, int range, const PracticeSet *set,
-                                          RandomSource &rng)>
+    std::function<std::optional<Step>(Kind kind, int range, const PracticeSet *set,
+                                      RandomSource &rng)>
         adaptive;
 };
 

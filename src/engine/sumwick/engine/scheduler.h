@@ -27,6 +27,7 @@
 // past range 20, two past range 100) is chosen from 32 of the game's own draws instead.
 
 #include "sumwick/engine/answer.h"
+#include "sumwick/engine/chooser.h"
 #include "sumwick/engine/practiceset.h"
 #include "sumwick/engine/random.h"
 
@@ -192,12 +193,20 @@ public:
     // New settings (the child's typing time, measured again) grade the answers from now on.
     void setSettings(const SchedulerSettings &settings) { settings_ = settings; }
 
+    // An answer's grade: with the typing time stored with it, or the settings' where none was.
     Grade gradeOf(const Answer &answer) const;
     void add(const Answer &answer, const QDateTime &when);
 
-    // The next question of the scope, or none when the scope allows no question.
-    std::optional<Question> next(const Scope &scope, const QDateTime &now,
+    // The next question of the scope, or none when the scope allows no question; a fact
+    // brought in new comes with its answer shown first.
+    std::optional<Step> nextStep(const Scope &scope, const QDateTime &now,
                                  RandomSource &rng) const;
+    std::optional<Question> next(const Scope &scope, const QDateTime &now,
+                                 RandomSource &rng) const
+    {
+        const auto step = nextStep(scope, now, rng);
+        return step ? std::optional(step->question) : std::nullopt;
+    }
 
     // The facts this scope can ask, in 口诀 order (for a mastery view of a practice set).
     // Empty for a scope too large to list, whose questions next() samples instead.
