@@ -1,28 +1,22 @@
-// How fast three ways of choosing questions make simulated children fluent in the 45 口诀
-// facts: the plain draw at range 9, today's 错题重练 rule on top of it, and 智能练习. The
-// program's own choosing code is driven, paired child by child with a fixed seed.
-//
-// The learner (bench/README.md describes it in full, with its sources) follows the spacing model
-// of Pavlik & Anderson (Cognitive Science 29:559, 2005; J. Exp. Psychol.: Applied 14:101,
-// 2008): each practice lays a memory trace whose decay d = c·e^m + α_f grows with the fact's
-// activation m at the time, so practice of a weak fact lasts longer than massed practice;
-// m = β_f + ln Σ max(1, T − t_j)^(−d_j), recall p = 1 / (1 + e^((−0.8 − m) / 0.25)), and time
-// between days runs h times slower than time within a session.
-// Parameters (defaults): c 0.217, α 0.18 (slower forgetting) and 0.24 (faster), h 0.025,
-// s 0.4; per child α_c ~ N(α, 0.04) in α − 0.08 .. α + 0.12, β_c ~ N(0, 0.25); per fact
-// α_f = α_c + 0.08·hard + N(0, 0.1·s), β_f = β_c − 0.3·hard + N(0, s); typing time
-// t0 = exp(N(ln 1.1, 0.15)) s, backup speed k = exp(N(0, 0.25)); ×2, ×5 and squares have two
-// old traces, 3 and 1 days old. Each day is one 600 s session; fluent share is taken before it.
-// The chooser keeps FSRS-6 memories (Ye et al., open-spaced-repetition) for parents' dates and
-// forecasts only; nothing here depends on them.
+// How fast ways of choosing questions make simulated children fluent, in two tables: the 45
+// 口诀 facts (the plain two-number draw at range 9, the program's own draw as played with
+// 智能练习 off, today's 错题重练 rule, 智能练习) and the 121 + and − families within 20 (the
+// ready-made set 20以内加减法: its own draw, 错题重练, 智能练习). Every policy goes through
+// the program's own choice (engine::choose, engine::Scheduler), paired child by child with a
+// fixed seed. The learner is in learningmodel.cpp; bench/README.md gives its equations,
+// parameters and sources.
 //
 //   bench_learning [--quick] [--children N] [--days N] [--seed N] [--alpha A[,A...]]
-//                  [--c C] [--h H] [--s S] [--new-per-day N] [--growth G]
+//                  [--c C] [--h H] [--s S] [--study B] [--new-per-day N] [--growth G]
 //
-// Prints a table per parameter set and "learning_...: value" lines.
+// Prints a table per fact table and parameter set, "learning_...: value" lines, and the goals
+// the scheduler is tuned against, as PASS or FAIL.
+
+#include "learningmodel.h"
 
 #include "sumwick/engine/answer.h"
 #include "sumwick/engine/chooser.h"
+#include "sumwick/engine/fact.h"
 #include "sumwick/engine/operands.h"
 #include "sumwick/engine/random.h"
 #include "sumwick/engine/scheduler.h"
@@ -32,151 +26,82 @@
 #include <QElapsedTimer>
 #include <QStringList>
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
-#include <limits>
+#include <cstdlib>
+#include <optional>
 #include <random>
 #include <vector>
 
 namespace engine = sumwick::engine;
+using namespace learning;
 
 namespace {
 
-constexpr int kFacts = 45;
 constexpr double kSession = 600;    // seconds of practice a day
 constexpr double kDay = 86400;
 constexpr double kLimit = 20;       // the time limit, seconds
-constexpr double kFluent = 3;       // fluent within this, seconds
 constexpr double kGoal = 0.90;      // fluent share aimed at
 constexpr int kRetentionDays = 20;  // practice before the gap
 constexpr int kGapDays = 14;
-const double kInf = std::numeric_limits<double>::infinity();
+constexpr int kHardest = 8;
+constexpr int kEarlyDays = 20;      // the days the hardest facts' share is taken over
 
-struct Model {
-    double c = 0.217;
-    double alpha = 0.18;
-    double h = 0.025;
-    double s = 0.4;
-};
+enum class Policy { Plain, Own, Missed, Smart };
 
-int factIndex(int a, int b) // a <= b, 1..9
-{
-    return (b - 1) * b / 2 + (a - 1);
-}
-
-struct FactInfo {
-    int a = 1, b = 1;
-    double hard = 0;
-    bool prior = false;
-};
-
-std::array<FactInfo, kFacts> factInfos()
-{
-    std::array<FactInfo, kFacts> f{};
-    for (int b = 1; b <= 9; ++b)
-        for (int a = 1; a <= b; ++a) {
-            FactInfo &i = f[std::size_t(factIndex(a, b))];
-            i.a = a;
-            i.b = b;
-            double hd = 0;
-            if (a != 1) {
-                hd = (a + b - 4) / 14.0;
-                if (a == b)
-                    hd -= 0.3;
-                if (a == 5 || b == 5)
-                    hd -= 0.3;
-                if (a == 2)
-                    hd -= 0.2;
-            }
-            i.hard = std::clamp(hd, 0.0, 1.0);
-            i.prior = a == 2 || b == 2 || a == 5 || b == 5 || a == b;
+// What one fact table is practised with.
+struct Practice {
+    const FactTable *table = nullptr;
+    QString title;
+    QString tag;                         // the prefix of its learning_ lines
+    std::optional<engine::PracticeSet> set;
+    int range = 9;
+    QList<Policy> policies;
+    QList<Policy> baselines;             // the draws the ratios are taken against
+    engine::Kind kindOf(qint64 question) const
+    {
+        if (table->which() == FactTable::Rhymes)
+            return engine::Kind::Multiplication;
+        return question % 2 ? engine::Kind::Subtraction : engine::Kind::Addition;
+    }
+    QString name(Policy p) const
+    {
+        switch (p) {
+        case Policy::Plain: return set ? QStringLiteral("%1's draw").arg(set->name)
+                                       : QStringLiteral("plain draw, two numbers");
+        case Policy::Own: return QStringLiteral("own draw, as played");
+        case Policy::Missed: return QStringLiteral("错题重练 (today's rule)");
+        case Policy::Smart: return QStringLiteral("智能练习");
         }
-    return f;
-}
-const std::array<FactInfo, kFacts> kInfo = factInfos();
-
-struct Trace {
-    double t;
-    double d;
-};
-
-// One simulated child: fixed parameters, and the traces practice lays.
-struct Child {
-    double t0 = 1.1;
-    double k = 1;
-    std::array<double, kFacts> alpha{};
-    std::array<double, kFacts> beta{};
-    std::array<std::vector<Trace>, kFacts> traces;
-
-    Child(const Model &model, std::mt19937_64 &g)
-    {
-        std::normal_distribution<double> n01(0, 1);
-        const double alphaC =
-            std::clamp(model.alpha + 0.04 * n01(g), model.alpha - 0.08, model.alpha + 0.12);
-        const double betaC = 0.25 * n01(g);
-        for (int f = 0; f < kFacts; ++f) {
-            const double hd = kInfo[std::size_t(f)].hard;
-            alpha[std::size_t(f)] = alphaC + 0.08 * hd + 0.1 * model.s * n01(g);
-            beta[std::size_t(f)] = betaC - 0.3 * hd + model.s * n01(g);
-        }
-        t0 = std::exp(std::log(1.1) + 0.15 * n01(g));
-        k = std::exp(0.25 * n01(g));
-    }
-
-    double activation(int f, double T) const
-    {
-        double sum = 0;
-        for (const Trace &tr : traces[std::size_t(f)])
-            sum += std::pow(std::max(1.0, T - tr.t), -tr.d);
-        return sum > 0 ? beta[std::size_t(f)] + std::log(sum) : -kInf;
-    }
-
-    void practise(int f, double T, double m, const Model &model)
-    {
-        const double floored = std::max(m, -5.0);
-        traces[std::size_t(f)].push_back({T, model.c * std::exp(floored) + alpha[std::size_t(f)]});
-    }
-
-    static double recall(double m) { return 1.0 / (1.0 + std::exp((-0.8 - m) / 0.25)); }
-
-    // Mean over the facts of P(recall) × P(time <= 3 s); ×1 facts always fluent.
-    double fluentShare(double T) const
-    {
-        double sum = 0;
-        for (int f = 0; f < kFacts; ++f) {
-            if (kInfo[std::size_t(f)].a == 1) {
-                sum += 1;
-                continue;
-            }
-            const double m = activation(f, T);
-            if (!std::isfinite(m))
-                continue;
-            const double mu = std::log(t0 + std::exp(-m));
-            const double z = (std::log(kFluent) - mu) / 0.2;
-            sum += recall(m) * 0.5 * std::erfc(-z / std::sqrt(2.0));
-        }
-        return sum / kFacts;
+        return {};
     }
 };
 
-enum class Policy { Plain, Missed, Smart };
-const char *policyName(Policy p)
+const char *key(Policy p)
 {
     switch (p) {
-    case Policy::Plain: return "plain draw";
-    case Policy::Missed: return "错题重练 (today's rule)";
-    case Policy::Smart: return "智能练习";
+    case Policy::Plain: return "plain";
+    case Policy::Own: return "own";
+    case Policy::Missed: return "missed";
+    case Policy::Smart: return "smart";
     }
     return "";
 }
+
+struct DayStats {
+    int questions = 0;
+    int right = 0;
+    int fresh = 0; // facts met for the first time
+    int most = 0;  // the answers of the day's most asked fact
+    int hard = 0;  // questions on the hardest facts
+};
 
 struct Outcome {
     double questions = kInf; // to 90 % fluent; infinite when never reached
     double days = kInf;
     qint64 total = 0;        // questions in all the days
-    qint64 trivial = 0;      // of them ×1
     double retention = 0;
+    std::vector<DayStats> perDay;
 };
 
 struct Options {
@@ -188,30 +113,44 @@ struct Options {
     engine::SchedulerSettings settings;
 };
 
+// The facts a question practises, in the order the child works them: one for two numbers;
+// for a × b × c, a × b and then a·b × c when that is a 口诀 fact too (-1 when it is not).
+std::vector<int> stepsOf(const engine::Question &q, const FactTable &table)
+{
+    int f = -1;
+    if (q.operands.size() == 3 && q.kind == engine::Kind::Multiplication) {
+        f = table.index(q.operands[0], q.operands[1]);
+        if (f >= 0)
+            return {f, table.index(q.operands[0] * q.operands[1], q.operands[2])};
+    } else if (const auto k = engine::factKeyOf(q); k && k->track == engine::Track::Fact) {
+        f = table.index(k->x, k->y);
+    }
+    if (f < 0) {
+        std::fprintf(stderr, "bench_learning: %s is no fact of the table\n",
+                     qPrintable(engine::questionText(q)));
+        std::exit(1);
+    }
+    return {f};
+}
+
 // One child's days under one policy. The child's parameters come from childSeed, its answers
 // from a stream of their own, so each policy meets the same children.
-Outcome run(const Options &o, const Model &model, Policy policy, quint64 childSeed)
+Outcome run(const Options &o, const Model &model, const Practice &practice, Policy policy,
+            quint64 childSeed)
 {
+    const FactTable &table = *practice.table;
     std::mt19937_64 paramGen(childSeed);
-    Child child(model, paramGen);
-    std::mt19937_64 g(childSeed ^ 0x9e3779b97f4a7c15ULL);
-    std::normal_distribution<double> n01(0, 1);
-    std::uniform_real_distribution<double> u01(0, 1);
+    Child child(model, table, paramGen, childSeed ^ 0x9e3779b97f4a7c15ULL);
     engine::SeededRandom draws(static_cast<unsigned>(childSeed * 2654435761ULL));
-
     const double psychDay = kDay * model.h;
-    // Old traces of the facts met before: 3 days and 1 day before the first session.
-    for (int f = 0; f < kFacts; ++f)
-        if (kInfo[std::size_t(f)].prior)
-            for (double ago : {3.0, 1.0}) {
-                const double t = -ago * psychDay;
-                child.practise(f, t, child.activation(f, t), model);
-            }
+    child.priorExposure(psychDay);
 
-    engine::MissedFacts practice; // today's 错题重练 rule
+    engine::MissedFacts missed;
     engine::Scheduler scheduler(o.settings);
-    const engine::Scope scope = engine::Scope::plain(engine::Kind::Multiplication, 9, 2);
     const QDateTime origin(QDate(2026, 1, 5), QTime(17, 0), Qt::UTC);
+    const std::vector<bool> hardest = table.hardest(kHardest);
+    std::vector<bool> met(std::size_t(table.size()), false);
+    std::vector<int> today(std::size_t(table.size()), 0);
 
     Outcome out;
     double T = 0; // the psychological clock, seconds
@@ -222,75 +161,96 @@ Outcome run(const Options &o, const Model &model, Policy policy, quint64 childSe
         }
         if (day == kRetentionDays)
             out.retention = child.fluentShare(T + kGapDays * psychDay);
+        DayStats ds;
+        std::fill(today.begin(), today.end(), 0);
         const double start = T;
         while (T - start < kSession) {
-            const double elapsed = T - start;
-            const QDateTime now = origin.addDays(day).addMSecs(qint64(elapsed * 1000));
-            int x = 0, y = 0;
-            if (policy == Policy::Smart) {
-                const auto q = scheduler.next(scope, now, draws);
-                if (!q)
-                    break;
-                x = q->operands[0];
-                y = q->operands[1];
-            } else {
-                const QList<engine::Fact> due =
-                    policy == Policy::Missed ? practice.due(3, 9) : QList<engine::Fact>();
-                if (!due.isEmpty()) {
-                    x = due.first().operands[0];
-                    y = due.first().operands[1];
-                } else {
-                    const engine::Operands ops =
-                        engine::drawOperands(engine::Kind::Multiplication, 9, draws);
-                    x = int(ops.a);
-                    y = int(ops.b);
-                }
-            }
-            const int f = factIndex(std::min(x, y), std::max(x, y));
-            const FactInfo &info = kInfo[std::size_t(f)];
-            double time = 0;
-            bool right = true;
-            if (info.a == 1) {
-                time = child.t0 + 0.3 + std::abs(0.2 * n01(g));
-            } else {
-                const double m = child.activation(f, T);
-                if (u01(g) < Child::recall(m)) {
-                    time = (child.t0 + std::exp(-m)) * std::exp(0.2 * n01(g));
-                    right = u01(g) < 0.98;
-                } else {
-                    time = (1.5 + 0.7 * info.a) * child.k * std::exp(0.25 * n01(g)) + child.t0;
-                    right = u01(g) < 0.95 - 0.02 * (info.a - 1);
-                }
-                child.practise(f, T, m, model);
-            }
-            const bool timeout = time >= kLimit;
-            if (timeout) {
-                time = kLimit;
-                right = false;
-            }
-            ++out.total;
-            if (info.a == 1)
-                ++out.trivial;
+            const QDateTime now = origin.addDays(day).addMSecs(qint64((T - start) * 1000));
+            // The sources as the game's session builds them for each switch.
+            engine::ChoiceSources sources;
+            sources.set = practice.set;
+            if (policy == Policy::Smart)
+                sources.adaptive = [&](engine::Kind kind, int range, const engine::PracticeSet *set,
+                                       engine::RandomSource &rng) {
+                    const engine::Scope scope = set ? engine::Scope::ofSet(kind, *set)
+                                                    : engine::Scope::plain(kind, range, 2);
+                    return scheduler.nextStep(scope, now, rng);
+                };
+            if (policy == Policy::Missed)
+                sources.missedFact = [&](int kind, int range) -> std::optional<engine::Fact> {
+                    const QList<engine::Fact> due = missed.due(kind, range);
+                    return due.isEmpty() ? std::nullopt : std::optional(due.first());
+                };
+            // The plain draw and 错题重练 keep to two numbers; the own draw and 智能练习's
+            // fall-back take the second from the clock, three numbers on an odd one.
+            const int second = policy == Policy::Own || policy == Policy::Smart ? now.time().second() : 0;
+            const engine::Choice choice =
+                engine::choose(practice.kindOf(out.total), practice.range, second, draws, sources);
+            const engine::Question &q = choice.question;
+            const std::vector<int> steps = stepsOf(q, table);
 
-            if (policy == Policy::Smart) {
-                engine::Answer a;
-                a.kind = 3;
-                a.operands = {x, y};
-                a.signs = QStringLiteral("x");
-                a.outcome = timeout ? engine::Outcome::Timeout
-                            : right ? engine::Outcome::Right
-                                    : engine::Outcome::Wrong;
-                a.ms = qint64(std::lround(time * 1000));
-                a.range = 9;
-                scheduler.add(a, now);
-            } else if (policy == Policy::Missed) {
-                practice.add(engine::Fact{3, {x, y}},
-                             timeout ? engine::Outcome::Timeout
-                             : right ? engine::Outcome::Right
-                                     : engine::Outcome::Wrong);
+            if (choice.showAnswerFirst) {
+                for (int f : steps)
+                    if (f >= 0)
+                        child.study(f, T);
+                T += child.copyTime();
             }
-            T += time + (right ? 1.0 : 3.0);
+
+            Step s = child.answer(steps[0], q.kind, T);
+            if (steps.size() == 2) {
+                const Step second = steps[1] >= 0 ? child.answer(steps[1], q.kind, T + s.time)
+                                                  : child.longStep(q.operands[0] * q.operands[1]);
+                // Typed once: the second step's typing is not paid again.
+                s.time += steps[1] >= 0 ? std::max(0.2, second.time - child.typing()) : second.time;
+                s.right = s.right && second.right;
+            }
+            const bool timeout = s.time >= kLimit;
+            if (timeout) {
+                s.time = kLimit;
+                s.right = false;
+            }
+            const engine::Outcome outcome = timeout ? engine::Outcome::Timeout
+                                            : s.right ? engine::Outcome::Right
+                                                      : engine::Outcome::Wrong;
+
+            ++ds.questions;
+            ds.right += s.right ? 1 : 0;
+            bool hard = false;
+            for (int f : steps) {
+                if (f < 0)
+                    continue;
+                ++today[std::size_t(f)];
+                if (!met[std::size_t(f)]) {
+                    met[std::size_t(f)] = true;
+                    ++ds.fresh;
+                }
+                hard = hard || hardest[std::size_t(f)];
+            }
+            ds.hard += hard ? 1 : 0;
+            ++out.total;
+
+            engine::Answer a = engine::answerOf(q);
+            a.outcome = outcome;
+            a.ms = qint64(std::lround(s.time * 1000));
+            a.range = practice.range;
+            a.limit = int(kLimit);
+            a.missedFact = choice.missedFact();
+            if (policy == Policy::Smart)
+                scheduler.add(a, now);
+            else if (policy == Policy::Missed)
+                missed.add(engine::factOf(a), outcome);
+
+            T += s.time + (s.right ? 1.0 : 3.0);
+            // 智能练习 shows a missed fact with its answer, and the child copies it.
+            if (policy == Policy::Smart && !s.right) {
+                for (int f : steps)
+                    if (f >= 0)
+                        child.study(f, T);
+                T += child.copyTime();
+            }
         }
+        ds.most = *std::max_element(today.begin(), today.end());
+        out.perDay.push_back(ds);
         // The rest of the day passes on the slower clock.
         T = start + kSession + (kDay - kSession) * model.h;
     }
@@ -309,12 +269,126 @@ double median(std::vector<double> v)
     return std::isinf(a) || std::isinf(b) ? (std::isinf(a) ? kInf : b) : (a + b) / 2;
 }
 
+// The nearest-rank percentile, q in 0..1.
+double percentile(std::vector<double> v, double q)
+{
+    if (v.empty())
+        return kInf;
+    std::sort(v.begin(), v.end());
+    const std::size_t rank = std::size_t(std::ceil(q * double(v.size())));
+    return v[std::min(v.size(), std::max<std::size_t>(rank, 1)) - 1];
+}
+
 QString number(double v, int decimals = 0)
 {
     if (!std::isfinite(v))
         return QStringLiteral("never");
     return decimals == 0 ? QString::number(qRound64(v)) : QString::number(v, 'f', decimals);
 }
+
+// The figures of one policy over the children.
+struct Summary {
+    double questions = kInf, days = kInf;             // medians over all children
+    double questionsReached = kInf, daysReached = kInf;
+    int reached = 0;
+    double retention = 0;
+    QList<std::pair<double, double>> ratios;          // per baseline: questions, days
+    int metDay0 = 0;                                  // median
+    double freshMedian = 0, freshP95 = 0;             // after day 0
+    double freshWithin = 0;                           // share of those child-days within newPerDay + 1
+    double mostP99 = 0;
+    double hardShare = 0;
+    double rightShare = 0;
+};
+
+// The median of each child's figure against its own under the baseline. A child the baseline
+// never brought to 90 % is measured against all its questions (all the days): a ratio no
+// smaller than the true one. A child neither brought there is left out.
+double ratio(const std::vector<std::vector<Outcome>> &results, int p, int base, bool days,
+             int allDays)
+{
+    std::vector<double> out;
+    for (const auto &r : results) {
+        const Outcome &mine = r[std::size_t(p)];
+        const Outcome &b = r[std::size_t(base)];
+        const double m = days ? mine.days : mine.questions;
+        const double reached = days ? b.days : b.questions;
+        const double all = std::isfinite(reached) ? reached : days ? double(allDays) : double(b.total);
+        if (std::isfinite(reached) || std::isfinite(m))
+            out.push_back(m / std::max(1.0, all));
+    }
+    return median(out);
+}
+
+Summary summarize(const Options &o, const Practice &pr, const std::vector<std::vector<Outcome>> &results,
+                  int p)
+{
+    Summary s;
+    std::vector<double> qs, ds, qsR, dsR, met0, fresh, most;
+    qint64 early = 0, earlyHard = 0;
+    double rightSum = 0;
+    int within = 0, dayCount = 0;
+    for (const auto &r : results) {
+        const Outcome &mine = r[std::size_t(p)];
+        qs.push_back(mine.questions);
+        ds.push_back(mine.days);
+        if (std::isfinite(mine.questions)) {
+            ++s.reached;
+            qsR.push_back(mine.questions);
+            dsR.push_back(mine.days);
+        }
+        s.retention += mine.retention;
+        for (std::size_t d = 0; d < mine.perDay.size(); ++d) {
+            const DayStats &day = mine.perDay[d];
+            if (d == 0)
+                met0.push_back(day.fresh);
+            else {
+                fresh.push_back(day.fresh);
+                within += day.fresh <= o.settings.newPerDay + 1 ? 1 : 0;
+            }
+            most.push_back(day.most);
+            if (d < std::size_t(kEarlyDays)) {
+                early += day.questions;
+                earlyHard += day.hard;
+            }
+            if (day.questions) {
+                rightSum += double(day.right) / day.questions;
+                ++dayCount;
+            }
+        }
+    }
+    s.questions = median(qs);
+    s.days = median(ds);
+    s.questionsReached = median(qsR);
+    s.daysReached = median(dsR);
+    s.retention /= double(results.size());
+    for (Policy b : pr.baselines) {
+        const int base = int(pr.policies.indexOf(b));
+        s.ratios << std::pair(ratio(results, p, base, false, o.days), ratio(results, p, base, true, o.days));
+    }
+    s.metDay0 = int(median(met0));
+    s.freshMedian = median(fresh);
+    s.freshP95 = percentile(fresh, 0.95);
+    s.freshWithin = fresh.empty() ? 1 : double(within) / double(fresh.size());
+    s.mostP99 = percentile(most, 0.99);
+    s.hardShare = early ? double(earlyHard) / double(early) : 0;
+    s.rightShare = dayCount ? rightSum / dayCount : 0;
+    return s;
+}
+
+// Pads to a width in terminal columns, a Chinese character taking two.
+QString padded(const QString &text, int columns)
+{
+    int width = 0;
+    for (QChar ch : text)
+        width += ch.unicode() >= 0x2E80 ? 2 : 1;
+    return text + QString(std::max(0, columns - width), QLatin1Char(' '));
+}
+
+struct Goal {
+    bool pass;
+    QString text;
+};
 
 // What choosing costs on the window's thread: the first question of the widest scope still
 // listed (the listing is made once per scope), and a question with its answer after a long
@@ -361,21 +435,13 @@ void chooserCost()
                 double(t.nsecsElapsed()) / 1e3 / n);
 }
 
-// Pads to a width in terminal columns, a Chinese character taking two.
-QString padded(const QString &text, int columns)
-{
-    int width = 0;
-    for (QChar ch : text)
-        width += ch.unicode() >= 0x2E80 ? 2 : 1;
-    return text + QString(std::max(0, columns - width), QLatin1Char(' '));
-}
-
 int usage()
 {
     std::fprintf(stderr,
                  "usage: bench_learning [--quick] [--children N (100)] [--days N (60)] [--seed N (1)]\n"
                  "                      [--alpha A[,A...] (0.18,0.24)] [--c C (0.217)] [--h H (0.025)]\n"
-                 "                      [--s S (0.4)] [--new-per-day N (4)] [--growth G (1.0)]\n"
+                 "                      [--s S (0.4)] [--study B (0.5)] [--new-per-day N (4)]\n"
+                 "                      [--growth G (1.0)]\n"
                  "  --quick  20 children, for bench/run.sh\n");
     return 2;
 }
@@ -409,6 +475,8 @@ int main(int argc, char **argv)
             o.model.h = v.toDouble(&ok);
         else if (a == QLatin1String("--s"))
             o.model.s = v.toDouble(&ok);
+        else if (a == QLatin1String("--study"))
+            o.model.study = v.toDouble(&ok);
         else if (a == QLatin1String("--new-per-day"))
             o.settings.newPerDay = v.toInt(&ok);
         else if (a == QLatin1String("--growth"))
@@ -422,84 +490,173 @@ int main(int argc, char **argv)
             }
         } else
             return usage();
-        if (!ok || o.children < 1 || o.days < 1)
+        if (!ok || o.children < 1 || o.days < 1 || o.model.study < 0)
             return usage();
     }
+
+    std::optional<engine::PracticeSet> within20;
+    for (const engine::PracticeSet &set : engine::readyMadeSets())
+        if (set.name == QStringLiteral("20以内加减法"))
+            within20 = set;
+    if (!within20) {
+        std::fprintf(stderr, "bench_learning: no ready-made set 20以内加减法\n");
+        return 1;
+    }
+
+    Practice rhymes;
+    rhymes.table = &FactTable::rhymes();
+    rhymes.title = QStringLiteral("the 45 口诀 facts, ×, range 9");
+    rhymes.range = 9;
+    rhymes.policies = {Policy::Plain, Policy::Own, Policy::Missed, Policy::Smart};
+    rhymes.baselines = {Policy::Plain, Policy::Own};
+    Practice sums;
+    sums.table = &FactTable::sums();
+    sums.title = QStringLiteral("the 121 + and − families within 20, set 20以内加减法, + and − in turn");
+    sums.tag = QStringLiteral("sums_");
+    sums.set = within20;
+    sums.range = 20;
+    sums.policies = {Policy::Plain, Policy::Missed, Policy::Smart};
+    sums.baselines = {Policy::Plain};
 
     QElapsedTimer clock;
     clock.start();
     chooserCost();
-    const Policy policies[3] = {Policy::Plain, Policy::Missed, Policy::Smart};
-    static const char *keys[3] = {"plain", "missed", "smart"};
     QStringList figures;
-    for (const double alpha : o.alphas) {
-        Model model = o.model;
-        model.alpha = alpha;
-        std::vector<std::array<Outcome, 3>> results(std::size_t(o.children));
-        for (int c = 0; c < o.children; ++c) {
-            const quint64 seed = (quint64(o.seed) << 32) + quint64(c) * 7919 + 1;
-            for (int p = 0; p < 3; ++p)
-                results[std::size_t(c)][std::size_t(p)] = run(o, model, policies[p], seed);
-        }
-
-        std::printf("\nc=%.3f α=%.2f h=%.3f s=%.2f, %d children × %d days of %.0f s (seed %u)\n",
-                    model.c, model.alpha, model.h, model.s, o.children, o.days, kSession, o.seed);
-        std::printf("%s%s\n", qPrintable(padded(QStringLiteral("policy"), 24)),
-                    " questions   days | reached: questions   days | ratio  both | reached  retention   ×1");
-        const QString tag = QStringLiteral("a%1").arg(qRound(alpha * 100));
-        for (int p = 0; p < 3; ++p) {
-            std::vector<double> qs, ds, qsReached, dsReached, ratios, ratiosBoth;
-            int reached = 0;
-            double retention = 0;
-            qint64 total = 0, trivial = 0;
-            for (const auto &r : results) {
-                const Outcome &mine = r[std::size_t(p)];
-                const Outcome &plain = r[0];
-                qs.push_back(mine.questions);
-                ds.push_back(mine.days);
-                if (std::isfinite(mine.questions)) {
-                    ++reached;
-                    qsReached.push_back(mine.questions);
-                    dsReached.push_back(mine.days);
-                }
-                retention += mine.retention;
-                total += mine.total;
-                trivial += mine.trivial;
-                // A child the plain draw never brought to 90 % is measured against all its
-                // questions: a ratio no smaller than the true one. A child neither brought
-                // there is left out.
-                const double base = std::isfinite(plain.questions) ? plain.questions : double(plain.total);
-                if (std::isfinite(plain.questions) || std::isfinite(mine.questions))
-                    ratios.push_back(mine.questions / std::max(1.0, base));
-                if (std::isfinite(plain.questions) && std::isfinite(mine.questions))
-                    ratiosBoth.push_back(mine.questions / std::max(1.0, plain.questions));
+    QList<Goal> goals;
+    for (const Practice *pr : {&rhymes, &sums}) {
+        for (const double alpha : o.alphas) {
+            Model model = o.model;
+            model.alpha = alpha;
+            const int np = int(pr->policies.size());
+            std::vector<std::vector<Outcome>> results(std::size_t(o.children), std::vector<Outcome>(std::size_t(np)));
+            for (int c = 0; c < o.children; ++c) {
+                const quint64 seed = (quint64(o.seed) << 32) + quint64(c) * 7919 + 1;
+                for (int p = 0; p < np; ++p)
+                    results[std::size_t(c)][std::size_t(p)] = run(o, model, *pr, pr->policies[p], seed);
             }
-            const double ratio = median(ratios);
-            retention /= double(results.size());
-            const double trivialShare = total ? double(trivial) / double(total) : 0;
-            std::printf("%s %9s %6s | %18s %6s | %5s %5s | %3d/%-3d %10.2f %4.0f%%\n",
-                        qPrintable(padded(QString::fromUtf8(policyName(policies[p])), 24)),
-                        qPrintable(number(median(qs))), qPrintable(number(median(ds), 1)),
-                        qPrintable(number(median(qsReached))), qPrintable(number(median(dsReached), 1)),
-                        qPrintable(number(ratio, 2)), qPrintable(number(median(ratiosBoth), 2)),
-                        reached, o.children, retention, trivialShare * 100);
-            figures << QStringLiteral("learning_%1_%2: ratio %3, median %4 questions (%5 days), %6/%7 "
-                                      "reached, retention %8")
-                           .arg(tag, QLatin1String(keys[p]), number(ratio, 2), number(median(qs)),
-                                number(median(ds), 1))
-                           .arg(reached)
-                           .arg(o.children)
-                           .arg(retention, 0, 'f', 2);
+            auto summary = std::vector<Summary>(std::size_t(np));
+            for (int p = 0; p < np; ++p)
+                summary[std::size_t(p)] = summarize(o, *pr, results, p);
+
+            std::printf("\n%s\nc=%.3f α=%.2f h=%.3f s=%.2f study %.2f, %d children × %d days of %.0f s "
+                        "(seed %u)\n",
+                        qPrintable(pr->title), model.c, model.alpha, model.h, model.s, model.study,
+                        o.children, o.days, kSession, o.seed);
+            QString head = padded(QStringLiteral("policy"), 26) +
+                           QStringLiteral(" questions   days | reached: questions   days |");
+            for (Policy b : pr->baselines)
+                head += QStringLiteral(" ratio/%1  days |").arg(QLatin1String(key(b)), 5);
+            head += QStringLiteral(" reached retention");
+            std::printf("%s\n", qPrintable(head));
+            for (int p = 0; p < np; ++p) {
+                const Summary &s = summary[std::size_t(p)];
+                QString line = padded(pr->name(pr->policies[p]), 26) +
+                               QStringLiteral(" %1 %2 | %3 %4 |")
+                                   .arg(number(s.questions), 9)
+                                   .arg(number(s.days, 1), 6)
+                                   .arg(number(s.questionsReached), 18)
+                                   .arg(number(s.daysReached, 1), 6);
+                for (const auto &[rq, rd] : s.ratios)
+                    line += QStringLiteral(" %1 %2 |").arg(number(rq, 2), 11).arg(number(rd, 2), 5);
+                line += QStringLiteral(" %1/%2 %3").arg(s.reached, 3).arg(o.children, -3).arg(s.retention, 9, 'f', 2);
+                std::printf("%s\n", qPrintable(line));
+            }
+            std::printf("%s day 0 | new a day: median  p95 | one fact a day p99 | hardest %d | right\n",
+                        qPrintable(padded(QString(), 26)), kHardest);
+            for (int p = 0; p < np; ++p) {
+                const Summary &s = summary[std::size_t(p)];
+                std::printf("%s %5d | %18s %4s | %18s | %8.0f%% | %4.0f%%\n",
+                            qPrintable(padded(pr->name(pr->policies[p]), 26)), s.metDay0,
+                            qPrintable(number(s.freshMedian, 1)), qPrintable(number(s.freshP95)),
+                            qPrintable(number(s.mostP99)), s.hardShare * 100, s.rightShare * 100);
+            }
+
+            const QString tag = QStringLiteral("%1a%2").arg(pr->tag).arg(qRound(alpha * 100));
+            for (int p = 0; p < np; ++p) {
+                const Summary &s = summary[std::size_t(p)];
+                QString against;
+                for (int b = 0; b < pr->baselines.size(); ++b)
+                    against += QStringLiteral("%1 %2 (days %3), ")
+                                   .arg(b == 0 ? QStringLiteral("ratio")
+                                               : QStringLiteral("against the %1 draw")
+                                                     .arg(QLatin1String(key(pr->baselines[b]))),
+                                        number(s.ratios[b].first, 2), number(s.ratios[b].second, 2));
+                figures << QStringLiteral("learning_%1_%2: %3median %4 questions (%5 days), %6/%7 "
+                                          "reached, retention %8")
+                               .arg(tag, QLatin1String(key(pr->policies[p])), against, number(s.questions),
+                                    number(s.days, 1))
+                               .arg(s.reached)
+                               .arg(o.children)
+                               .arg(s.retention, 0, 'f', 2);
+                figures << QStringLiteral("learning_%1_%2_pace: %3 facts on day 0, new a day median %4 "
+                                          "p95 %5, one fact a day p99 %6, hardest %7 %8 %, right %9 %")
+                               .arg(tag, QLatin1String(key(pr->policies[p])))
+                               .arg(s.metDay0)
+                               .arg(number(s.freshMedian, 1), number(s.freshP95), number(s.mostP99))
+                               .arg(kHardest)
+                               .arg(s.hardShare * 100, 0, 'f', 0)
+                               .arg(s.rightShare * 100, 0, 'f', 0);
+            }
+
+            // The goals 智能练习 is tuned against.
+            const auto at = [&](Policy p) -> const Summary & {
+                return summary[std::size_t(pr->policies.indexOf(p))];
+            };
+            const Summary &smart = at(Policy::Smart);
+            const QString where = QStringLiteral("%1 α=%2").arg(
+                pr->table->which() == FactTable::Rhymes ? QStringLiteral("口诀") : QStringLiteral("+ − within 20"))
+                                      .arg(alpha, 0, 'f', 2);
+            if (pr->table->which() == FactTable::Rhymes) {
+                goals << Goal{smart.ratios[0].first <= 0.38,
+                              QStringLiteral("%1: smart ratio (questions) against the two-number draw %2 <= 0.38")
+                                  .arg(where, number(smart.ratios[0].first, 2))};
+                goals << Goal{smart.ratios[1].second <= 0.50,
+                              QStringLiteral("%1: smart ratio (days) against the own draw %2 <= 0.50")
+                                  .arg(where, number(smart.ratios[1].second, 2))};
+            } else {
+                goals << Goal{smart.ratios[0].first <= 0.45,
+                              QStringLiteral("%1: smart ratio (questions) against the set's draw %2 <= 0.45")
+                                  .arg(where, number(smart.ratios[0].first, 2))};
+            }
+            goals << Goal{smart.freshWithin >= 0.95,
+                          QStringLiteral("%1: new facts a day after day 0 within %2 on %3 % of child-days >= 95 %")
+                              .arg(where)
+                              .arg(o.settings.newPerDay + 1)
+                              .arg(smart.freshWithin * 100, 0, 'f', 1)};
+            goals << Goal{smart.mostP99 <= at(Policy::Plain).mostP99,
+                          QStringLiteral("%1: one fact in one day, p99 %2 <= the plain draw's %3")
+                              .arg(where, number(smart.mostP99), number(at(Policy::Plain).mostP99))};
+            bool reachedMost = true;
+            QString draws;
+            for (Policy b : pr->baselines) {
+                reachedMost = reachedMost && smart.reached >= at(b).reached;
+                draws += QStringLiteral(" %1 %2").arg(QLatin1String(key(b))).arg(at(b).reached);
+            }
+            goals << Goal{reachedMost, QStringLiteral("%1: reached 90 % smart %2 >= the draws':%3")
+                                           .arg(where)
+                                           .arg(smart.reached)
+                                           .arg(draws)};
         }
     }
     std::printf("\nquestions, days: median over all children, one never reaching 90 %% counted as never;\n"
-                "reached: the median over those who reached it. ratio: the median of each child's\n"
-                "questions against its own under the plain draw (all questions when the plain draw\n"
-                "never got there); both: over children both policies brought to 90 %%. retention:\n"
-                "mean fluent share after %d days of practice and %d without. ×1: share of questions.\n\n",
-                kRetentionDays, kGapDays);
+                "reached: the median over those who reached it. ratio/X: the median of each child's\n"
+                "questions (days) against its own under the draw X (all its questions or days when X\n"
+                "never got there). retention: mean fluent share after %d days of practice and %d\n"
+                "without. day 0: facts met on the first day (median); new a day: facts met first on a\n"
+                "later day, over child-days; one fact a day: the answers of a day's most asked fact;\n"
+                "hardest %d: share of the first %d days' questions on the model's %d hardest facts;\n"
+                "right: mean share of a day's answers that were right.\n\n",
+                kRetentionDays, kGapDays, kHardest, kEarlyDays, kHardest);
     for (const QString &f : figures)
         std::printf("%s\n", qPrintable(f));
+
+    std::printf("\ngoals\n");
+    int passed = 0;
+    for (const Goal &g : goals) {
+        std::printf("%s %s\n", g.pass ? "PASS" : "FAIL", qPrintable(g.text));
+        passed += g.pass ? 1 : 0;
+    }
+    std::printf("learning_goals: %d of %lld passed\n", passed, qlonglong(goals.size()));
     std::printf("learning_seconds: %.1f s\n", double(clock.elapsed()) / 1000.0);
     return 0;
 }
