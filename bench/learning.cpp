@@ -235,6 +235,8 @@ Outcome run(const Options &o, const Model &model, const Practice &practice, Poli
             a.range = practice.range;
             a.limit = int(kLimit);
             a.missedFact = choice.missedFact();
+            // The warm-up measures how long reading and typing an answer takes.
+            a.typingMs = qint64(std::lround(child.typing() * 1000));
             if (policy == Policy::Smart)
                 scheduler.add(a, now);
             else if (policy == Policy::Missed)

@@ -242,6 +242,12 @@ std::optional<engine::Step> Session::adaptiveQuestion(engine::Kind kind, int ran
         if (!scheduler_)
             return std::nullopt;
     }
+    // The parents may have changed the pace a moment ago; it only steers the choosing.
+    if (const int pace = switches().newPerDay; pace != scheduler_->settings().newPerDay) {
+        engine::SchedulerSettings settings = scheduler_->settings();
+        settings.newPerDay = pace;
+        scheduler_->setSettings(settings);
+    }
     // Two numbers: the facts it tracks and teaches; three-number questions come from sets.
     const engine::Scope scope =
         set ? engine::Scope::ofSet(kind, *set) : engine::Scope::plain(kind, range, 2);

@@ -401,14 +401,64 @@ Grade Scheduler::gradeOf(const Answer &answer) const
                  answer.typingMs >= 0 ? answer.typingMs : settings_.typingMs);
 }
 
-double Scheduler::thresholdSeconds() const
-{
-    return static_cast<double>(settings_.fluencyMs + settings_.typingMs) / 1000.0;
-}
-
 bool Scheduler::isFluent(const FactState &s) const
 {
-    return s.seen > 0 && s.last == Grade::Fluent && s.weightedMs <= thresholdSeconds() * 1000.0;
+    return s.seen > 0 && s.last == Grade::Fluent &&
+           s.weightedMs <= double(settings_.fluencyMs + s.allowanceMs);
+}
+
+namespace {
+
+// Facts met one at a time: the 口诀 and the families within 20.
+bool learntOneByOne(const FactKey &key)
+{
+    return key.track == Track::Fact;
+}
+
+// A 口诀 row (the larger factor) or a family's total: what the placement walks and stops.
+int rowOf(const FactKey &key)
+{
+    return int(key.group) * 100 + (key.group == FactGroup::Products ? key.y : key.x + key.y);
+}
+
+// Within the session a new fact comes back after these many other questions, then joins
+// the rest: expanding rehearsal.
+constexpr int kRehearsalGaps[] = {3, 10};
+constexpr int kRehearsals = int(std::size(kRehearsalGaps));
+constexpr double kMinHalfLifeS = 60;
+constexpr double kMaxHalfLifeS = 120 * 86400.0;
+
+} // namespace
+
+bool Scheduler::rowStopped(const FactKey &key) const
+{
+    return state_.rowsNotKnown.value(rowOf(key)) >= settings_.placementStop;
+}
+
+bool Scheduler::toPlace(const FactKey &key) const
+{
+    if (!learntOneByOne(key))
+        return false;
+    const auto it = state_.facts.constFind(key);
+    if (it != state_.facts.cend() && it->seen > 0)
+        return false;
+    return isTrivial(key) || !rowStopped(key);
+}
+
+bool Scheduler::waiting(const FactKey &key) const
+{
+    if (!learntOneByOne(key) || isTrivial(key))
+        return false;
+    const auto it = state_.facts.constFind(key);
+    if (it == state_.facts.cend() || it->seen == 0)
+        return rowStopped(key);
+    return !it->introduced;
+}
+
+int Scheduler::askedToday(const FactKey &key, const QDate &today) const
+{
+    const auto it = state_.facts.constFind(key);
+    return it == state_.facts.cend() || it->countDay != today ? 0 : it->countToday;
 }
 
 void Scheduler::add(const Answer &answer, const QDateTime &when)
@@ -423,29 +473,86 @@ void Scheduler::add(const Answer &answer, const QDateTime &when)
     const double ms = static_cast<double>(g == Grade::Miss ? std::max(answer.ms, settings_.missMs)
                                                            : std::max<qint64>(answer.ms, 0));
     const QDate day = when.date();
+    // Read before this answer changes it.
+    const bool placing = toPlace(*key);
+    const bool bringsIn = waiting(*key);
     FactState &s = state_.facts[*key];
     // Whole days since, as FSRS counts them.
     const double days = s.seen == 0 ? 0 : std::floor(double(s.lastSeen.msecsTo(when)) / 86400000.0);
+    const double sinceS = s.seen == 0 ? 0 : std::max(0.0, double(s.lastSeen.msecsTo(when)) / 1000.0);
     s.memory = fsrsNext(s.seen == 0 ? std::nullopt : std::optional(s.memory), days, g);
     if (s.seen == 0) {
         s.weightedMs = ms;
         s.firstSeen = day;
-        if (state_.newDay != day) {
-            state_.newDay = day;
-            state_.newOnDay = 0;
-        }
-        ++state_.newOnDay;
     } else {
         s.weightedMs = settings_.weight * ms + (1.0 - settings_.weight) * s.weightedMs;
     }
+    s.allowanceMs = std::max<qint64>(answer.typingMs >= 0 ? answer.typingMs : settings_.typingMs, 0);
+
+    if (state_.newDay != day) {
+        state_.newDay = day;
+        state_.newOnDay = 0;
+    }
+    if (!learntOneByOne(*key)) {
+        s.introduced = true;
+    } else if (placing && !isTrivial(*key)) {
+        // Known means fluent, or right within twice the time: counted out, but not far.
+        const bool known = g == Grade::Fluent ||
+                           (g == Grade::Slow && ms <= 2.0 * double(settings_.fluencyMs + s.allowanceMs));
+        if (known)
+            s.introduced = true;
+        else
+            ++state_.rowsNotKnown[rowOf(*key)];
+    } else if (bringsIn) {
+        s.introduced = true;
+        s.introducedOn = day;
+        s.rehearsal = 0;
+        s.halfLifeS = kMinHalfLifeS;
+        ++state_.newOnDay;
+    } else {
+        s.introduced = true;
+    }
+
+    // How long it stays recalled: a success after a longer gap shows a longer memory.
+    if (s.seen == 0 || s.halfLifeS <= 0)
+        s.halfLifeS = g == Grade::Fluent ? 86400.0 : kMinHalfLifeS;
+    else if (g == Grade::Fluent)
+        s.halfLifeS = std::max(s.halfLifeS, sinceS) * 2.0;
+    else if (g == Grade::Slow)
+        s.halfLifeS = std::max(s.halfLifeS, sinceS * 0.5) * 1.2;
+    else
+        s.halfLifeS = s.halfLifeS / 4;
+    s.halfLifeS = std::clamp(s.halfLifeS, kMinHalfLifeS, kMaxHalfLifeS);
+
+    // The day it came in: asked back at widening gaps, from the start after a miss.
+    if (s.introducedOn == day && s.rehearsal <= kRehearsals && (bringsIn || s.rehearseAt >= 0)) {
+        if (bringsIn)
+            s.rehearsal = 0;
+        else if (g == Grade::Miss)
+            s.rehearsal = 0;
+        else
+            ++s.rehearsal;
+        s.rehearseAt = s.rehearsal < kRehearsals
+                           ? state_.answered + 1 + kRehearsalGaps[s.rehearsal]
+                           : -1;
+    } else {
+        s.rehearseAt = -1;
+    }
+
     ++s.seen;
     s.lastSeen = when;
     s.lastAnswer = state_.answered;
     s.last = g;
     s.everFluent = s.everFluent || g == Grade::Fluent;
+    if (s.countDay != day) {
+        s.countDay = day;
+        s.countToday = 0;
+    }
+    ++s.countToday;
 
     state_.missed.removeIf([&](const Missed &m) { return m.key == *key; });
-    if (g == Grade::Miss)
+    // A fact not known at the placement, or being rehearsed, comes back by its own rule.
+    if (g == Grade::Miss && s.introduced && s.rehearseAt < 0)
         state_.missed.append({*key, *q, state_.answered});
 
     state_.recent.append(*key);
@@ -591,58 +698,111 @@ std::optional<Step> Scheduler::nextStep(const Scope &scope, const QDateTime &now
     if (groups.isEmpty())
         return std::nullopt;
 
+    const QDate today = now.date();
+    const auto under = [&](const FactKey &key) {
+        return askedToday(key, today) < std::max(settings_.maxPerDay, 1);
+    };
+    const auto ask = [&](const Group &g, bool showFirst) -> std::optional<Step> {
+        if (auto q = realize(g, scope, rng))
+            return Step{*q, showFirst};
+        return std::nullopt;
+    };
+
+    // A new fact's rehearsal, the most overdue first.
+    const Group *rehearse = nullptr;
+    qint64 rehearseAt = 0;
+    for (const Group &g : groups) {
+        const auto it = state_.facts.constFind(g.key);
+        if (it == state_.facts.cend() || it->rehearseAt < 0 || it->introducedOn != today ||
+            it->rehearseAt > state_.answered || !under(g.key))
+            continue;
+        if (!rehearse || it->rehearseAt < rehearseAt) {
+            rehearse = &g;
+            rehearseAt = it->rehearseAt;
+        }
+    }
+    if (rehearse)
+        if (auto step = ask(*rehearse, false))
+            return step;
+
     // A missed fact, once two other questions have come between.
     for (const Missed &m : state_.missed) {
-        if (state_.answered - m.at - 1 < settings_.missedGap)
+        if (state_.answered - m.at - 1 < settings_.missedGap || !under(m.key))
             continue;
         if (inScope(m.question, scope))
             return Step{m.question};
         for (const Group &g : groups)
             if (g.key == m.key)
-                if (auto q = realize(g, scope, rng))
-                    return Step{*q};
+                if (auto step = ask(g, false))
+                    return step;
     }
 
-    const QDate today = now.date();
+    // The placement: every fact once, easiest first, a row left where the child does not
+    // know it yet.
+    for (const Group &g : groups)
+        if (toPlace(g.key))
+            if (auto step = ask(g, false))
+                return step;
+
+    // A fact not known yet, a few a day, one at a time: the last one rehearsed twice first.
     const int newToday = state_.newDay == today ? state_.newOnDay : 0;
-    const Group *firstNew = nullptr;
+    bool settling = false;
+    for (const auto &f : std::as_const(state_.facts))
+        if (f.introducedOn == today && f.rehearseAt >= 0 && f.rehearsal < 2)
+            settling = true;
+    if (newToday < settings_.newPerDay && !settling)
+        for (const Group &g : groups)
+            if (waiting(g.key))
+                if (auto step = ask(g, true))
+                    return step;
+
+    // The rest by what practice gains now.
     const Group *best = nullptr;
-    double bestPriority = -1;
+    double bestGain = -1;
     for (const Group &g : groups) {
-        if (isRetired(g.key, now) || state_.recent.contains(g.key))
+        if (isRetired(g.key, now) || state_.recent.contains(g.key) || waiting(g.key) || !under(g.key))
             continue;
         const auto it = state_.facts.constFind(g.key);
         if (it == state_.facts.cend() || it->seen == 0) {
-            if (!firstNew)
-                firstNew = &g;
+            // Met for the first time past the facts learnt one by one (sums past 20).
+            if (!best || bestGain < 1) {
+                best = &g;
+                bestGain = 1;
+            }
             continue;
         }
-        const double p = priority(g.key, now);
-        if (p > bestPriority) {
-            bestPriority = p;
+        const double v = gain(*it, now);
+        if (v > bestGain) {
+            bestGain = v;
             best = &g;
         }
     }
-    // New facts first, a few a day; past those, a new fact comes in only when nothing seen is
-    // slower than fluent or due for review.
-    const Group *chosen = nullptr;
-    if (firstNew && (newToday < settings_.newPerDay || !best || bestPriority < thresholdSeconds()))
-        chosen = firstNew;
-    else
-        chosen = best;
+    if (best)
+        if (auto step = ask(*best, false))
+            return step;
 
-    if (!chosen) {
-        // Everything was asked lately or is retired: the one asked longest ago, retired ones last.
-        const auto rank = [&](const Group &g) {
-            const auto it = state_.facts.constFind(g.key);
-            return std::make_pair(isRetired(g.key, now), it == state_.facts.cend() ? -1 : it->lastAnswer);
-        };
-        chosen = &*std::min_element(groups.cbegin(), groups.cend(),
-                                    [&](const Group &a, const Group &b) { return rank(a) < rank(b); });
-    }
-    if (auto q = realize(*chosen, scope, rng))
-        return Step{*q};
-    return std::nullopt;
+    // Everything was asked lately, is retired, waits or had its day: the one asked longest
+    // ago, retired and waiting ones last.
+    const auto rank = [&](const Group &g) {
+        const auto it = state_.facts.constFind(g.key);
+        return std::make_tuple(!under(g.key), waiting(g.key), isRetired(g.key, now),
+                               it == state_.facts.cend() ? -1 : it->lastAnswer);
+    };
+    const Group &oldest = *std::min_element(groups.cbegin(), groups.cend(),
+                                            [&](const Group &a, const Group &b) { return rank(a) < rank(b); });
+    return ask(oldest, waiting(oldest.key));
+}
+
+double Scheduler::gain(const FactState &s, const QDateTime &now) const
+{
+    // How far from fluent (a fact being learnt, or nearly there) plus the chance it is
+    // forgotten by now, on the half-life its answers showed (a fact about to be forgotten).
+    const double slowness = s.weightedMs / double(settings_.fluencyMs + s.allowanceMs);
+    const double since = std::max(0.0, double(s.lastSeen.msecsTo(now)) / 1000.0);
+    const double forgotten = 1.0 - std::exp2(-since / std::max(s.halfLifeS, kMinHalfLifeS));
+    // Massed practice gains little: every four answers today halve what the next one adds.
+    const int today = s.countDay == now.date() ? s.countToday : 0;
+    return (slowness + forgotten) * std::exp2(-today / 4.0);
 }
 
 std::optional<FactState> Scheduler::state(const FactKey &key) const
@@ -670,7 +830,9 @@ FactView Scheduler::view(const FactKey &key, const QDateTime &now) const
         v.nextReview = it->lastSeen.date().addDays(settings_.trivialCheckDays);
         return v;
     }
-    if (!v.fluent || priority(key, now) >= thresholdSeconds()) {
+    // The typing time its last answer was graded with, not today's: one grade, live or replayed.
+    const double threshold = double(settings_.fluencyMs + it->allowanceMs) / 1000.0;
+    if (!v.fluent || priority(key, now) >= threshold) {
         v.due = true;
         return v;
     }
@@ -678,7 +840,7 @@ FactView Scheduler::view(const FactKey &key, const QDateTime &now) const
         v.nextReview = QDate(); // a fluent fact never falls due without growth
         return v;
     }
-    const double days = (thresholdSeconds() - it->weightedMs / 1000.0) / settings_.growthPerDay;
+    const double days = (threshold - it->weightedMs / 1000.0) / settings_.growthPerDay;
     v.nextReview = std::max(today, it->lastSeen.addSecs(qint64(std::ceil(days * kSecondsPerDay))).date());
     return v;
 }

@@ -47,6 +47,8 @@ const QList<ParentSwitch> &parentSwitches() {
          ParentSettings::voiceSpeedMax},
         {"adaptive", &ParentSettings::adaptive},
         {"goalanswers", nullptr, &ParentSettings::goalAnswers, 0, ParentSettings::goalAnswersMax},
+        {"newperday", nullptr, &ParentSettings::newPerDay, ParentSettings::newPerDayMin,
+         ParentSettings::newPerDayMax},
     };
     return rows;
 }

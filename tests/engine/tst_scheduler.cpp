@@ -11,6 +11,9 @@ Q_DECLARE_METATYPE(Kind)
 Q_DECLARE_METATYPE(Scope)
 Q_DECLARE_METATYPE(Question)
 Q_DECLARE_METATYPE(std::optional<qint64>)
+Q_DECLARE_METATYPE(FactKey)
+using AnswerOf = QHash<FactKey, std::pair<Outcome, qint64>>;
+Q_DECLARE_METATYPE(AnswerOf)
 
 namespace {
 
@@ -60,9 +63,14 @@ private slots:
     void grading();
     void factAndInverseShareState_data();
     void factAndInverseShareState();
-    void priorityOrder();
+    void gainOrder();
     void noFactWithinTenQuestions();
     void missedFactComesBackAfterTwo();
+    void placement_data();
+    void placement();
+    void newFactsADay_data();
+    void newFactsADay();
+    void dailyLimit();
     void trivialFactsRetireAndAreCheckedWeekly();
     void replayEqualsLive();
     void plainCandidatesAreTheGamesDraw_data();
@@ -153,42 +161,37 @@ void TestScheduler::factAndInverseShareState()
     QVERIFY(factKeyOf(neighbour) != key);
 }
 
-void TestScheduler::priorityOrder()
+// A child answering every fact the same way each time: right in `ms`, or as `outcome`.
+struct Child {
+    AnswerOf answers;
+    qint64 otherwise = 1500;
+    Answer on(const Question &q) const
+    {
+        const auto it = answers.constFind(*factKeyOf(q));
+        return it == answers.cend() ? answer(q, Outcome::Right, otherwise)
+                                    : answer(q, it->first, it->second);
+    }
+};
+
+void TestScheduler::gainOrder()
 {
-    // 3 × 3 slowest today, 3 × 4 quick but five days unseen, 4 × 4 in between today; window
-    // off, so the order alone decides.
+    // All three known at the placement: 3 × 3 right but slow, 3 × 4 fluent five days ago,
+    // 4 × 4 fluent a minute ago. Window off, so the gain alone decides.
     SchedulerSettings settings;
     settings.window = 0;
-    settings.growthPerDay = 0.5;
-    settings.newPerDay = 3;
     Scheduler s(settings);
-    const QDateTime day0 = kMorning;
     const QDateTime day5 = kMorning.addDays(5);
-    s.add(answer(question(Kind::Multiplication, {3, 4}), Outcome::Right, 2000), day0);
-    s.add(answer(question(Kind::Multiplication, {3, 3}), Outcome::Right, 6000), day5);
-    s.add(answer(question(Kind::Multiplication, {4, 4}), Outcome::Right, 4000), day5);
-    const QDateTime now = day5.addSecs(60);
-    QCOMPARE(s.priority(rhyme(3, 3), now), 6.0 + 0.5 * 60 / 86400);
-    QCOMPARE(s.priority(rhyme(3, 4), now), 2.0 + 0.5 * (5 + 60.0 / 86400));
-    QVERIFY(s.priority(rhyme(4, 4), now) < s.priority(rhyme(3, 4), now));
-
+    s.add(answer(question(Kind::Multiplication, {3, 4}), Outcome::Right, 2000), kMorning);
+    s.add(answer(question(Kind::Multiplication, {3, 3}), Outcome::Right, 5000), day5);
+    s.add(answer(question(Kind::Multiplication, {4, 4}), Outcome::Right, 2000), day5);
     SeededRandom rng(1);
     const Scope small = Scope::ofSet(Kind::Multiplication, factorRange(3, 4));
+    const QDateTime now = day5.addSecs(60);
     QCOMPARE(factKeyOf(*s.next(small, now, rng)), rhyme(3, 3));
-
-    // Never-seen facts first, in 口诀 order, while today's new ones are few.
-    const Scope wider = Scope::ofSet(Kind::Multiplication, factorRange(3, 5));
-    QCOMPARE(factKeyOf(*s.next(wider, now, rng)), rhyme(3, 5));
-    // With today's share of new facts used up (3 today), a slow fact goes before a new one...
-    Scheduler later = s;
-    later.add(answer(question(Kind::Multiplication, {5, 3}), Outcome::Right, 2500), day5);
-    QCOMPARE(factKeyOf(*later.next(wider, now, rng)), rhyme(3, 3));
-    // ...and once nothing seen is slower than fluent, the next new fact comes in.
-    for (const auto &[x, y] : {std::pair{3, 3}, {3, 4}, {4, 4}})
-        later.add(answer(question(Kind::Multiplication, {x, y}), Outcome::Right, 1000), now);
-    for (int i = 0; i < 4; ++i)
-        later.add(answer(question(Kind::Multiplication, {3, 3}), Outcome::Right, 1000), now);
-    QCOMPARE(factKeyOf(*later.next(wider, now, rng)), rhyme(4, 5));
+    // Once it is fluent too, the one most likely forgotten comes first.
+    for (int i = 0; i < 3; ++i)
+        s.add(answer(question(Kind::Multiplication, {3, 3}), Outcome::Right, 1500), now);
+    QCOMPARE(factKeyOf(*s.next(small, now.addSecs(5), rng)), rhyme(3, 4));
 }
 
 void TestScheduler::noFactWithinTenQuestions()
@@ -203,7 +206,10 @@ void TestScheduler::noFactWithinTenQuestions()
         const auto q = s.next(scope, now, rng);
         QVERIFY(q);
         const FactKey key = *factKeyOf(*q);
-        const qsizetype from = std::max<qsizetype>(0, asked.size() - 10);
+        // Only a fact brought in today is asked back sooner: 3 and 10 questions later.
+        const auto st = s.state(key);
+        const bool rehearsed = st && st->introducedOn == now.date();
+        const qsizetype from = std::max<qsizetype>(0, asked.size() - (rehearsed ? 3 : 10));
         QVERIFY2(!asked.mid(from).contains(key), qPrintable(QStringLiteral("%1 at question %2")
                                                               .arg(factText(key)).arg(i)));
         asked << key;
@@ -219,6 +225,8 @@ void TestScheduler::missedFactComesBackAfterTwo()
     const Scope scope = Scope::plain(Kind::Multiplication, 9);
     QDateTime now = kMorning;
     const Question missed = question(Kind::Division, {8, 2}); // 2 × 4, as a division
+    // Known at the placement, missed later.
+    s.add(answer(missed, Outcome::Right, 1500), now);
     s.add(answer(missed, Outcome::Timeout, 20000), now);
     for (int i = 0; i < 2; ++i) {
         now = now.addSecs(5);
@@ -235,6 +243,160 @@ void TestScheduler::missedFactComesBackAfterTwo()
     s.add(answer(*back, Outcome::Right, 2500), now);
     const auto after = s.next(scope, now, rng);
     QVERIFY(factKeyOf(*after) != rhyme(2, 4));
+}
+
+void TestScheduler::placement_data()
+{
+    QTest::addColumn<AnswerOf>("answers");
+    QTest::addColumn<QList<FactKey>>("asked");   // the placement's questions, in order
+    QTest::addColumn<QList<FactKey>>("waiting"); // what it leaves to bring in later
+
+    const QList<FactKey> all{rhyme(1, 1), rhyme(1, 2), rhyme(2, 2), rhyme(1, 3), rhyme(2, 3),
+                             rhyme(3, 3), rhyme(1, 4), rhyme(2, 4), rhyme(3, 4), rhyme(4, 4)};
+    using A = AnswerOf;
+    const auto without = [&](QList<FactKey> keys) {
+        QList<FactKey> rest = all;
+        for (const FactKey &k : keys)
+            rest.removeOne(k);
+        return rest;
+    };
+    QTest::newRow("knows them all: each once, easiest first") << A{} << all << QList<FactKey>{};
+    QTest::newRow("one not known: the row goes on")
+        << A{{rhyme(2, 4), {Outcome::Wrong, 4000}}} << all << QList<FactKey>{rhyme(2, 4)};
+    QTest::newRow("two not known: the row stops")
+        << A{{rhyme(2, 4), {Outcome::Wrong, 4000}}, {rhyme(3, 4), {Outcome::Timeout, 20000}}}
+        << without({rhyme(4, 4)}) << QList<FactKey>{rhyme(2, 4), rhyme(3, 4), rhyme(4, 4)};
+    QTest::newRow("counted out within twice the time is known")
+        << A{{rhyme(2, 4), {Outcome::Right, 6000}}, {rhyme(3, 4), {Outcome::Right, 6000}}}
+        << all << QList<FactKey>{};
+    QTest::newRow("slower than that is not")
+        << A{{rhyme(2, 4), {Outcome::Right, 6001}}, {rhyme(3, 4), {Outcome::Right, 9000}}}
+        << without({rhyme(4, 4)}) << QList<FactKey>{rhyme(2, 4), rhyme(3, 4), rhyme(4, 4)};
+    QTest::newRow("×1 facts are asked in a stopped row")
+        << A{{rhyme(2, 2), {Outcome::Wrong, 3000}}, {rhyme(2, 3), {Outcome::Wrong, 3000}},
+             {rhyme(3, 3), {Outcome::Wrong, 3000}}}
+        << all << QList<FactKey>{rhyme(2, 2), rhyme(2, 3), rhyme(3, 3)};
+}
+
+void TestScheduler::placement()
+{
+    QFETCH(AnswerOf, answers);
+    QFETCH(QList<FactKey>, asked);
+    QFETCH(QList<FactKey>, waiting);
+    Child child{answers};
+    Scheduler s;
+    SeededRandom rng(5);
+    const Scope scope = Scope::ofSet(Kind::Multiplication, factorRange(1, 4));
+    QList<FactKey> seen;
+    QDateTime now = kMorning;
+    for (int i = 0; i < asked.size(); ++i, now = now.addSecs(5)) {
+        const auto step = s.nextStep(scope, now, rng);
+        QVERIFY(step && !step->showAnswerFirst);
+        seen << *factKeyOf(step->question);
+        s.add(child.on(step->question), now);
+    }
+    QCOMPARE(seen, asked);
+    QList<FactKey> left;
+    for (const FactKey &k : s.factsOf(scope)) {
+        const auto st = s.state(k);
+        if (!st || !st->introduced)
+            left << k;
+    }
+    QCOMPARE(left, waiting);
+    // The placement over, what comes next is one that was known, or one brought in shown
+    // with its answer.
+    const auto step = s.nextStep(scope, now, rng);
+    QVERIFY(step);
+    QCOMPARE(step->showAnswerFirst, waiting.contains(*factKeyOf(step->question)));
+}
+
+void TestScheduler::newFactsADay_data()
+{
+    QTest::addColumn<int>("newPerDay");
+    QTest::newRow("the default 4") << 4;
+    QTest::newRow("1 a day") << 1;
+    QTest::newRow("8 a day") << 8;
+}
+
+void TestScheduler::newFactsADay()
+{
+    // A child who knows no fact past the ×2 row: the placement leaves most of the 口诀
+    // waiting; then at most newPerDay come in a day, each shown with its answer first,
+    // asked at once, and again 3 and 10 questions later.
+    QFETCH(int, newPerDay);
+    SchedulerSettings settings;
+    settings.newPerDay = newPerDay;
+    Scheduler s(settings);
+    SeededRandom rng(11);
+    const Scope scope = Scope::plain(Kind::Multiplication, 9);
+    QHash<FactKey, QList<int>> askedAt; // the question numbers of each fact brought in
+    const auto waitingNow = [&] {
+        int n = 0;
+        for (const FactKey &k : s.factsOf(scope))
+            n += isTrivial(k) || (s.state(k) && s.state(k)->introduced) ? 0 : 1;
+        return n;
+    };
+    for (int day = 0; day < 4; ++day) {
+        const int waitingAtStart = waitingNow();
+        QList<FactKey> shown;
+        for (int i = 0; i < 150; ++i) {
+            const QDateTime now = kMorning.addDays(day).addSecs(6 * i);
+            const auto step = s.nextStep(scope, now, rng);
+            QVERIFY(step);
+            const FactKey key = *factKeyOf(step->question);
+            if (step->showAnswerFirst) {
+                QVERIFY2(!shown.contains(key), qPrintable(factText(key)));
+                shown << key;
+            }
+            if (shown.contains(key))
+                askedAt[key] << i;
+            // Not known before it was shown; known from then on.
+            const auto st = s.state(key);
+            const bool knownNow = key.x <= 2 || (st && st->introduced) || step->showAnswerFirst;
+            s.add(answer(step->question, Outcome::Right, knownNow ? 1500 : 9000), now);
+        }
+        if (day == 0)
+            QVERIFY(waitingNow() > 2 * newPerDay);
+        QVERIFY2(shown.size() <= newPerDay, qPrintable(QString::number(shown.size())));
+        if (day > 0)
+            QCOMPARE(shown.size(), std::min(newPerDay, waitingAtStart));
+        for (const FactKey &k : shown) {
+            const QList<int> at = askedAt.value(k);
+            if (at.first() > 150 - 20)
+                continue; // the day ended before its rehearsals
+            QVERIFY(at.size() >= 3);
+            // Shown and asked at once, then 3 other questions later, then at the latest 10
+            // after that (sooner when the few facts known leave nothing else).
+            QCOMPARE(at[1] - at[0], 4);
+            QVERIFY(at[2] - at[1] <= 11);
+        }
+        askedAt.clear();
+    }
+}
+
+void TestScheduler::dailyLimit()
+{
+    // A child slow on everything past the 5s: the slow facts pull, but none is asked more
+    // than maxPerDay times a day, however long the day.
+    SchedulerSettings settings;
+    Scheduler s(settings);
+    SeededRandom rng(13);
+    const Scope scope = Scope::plain(Kind::Multiplication, 9);
+    for (int day = 0; day < 3; ++day) {
+        QHash<FactKey, int> count;
+        for (int i = 0; i < 400; ++i) {
+            const QDateTime now = kMorning.addDays(day).addSecs(5 * i);
+            const auto q = s.next(scope, now, rng);
+            QVERIFY(q);
+            const FactKey key = *factKeyOf(*q);
+            ++count[key];
+            s.add(answer(*q, Outcome::Right, key.y > 5 ? 7000 : 1500), now);
+        }
+        int most = 0;
+        for (int n : std::as_const(count))
+            most = std::max(most, n);
+        QCOMPARE(most, settings.maxPerDay); // reached with 400 answers, never passed
+    }
 }
 
 void TestScheduler::trivialFactsRetireAndAreCheckedWeekly()

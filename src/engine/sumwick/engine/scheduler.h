@@ -16,14 +16,25 @@
 // be told apart, so it is tracked only by its shape: its signs, whether it carries or borrows,
 // and the size of its largest number (Track::Shape).
 //
-// Choosing, at each question: a missed fact comes back after two other questions; otherwise a
-// fact never seen (a few a day, in 口诀 order), or the one whose weighted answer time plus a
-// term growing with the days since it was seen is highest, never one of the last 10 asked.
+// Choosing, at each question, in this order:
+// - a fact brought in today, asked back 3 and then 10 questions later (from the start after
+//   a miss);
+// - a missed fact, after two other questions;
+// - the placement: each 口诀 fact or family within 20 once, easiest first (口诀 rows by the
+//   larger factor, families by their total); a row's placement stops once two of its facts
+//   were not known (wrong, or slower than twice the fluent time), and the facts it left, with
+//   those not known, wait;
+// - a waiting fact, at most newPerDay a day and one at a time (the last one rehearsed once
+//   first), shown with its answer first;
+// - otherwise the fact of most gain: how far its time is from fluent, plus the chance it is
+//   forgotten by now on the half-life its answers showed, halved for every four answers it
+//   had today; never one of the last 10 asked, never one asked maxPerDay times today.
 // ×1 (and ×0) facts retire after one fluent answer and come back for a check after a week.
-// When every fact was asked lately or is retired (a small practice set), the one asked longest
-// ago comes. Only questions the game could ask at the number range (drawOperands' rules), or
-// that obey the practice set, are ever returned; the order or inverse of a fact, and the blank
-// where a set allows several, are drawn at random. A scope too wide to list (three operands
+// When every fact was asked lately, had its day or is retired (a small practice set), the one
+// asked longest ago comes. Only questions the game could ask at the number range
+// (drawOperands' rules), or that obey the practice set, are ever returned; the order or
+// inverse of a fact, and the blank where a set allows several, are drawn at random. A scope
+// too wide to list (three operands
 // past range 20, two past range 100) is chosen from 32 of the game's own draws instead.
 
 #include "sumwick/engine/answer.h"
@@ -77,14 +88,16 @@ bool isTrivial(const FactKey &key);
 
 struct SchedulerSettings {
     qint64 fluencyMs = 3000;  // right within this (plus typingMs) is fluent
-    qint64 typingMs = 0;      // the child's typing time, measured elsewhere
+    qint64 typingMs = 0;      // the child's typing time, for answers that carry none
     qint64 missMs = 10000;    // the time a miss counts as in the weighted time
     double weight = 0.5;      // the weight of the newest answer in the weighted time
     double growthPerDay = 1.0; // seconds of priority added per day since a fact was seen
     int window = 10;          // a fact never comes back within this many questions
     int missedGap = 2;        // a missed fact comes back after this many other questions
-    int newPerDay = 4;        // never-seen facts brought in first each day
+    int newPerDay = 4;        // facts the child does not know yet, brought in a day
     int trivialCheckDays = 7; // a retired ×1 fact is checked again after this many days
+    int maxPerDay = 12;       // no fact is asked more often in a day
+    int placementStop = 2;    // a row's placement stops after this many facts not known
     bool operator==(const SchedulerSettings &) const = default;
 };
 
@@ -112,6 +125,16 @@ struct FactState {
     Grade last = Grade::Miss;
     bool everFluent = false;
     Memory memory;
+    qint64 allowanceMs = 0;  // the typing time the last answer was graded with
+    // In practice: known at the placement, or brought in since. A fact answered but not
+    // known at the placement waits, as does one its row's placement never reached.
+    bool introduced = false;
+    QDate introducedOn;
+    int rehearsal = 0;       // rehearsals done on the day it came in
+    qint64 rehearseAt = -1;  // the answer number its next rehearsal is due at; -1 none
+    double halfLifeS = 0;    // how long it stays recalled, as its answers show so far
+    QDate countDay;          // the day of `countToday`
+    int countToday = 0;
     bool operator==(const FactState &) const = default;
 };
 
@@ -253,7 +276,8 @@ private:
         QList<FactKey> recent; // the last `window` facts answered, oldest first
         QList<Missed> missed;  // oldest first, one per fact
         QDate newDay;
-        int newOnDay = 0;
+        int newOnDay = 0;      // facts brought in on newDay
+        QHash<int, int> rowsNotKnown; // per 口诀 row or family total: placement answers not known
         DayProgress today;
         bool operator==(const State &) const = default;
     };
@@ -285,7 +309,12 @@ private:
     std::optional<Question> realize(const Group &group, const Scope &scope,
                                     RandomSource &rng) const;
     bool isFluent(const FactState &s) const;
-    double thresholdSeconds() const;
+    // Placement and bringing in: only facts learnt one by one.
+    bool rowStopped(const FactKey &key) const;
+    bool toPlace(const FactKey &key) const;
+    bool waiting(const FactKey &key) const;
+    int askedToday(const FactKey &key, const QDate &today) const;
+    double gain(const FactState &s, const QDateTime &now) const;
     Tally tally(bool (*member)(const FactKey &, int), int arg) const;
 
     SchedulerSettings settings_;

@@ -18,10 +18,13 @@ struct ParentSettings {
     int voiceSpeed = 100;   // per cent of the normal pace, voiceSpeedMin..voiceSpeedMax
     bool adaptive = false;  // 智能练习: questions chosen from the child's own record
     int goalAnswers = 0;    // the day's goal with 智能练习: this many fluent answers; 0: 10 minutes
+    int newPerDay = 4;      // 智能练习: facts the child does not know yet, brought in a day
 
     static constexpr int voiceSpeedMin = 50;
     static constexpr int voiceSpeedMax = 150;
     static constexpr int goalAnswersMax = 500;
+    static constexpr int newPerDayMin = 1;
+    static constexpr int newPerDayMax = 20;
 };
 
 // Every switch of parents.ini: its key and where it lives in ParentSettings (whose member
