@@ -357,6 +357,36 @@ UPDATE sumwick.schema_version SET version = 2;
 END
 $step$;
 
+-- Version 3: the typing time (ms) the PC's warm-up had measured when the answer was graded,
+-- so the teacher's map grades a right answer as the child's game did: fluent when
+-- ms <= 3000 + COALESCE(typing, 0). NULL where none was measured.
+DO $step$
+BEGIN
+IF (SELECT version FROM sumwick.schema_version) >= 3 THEN
+    RETURN;
+END IF;
+
+ALTER TABLE sumwick.answers ADD COLUMN typing integer CHECK (typing >= 0);
+GRANT INSERT (typing) ON sumwick.answers TO sumwick_pc;
+
+-- The same columns as before, the new one at the end.
+CREATE OR REPLACE VIEW sumwick.class_answers WITH (security_invoker = true) AS
+    SELECT a.id, cl.name AS class_name, c.id AS child_id, c.given_name, c.picture,
+           a.pc_login, a.pc_order, a.pc_time,
+           a.pc_time + a.clock_offset_ms * interval '1 millisecond' AS corrected_time,
+           a.received_at, a.clock_offset_ms,
+           abs(a.clock_offset_ms) > 120000 AS clock_flagged,
+           a.kind, a.operand1, a.operand2, a.operand3, a.signs, a.blank, a.answer,
+           a.outcome, a.ms, a.number_range, a.time_limit, a.practice, a.assignment_id,
+           a.typing
+    FROM sumwick.answers a
+    JOIN sumwick.children c ON c.id = a.child_id
+    JOIN sumwick.classes cl ON cl.id = c.class_id;
+
+UPDATE sumwick.schema_version SET version = 3;
+END
+$step$;
+
 -- Later versions: a new DO block here, guarded by "version >= N", ending in
 -- "UPDATE sumwick.schema_version SET version = N".
 

@@ -72,6 +72,9 @@ void Session::setChild(int child, bool family)
         ++generation_;
         scheduler_.reset();
         schedulerReading_ = false;
+        // One child's typing time is not another's: the next child warms up first.
+        typingMs_ = 0;
+        typingMeasuredAt_.reset();
     }
     child_ = child;
     family_ = family;
@@ -323,12 +326,18 @@ void Session::record(const engine::Answer &answer)
         return;
     history::Entry e;
     static_cast<engine::Answer &>(e) = answer;
-    e.time = clock_.now();
+    // The row keeps the typing time it is graded with, so a replay grades it the same.
+    if (e.typingMs < 0 && typingMeasuredAt_ && switches().adaptive)
+        e.typingMs = typingMs_;
+    // To the whole second, as the history keeps it: the live record and a replay of the
+    // rows then see the same times.
+    const QDateTime now = clock_.now();
+    e.time = now.addMSecs(-(now.time().msec()));
     e.child = child_;
     e.assignment = choiceAssignment_;
     s->record(e);
     if (scheduler_)
-        scheduler_->add(answer, e.time);
+        scheduler_->add(e, e.time);
     if (recorded)
         recorded();
 }

@@ -26,7 +26,7 @@ QByteArray csvOf(const QList<Entry> &entries, const QMap<int, QString> *childNam
     QByteArray out(
         "\xEF\xBB\xBF"
         "time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice");
-    out += childNames ? ",child,blank,signs\r\n" : ",blank,signs\r\n";
+    out += childNames ? ",child,blank,signs,typing\r\n" : ",blank,signs,typing\r\n";
     for (const Entry &e : entries) {
         const QByteArray outcome = engine::outcomeName(e.outcome).toLatin1();
         out += e.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1() + ',' +
@@ -39,7 +39,8 @@ QByteArray csvOf(const QList<Entry> &entries, const QMap<int, QString> *childNam
         if (childNames)
             out += ',' + field(childNames->value(e.child, storage::defaultChildName(e.child)));
         out += ',' + QByteArray::number(e.blank) + ',' +
-               engine::asciiSigns(e.printedSigns()).toLatin1() + "\r\n";
+               engine::asciiSigns(e.printedSigns()).toLatin1() + ',' +
+               (e.typingMs >= 0 ? QByteArray::number(e.typingMs) : QByteArray()) + "\r\n";
     }
     return out;
 }

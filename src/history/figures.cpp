@@ -92,7 +92,15 @@ QString percentText(int right, int answered) {
 }
 
 Brief briefOf(const Entry &entry) {
-    return Brief{entry.time.date(), engine::factOf(entry), entry.outcome, entry.ms, entry.child};
+    return Brief{entry.time.date(), engine::factOf(entry), entry.outcome, entry.ms, entry.child,
+                 entry.typingMs};
+}
+
+engine::Grade gradeOf(Outcome outcome, qint64 ms, qint64 typingMs) {
+    engine::Answer a;
+    a.outcome = outcome;
+    a.ms = ms;
+    return engine::grade(a, engine::SchedulerSettings{}.fluencyMs, std::max<qint64>(typingMs, 0));
 }
 
 QMap<int, Totals> weekByChild(const QList<Brief> &answers, const QDate &today) {

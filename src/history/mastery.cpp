@@ -1,6 +1,7 @@
 #include "sumwick/history/mastery.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sumwick::history {
 
@@ -14,7 +15,16 @@ struct Tally {
     QDate lastAsked;
     QList<Outcome> recent;  // at most kRecent
     QList<qint64> rightMs;  // the last kRecent right answers
+    QList<qint64> overMs;   // the same, less each one's stored typing time
 };
+
+// The median of a few times; the list is not empty.
+double median(QList<qint64> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    const qsizetype n = ms.size();
+    return n % 2 ? double(ms[n / 2]) : (double(ms[n / 2 - 1]) + double(ms[n / 2])) / 2;
+}
 
 void add(Tally &t, const Brief &a)
 {
@@ -22,8 +32,11 @@ void add(Tally &t, const Brief &a)
     if (a.outcome == Outcome::Right) {
         ++t.right;
         t.rightMs << a.ms;
-        if (t.rightMs.size() > kRecent)
+        t.overMs << a.ms - std::max<qint64>(a.typingMs, 0);
+        if (t.rightMs.size() > kRecent) {
             t.rightMs.removeFirst();
+            t.overMs.removeFirst();
+        }
     } else {
         ++t.missed;
     }
@@ -43,19 +56,19 @@ FactRecord recordOf(const Fact &fact, const Tally &t)
     r.missed = t.missed;
     r.lastAsked = t.lastAsked;
     r.recent = t.recent;
-    if (!t.rightMs.isEmpty()) {
-        QList<qint64> ms = t.rightMs;
-        std::sort(ms.begin(), ms.end());
-        const qsizetype n = ms.size();
-        const double mid = n % 2 ? double(ms[n / 2]) : (double(ms[n / 2 - 1]) + double(ms[n / 2])) / 2;
-        r.recentSeconds = mid / 1000.0;
-    }
+    if (!t.rightMs.isEmpty())
+        r.recentSeconds = median(t.rightMs) / 1000.0;
     if (t.asked == 0)
         r.state = Mastery::NotAsked;
     else if (std::any_of(t.recent.begin(), t.recent.end(), [](Outcome o) { return o != Outcome::Right; }))
         r.state = Mastery::Missed;
     else
-        r.state = *r.recentSeconds * 1000.0 <= double(kQuickMs) ? Mastery::Quick : Mastery::Slow;
+        // The typical recent right answer, graded as the game grades one: each answer keeps
+        // the typing time it was given, which may differ from day to day.
+        r.state = gradeOf(Outcome::Right, qint64(std::ceil(median(t.overMs))), 0) ==
+                          engine::Grade::Fluent
+                      ? Mastery::Quick
+                      : Mastery::Slow;
     return r;
 }
 

@@ -53,6 +53,10 @@ const char *const indexSentV5 = "CREATE INDEX answers_unsent ON answers (sent, i
 const char *const addAssignmentV6 = "ALTER TABLE answers ADD COLUMN assignment INTEGER";
 const char *const indexUuidV6 = "CREATE INDEX answers_sent_uuid ON answers (uuid) WHERE sent = 1";
 
+// Version 7: the typing time (ms) the warm-up had measured when the answer was graded, so a
+// replay and every figure grade it as the game did. NULL where none was measured.
+const char *const addTypingV7 = "ALTER TABLE answers ADD COLUMN typing INTEGER";
+
 } // namespace
 
 bool upgradeSchema(QSqlDatabase db, QSqlQuery &q, int *version) {
@@ -80,6 +84,8 @@ bool upgradeSchema(QSqlDatabase db, QSqlQuery &q, int *version) {
     if (*version < 5 && !step({addRefusalV5, indexSentV5}, 5))
         return false;
     if (*version < 6 && !step({addAssignmentV6, indexUuidV6}, 6))
+        return false;
+    if (*version < 7 && !step({addTypingV7}, 7))
         return false;
     return true;
 }

@@ -234,7 +234,7 @@ struct Store::Impl {
         q.prepare(QStringLiteral(
             "INSERT INTO answers (time, kind, operand1, operand2, operand3, answer, outcome, "
             "ms, number_range, time_limit, practice, child, blank, signs, uuid, assignment, "
-            "sent) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+            "sent, typing) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
         q.addBindValue(e.time.toString(timeFormat));
         q.addBindValue(e.kind);
         q.addBindValue(e.operands.value(0));
@@ -254,6 +254,7 @@ struct Store::Impl {
                                         : e.uuid);
         q.addBindValue(e.assignment ? QVariant(*e.assignment) : QVariant(QMetaType::fromType<int>()));
         q.addBindValue(sent);
+        q.addBindValue(e.typingMs >= 0 ? QVariant(e.typingMs) : QVariant(QMetaType::fromType<qint64>()));
         if (q.exec()) {
             if (missed)
                 missedLastId = q.lastInsertId().toLongLong();
@@ -314,9 +315,9 @@ struct Store::Impl {
         const QString assignment =
             version >= 6 ? QStringLiteral("assignment") : QStringLiteral("NULL");
         if (!q.exec(QStringLiteral("SELECT time, kind, operand1, operand2, operand3, answer, "
-                                   "outcome, ms, number_range, time_limit, %1, %2, %3, %4 FROM "
-                                   "answers ORDER BY id")
-                        .arg(practiceColumn, childBlank, signsUuid, assignment))) {
+                                   "outcome, ms, number_range, time_limit, %1, %2, %3, %4, %5 "
+                                   "FROM answers ORDER BY id")
+                        .arg(practiceColumn, childBlank, signsUuid, assignment, typingColumn()))) {
             *error = q.lastError();
             return false;
         }
@@ -341,6 +342,7 @@ struct Store::Impl {
             e.uuid = q.value(14).toString();
             if (!q.value(15).isNull())
                 e.assignment = q.value(15).toInt();
+            e.typingMs = typingOf(q.value(16));
             *rows << e;
         }
         return scanEnded(q, error);
@@ -362,10 +364,11 @@ struct Store::Impl {
         // The outcome comes as a number, cheaper than text for each of 100,000 rows.
         if (!q.exec(QStringLiteral(
                         "SELECT time, kind, operand1, operand2, operand3, CASE outcome WHEN "
-                        "'right' THEN 0 WHEN 'timeout' THEN 2 ELSE 1 END, ms, %1, %2 FROM answers "
-                        "ORDER BY id")
+                        "'right' THEN 0 WHEN 'timeout' THEN 2 ELSE 1 END, ms, %1, %2, %3 FROM "
+                        "answers ORDER BY id")
                         .arg(version >= 3 ? QStringLiteral("child") : QStringLiteral("1"),
-                             version >= 4 ? QStringLiteral("signs") : QStringLiteral("NULL")))) {
+                             version >= 4 ? QStringLiteral("signs") : QStringLiteral("NULL"),
+                             typingColumn()))) {
             *error = q.lastError();
             return false;
         }
@@ -376,6 +379,7 @@ struct Store::Impl {
             a.outcome = outcomeFromNumber(q.value(5).toInt());
             a.ms = q.value(6).toLongLong();
             a.child = q.value(7).toInt();
+            a.typingMs = typingOf(q.value(9));
             *rows << a;
         }
         return scanEnded(q, error);
@@ -406,6 +410,15 @@ struct Store::Impl {
             rows.clear();
         }
         return rows;
+    }
+
+    // A file read read-only before its upgrade has no typing column: none stored.
+    QString typingColumn() const {
+        return version >= 7 ? QStringLiteral("typing") : QStringLiteral("NULL");
+    }
+    static qint64 typingOf(const QVariant &v) {
+        const qint64 ms = v.isNull() ? -1 : v.toLongLong();
+        return ms >= 0 ? ms : -1;
     }
 
     static Outcome outcomeFromNumber(int n) {

@@ -142,6 +142,7 @@ void readAnswerColumns(const QSqlQuery &q, int first, history::Entry &e) {
     e.missedFact = at(11).toBool();
     if (!at(12).isNull())
         e.assignment = at(12).toInt();
+    e.typingMs = at(13).isNull() ? -1 : at(13).toLongLong();
 }
 
 } // namespace sumwick::school

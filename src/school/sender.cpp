@@ -50,15 +50,16 @@ struct Row {
     int limit = 0;
     bool missedFact = false;
     QVariant assignment;
+    QVariant typing; // ms; NULL where none was measured
 };
 
 const QString insertHead = QStringLiteral(
     "INSERT INTO sumwick.answers (id, child_id, pc_time, pc_order, clock_offset_ms, kind, "
     "operand1, operand2, operand3, signs, blank, answer, outcome, ms, number_range, time_limit, "
-    "practice, assignment_id) VALUES ");
+    "practice, assignment_id, typing) VALUES ");
 const QString insertRow = QStringLiteral(
     "(CAST(? AS uuid), ?, CAST(? AS timestamptz), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-    "CAST(? AS boolean), ?)");
+    "CAST(? AS boolean), ?, ?)");
 const QString insertTail = QStringLiteral(" ON CONFLICT (id) DO NOTHING");
 
 QString placeholders(int n) {
@@ -295,8 +296,8 @@ private:
         q.setForwardOnly(true);
         q.prepare(QStringLiteral(
             "SELECT id, uuid, time, kind, operand1, operand2, operand3, signs, blank, answer, "
-            "outcome, ms, number_range, time_limit, practice, child, assignment FROM answers "
-            "WHERE sent <> 1 AND sent = 0 AND id > ? ORDER BY id LIMIT ?"));
+            "outcome, ms, number_range, time_limit, practice, child, assignment, typing FROM "
+            "answers WHERE sent <> 1 AND sent = 0 AND id > ? ORDER BY id LIMIT ?"));
         q.addBindValue(cursor);
         q.addBindValue(o.batchSize);
         if (!q.exec()) {
@@ -332,6 +333,8 @@ private:
             r.missedFact = q.value(14).toInt() != 0;
             r.assignment = q.value(16).isNull() ? QVariant(QMetaType::fromType<int>())
                                                 : QVariant(q.value(16).toInt());
+            r.typing = q.value(17).isNull() ? QVariant(QMetaType::fromType<qint64>())
+                                            : QVariant(q.value(17).toLongLong());
             rows << r;
         }
         q.finish();
@@ -378,6 +381,7 @@ private:
         q.addBindValue(r.limit);
         q.addBindValue(r.missedFact);
         q.addBindValue(r.assignment);
+        q.addBindValue(r.typing);
     }
 
     bool markSent(const QList<qint64> &ids) {

@@ -26,7 +26,7 @@ namespace {
 
 constexpr int startLimitMs = 30000;
 const QByteArray csvHeader =
-    "\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice,blank,signs\r\n";
+    "\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice,blank,signs,typing\r\n";
 
 // Window points, in pixels of the client area.
 const QPoint additionButton(110, 226);
@@ -80,7 +80,7 @@ public:
         // A family's CSV has one more column, child, before blank.
         const qsizetype headerEnd = bytes.indexOf("\r\n") + 2;
         const QByteArray header = bytes.left(headerEnd);
-        if (header != csvHeader && header != csvHeader.chopped(14) + ",child,blank,signs\r\n")
+        if (header != csvHeader && header != csvHeader.chopped(21) + ",child,blank,signs,typing\r\n")
             return std::nullopt;
         const QStringList names = QString::fromUtf8(header.mid(3).chopped(2)).split(',');
         QList<Row> out;

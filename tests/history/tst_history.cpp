@@ -96,7 +96,9 @@ void writeDamagedHistory(const QString &path, int rows = 20000) {
     const qint64 page = 4096;
     QVERIFY(f.size() > 100 * page);
     QVERIFY(f.seek(f.size() / page / 2 * page));
-    QVERIFY(f.write(QByteArray(page, '\xA5')) == page);
+    // A few pages in a row: the table's own pages lie among its index's, wherever a row's
+    // width puts them.
+    QVERIFY(f.write(QByteArray(4 * page, '\xA5')) == 4 * page);
 }
 
 // The game's draws from a seeded generator.
@@ -130,6 +132,8 @@ private slots:
         written[2].missedFact = true;
         written[1].child = 2;
         written[2].blank = 1;
+        written[0].typingMs = 0;
+        written[1].typingMs = 1250;
         {
             Store s(path);
             QVERIFY(s.isOpen());
@@ -151,8 +155,12 @@ private slots:
             QCOMPARE(read[i].missedFact, written[i].missedFact);
             QCOMPARE(read[i].child, written[i].child);
             QCOMPARE(read[i].blank, written[i].blank);
+            QCOMPARE(read[i].typingMs, written[i].typingMs);
         }
         Other o(path);
+        // None measured is no value, not a zero.
+        QVERIFY(o.value(QStringLiteral("SELECT typing FROM answers WHERE id = 3")).isNull());
+        QCOMPARE(o.value(QStringLiteral("SELECT typing FROM answers WHERE id = 1")).toInt(), 0);
         QCOMPARE(o.value(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
         QCOMPARE(o.value(QStringLiteral("PRAGMA user_version")).toInt(), Store::schemaVersion);
     }
@@ -233,7 +241,17 @@ private slots:
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].signs, QStringLiteral("--"));
         QCOMPARE(rows[0].uuid.size(), 36);
-        QVERIFY(csv(rows).endsWith(",0,--\r\n"));
+        QVERIFY(csv(rows).endsWith(",0,--,\r\n"));
+        // Rows from before typing times were kept have none; a new row keeps its own.
+        QCOMPARE(rows[0].typingMs, -1);
+        Entry typed = entry(3, {6, 7}, QStringLiteral("42"), Outcome::Right, 3400);
+        typed.typingMs = 450;
+        QVERIFY(s.record(typed));
+        const auto again = Store::readEntries(path);
+        QVERIFY(again);
+        QCOMPARE(again->size(), 2);
+        QCOMPARE(again->at(0).typingMs, -1);
+        QCOMPARE(again->at(1).typingMs, 450);
     }
 
     void csvBytes() {
@@ -252,16 +270,18 @@ private slots:
         e[1].range = 5;
         e[1].limit = 0;
         e[2].blank = 2; // 5 - □ = 4
+        e[0].typingMs = 640;
+        e[1].typingMs = 0;
         QCOMPARE(csv(e),
                  QByteArray("\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,outcome,ms,"
-                            "range,limit,practice,blank,signs\r\n"
-                            "2026-01-02 03:04:05,1,3,4,,007,right,2150,20,20,0,0,+\r\n"
-                            "2026-12-13 09:30:05,3,2,3,4,,timeout,20000,5,0,1,0,xx\r\n"
-                            "2026-12-13 09:30:05,2,5,1,,\"1,\"\"2\",wrong,7,20,20,0,2,-\r\n"
-                            "2026-12-13 09:30:05,2,5,1,,'=1+3,wrong,8,20,20,0,0,-\r\n"
-                            "2026-12-13 09:30:05,1,7,5,3,15,wrong,9,20,20,0,0,+-\r\n"));
+                            "range,limit,practice,blank,signs,typing\r\n"
+                            "2026-01-02 03:04:05,1,3,4,,007,right,2150,20,20,0,0,+,640\r\n"
+                            "2026-12-13 09:30:05,3,2,3,4,,timeout,20000,5,0,1,0,xx,0\r\n"
+                            "2026-12-13 09:30:05,2,5,1,,\"1,\"\"2\",wrong,7,20,20,0,2,-,\r\n"
+                            "2026-12-13 09:30:05,2,5,1,,'=1+3,wrong,8,20,20,0,0,-,\r\n"
+                            "2026-12-13 09:30:05,1,7,5,3,15,wrong,9,20,20,0,0,+-,\r\n"));
         QCOMPARE(csv({}), QByteArray("\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,"
-                                     "outcome,ms,range,limit,practice,blank,signs\r\n"));
+                                     "outcome,ms,range,limit,practice,blank,signs,typing\r\n"));
     }
 
     void reportFigures() {
@@ -584,6 +604,7 @@ private slots:
         QVERIFY(before);
         QCOMPARE(before->size(), 1);
         QCOMPARE(before->first().missedFact, false);
+        QCOMPARE(before->first().typingMs, -1);
         QCOMPARE(Store::readReport(path, today)->all.answered, 1);
         QCOMPARE(Store::readMissedFacts(path).state, ReadState::Read);
         QCOMPARE(readFile(path), v1);
@@ -868,11 +889,11 @@ private slots:
                                        {3, QStringLiteral("=A,B")}};
         QCOMPARE(csv(e, names),
                  QByteArray("\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,outcome,ms,"
-                            "range,limit,practice,child,blank,signs\r\n"
-                            "2026-12-13 09:30:05,1,3,4,,7,right,5,20,20,0,小明,0,+\r\n"
-                            "2026-12-13 09:30:05,2,5,1,,4,right,6,20,20,0,Mia,0,-\r\n"
-                            "2026-12-13 09:30:05,2,5,2,,3,right,7,20,20,0,\"'=A,B\",0,-\r\n"
-                            "2026-12-13 09:30:05,2,5,3,,2,right,8,20,20,0,孩子9,0,-\r\n"));
+                            "range,limit,practice,child,blank,signs,typing\r\n"
+                            "2026-12-13 09:30:05,1,3,4,,7,right,5,20,20,0,小明,0,+,\r\n"
+                            "2026-12-13 09:30:05,2,5,1,,4,right,6,20,20,0,Mia,0,-,\r\n"
+                            "2026-12-13 09:30:05,2,5,2,,3,right,7,20,20,0,\"'=A,B\",0,-,\r\n"
+                            "2026-12-13 09:30:05,2,5,3,,2,right,8,20,20,0,孩子9,0,-,\r\n"));
         // One child: the CSV as it always was.
         QVERIFY(!csv(e).contains("child"));
     }

@@ -63,26 +63,39 @@ private slots:
         QTest::addColumn<QList<int>>("outcomes"); // 0 right, 1 wrong, 2 time-out
         QTest::addColumn<QList<int>>("ms");
         QTest::addColumn<Mastery>("state");
-        QTest::newRow("right and quick") << QList<int>{0} << QList<int>{2000} << Mastery::Quick;
-        QTest::newRow("quick at the limit") << QList<int>{0} << QList<int>{3000} << Mastery::Quick;
-        QTest::newRow("right but slow") << QList<int>{0} << QList<int>{3001} << Mastery::Slow;
-        QTest::newRow("wrong last") << QList<int>{0, 1} << QList<int>{1000, 1000} << Mastery::Missed;
-        QTest::newRow("time-out") << QList<int>{2} << QList<int>{20000} << Mastery::Missed;
-        QTest::newRow("miss two ago") << QList<int>{1, 0, 0} << QList<int>{1000, 1000, 1000} << Mastery::Missed;
-        QTest::newRow("miss three ago is past") << QList<int>{1, 0, 0, 0} << QList<int>{1000, 1000, 1000, 1000} << Mastery::Quick;
-        QTest::newRow("median of the last rights quick") << QList<int>{0, 0, 0} << QList<int>{9000, 2000, 2500} << Mastery::Quick;
-        QTest::newRow("median of the last rights slow") << QList<int>{0, 0, 0} << QList<int>{2000, 9000, 8000} << Mastery::Slow;
-        QTest::newRow("old slow rights forgotten") << QList<int>{0, 0, 0, 0, 0} << QList<int>{9000, 9000, 1000, 1000, 1000} << Mastery::Quick;
+        QTest::addColumn<QList<int>>("typing"); // stored typing time per row; none: -1 each
+        QTest::newRow("right and quick") << QList<int>{0} << QList<int>{2000} << Mastery::Quick << QList<int>{};
+        QTest::newRow("quick at the limit") << QList<int>{0} << QList<int>{3000} << Mastery::Quick << QList<int>{};
+        QTest::newRow("right but slow") << QList<int>{0} << QList<int>{3001} << Mastery::Slow << QList<int>{};
+        QTest::newRow("wrong last") << QList<int>{0, 1} << QList<int>{1000, 1000} << Mastery::Missed << QList<int>{};
+        QTest::newRow("time-out") << QList<int>{2} << QList<int>{20000} << Mastery::Missed << QList<int>{};
+        QTest::newRow("miss two ago") << QList<int>{1, 0, 0} << QList<int>{1000, 1000, 1000} << Mastery::Missed << QList<int>{};
+        QTest::newRow("miss three ago is past") << QList<int>{1, 0, 0, 0} << QList<int>{1000, 1000, 1000, 1000} << Mastery::Quick << QList<int>{};
+        QTest::newRow("median of the last rights quick") << QList<int>{0, 0, 0} << QList<int>{9000, 2000, 2500} << Mastery::Quick << QList<int>{};
+        QTest::newRow("median of the last rights slow") << QList<int>{0, 0, 0} << QList<int>{2000, 9000, 8000} << Mastery::Slow << QList<int>{};
+        QTest::newRow("old slow rights forgotten") << QList<int>{0, 0, 0, 0, 0} << QList<int>{9000, 9000, 1000, 1000, 1000} << Mastery::Quick << QList<int>{};
+        // A right answer within 3 s plus the typing time stored with it is quick, as the game
+        // grades it; a row without one has 3 s.
+        QTest::newRow("quick within its typing time") << QList<int>{0} << QList<int>{3400} << Mastery::Quick << QList<int>{400};
+        QTest::newRow("slow past its typing time") << QList<int>{0} << QList<int>{3401} << Mastery::Slow << QList<int>{400};
+        QTest::newRow("no typing time stored") << QList<int>{0} << QList<int>{3400} << Mastery::Slow << QList<int>{-1};
+        QTest::newRow("each right with its own typing time")
+            << QList<int>{0, 0, 0} << QList<int>{3500, 4000, 2000} << Mastery::Quick << QList<int>{600, 1200, -1};
+        QTest::newRow("a slow day's typing time is not another's")
+            << QList<int>{0, 0, 0} << QList<int>{3500, 3900, 3200} << Mastery::Slow << QList<int>{600, -1, -1};
     }
     void states()
     {
         QFETCH(QList<int>, outcomes);
         QFETCH(QList<int>, ms);
         QFETCH(Mastery, state);
+        QFETCH(QList<int>, typing);
         for (int kind : {1, 2, 3}) {
             QList<Brief> rows;
-            for (int i = 0; i < outcomes.size(); ++i)
+            for (int i = 0; i < outcomes.size(); ++i) {
                 rows << answer(kind, {8, 7}, Outcome(outcomes[i]), ms[i], QDate(2026, 12, 1).addDays(i));
+                rows.last().typingMs = typing.value(i, -1);
+            }
             // Other facts around it change nothing.
             rows.insert(0, answer(kind, {2, 1}, Outcome::Wrong, 100));
             rows << answer(kind, {2, 2}, Outcome::Right, 100);

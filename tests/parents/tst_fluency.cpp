@@ -158,6 +158,43 @@ private slots:
                  QStringLiteral("×4：1/9"));
     }
 
+    // A right answer within 3 s plus the typing time stored with its row is fluent in the
+    // corner's 熟练程度 and quick in its grid, read from the file as the corner reads it; a row
+    // without one has 3 s.
+    void typingTimeOfTheRow_data()
+    {
+        QTest::addColumn<qint64>("ms");
+        QTest::addColumn<qint64>("typing");
+        QTest::addColumn<bool>("fluent");
+        QTest::newRow("within its typing time") << qint64(3600) << qint64(600) << true;
+        QTest::newRow("past its typing time") << qint64(3601) << qint64(600) << false;
+        QTest::newRow("none stored") << qint64(3600) << qint64(-1) << false;
+        QTest::newRow("none stored, within 3 s") << qint64(3000) << qint64(-1) << true;
+    }
+    void typingTimeOfTheRow()
+    {
+        QFETCH(qint64, ms);
+        QFETCH(qint64, typing);
+        QFETCH(bool, fluent);
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath(QStringLiteral("inc/data")));
+        {
+            Entry e = row(3, {6, 7}, Outcome::Right, ms);
+            e.typingMs = typing;
+            history::Store store(history::historyPath(dir.path()));
+            QVERIFY(store.record(e));
+        }
+        QWidget parent;
+        auto *grid = parents::openMasteryWindow(dir.path(), &parent, {}, answered.addDays(1));
+        const int cell = history::staircaseIndex(6, 7);
+        QTRY_COMPARE(grid->grid().staircase.at(cell).asked, 1);
+        QCOMPARE(grid->grid().staircase.at(cell).state, fluent ? history::Mastery::Quick : history::Mastery::Slow);
+        auto *view = parents::openFluencyWindow(dir.path(), &parent, {}, answered.addDays(1));
+        auto *rhymes = view->findChild<QLabel *>(QStringLiteral("rhymes"));
+        QTRY_COMPARE(view->figures().answers, 1);
+        QCOMPARE(rhymes->text(), fluent ? QStringLiteral("乘法口诀：已熟练 1/45") : QStringLiteral("乘法口诀：已熟练 0/45"));
+    }
+
     // The curve's weeks and the date read from them.
     void weeksAndProjection()
     {

@@ -144,22 +144,23 @@ private slots:
         PgSession s(pc);
         const QString insert = QStringLiteral(
             "INSERT INTO sumwick.answers (id, child_id, pc_time, pc_order, clock_offset_ms, kind, operand1, "
-            "operand2, operand3, signs, blank, answer, outcome, ms, number_range, time_limit, practice) VALUES "
-            "(CAST(? AS uuid), ?, now() - CAST(? AS interval), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1500, 20, 20, false)");
+            "operand2, operand3, signs, blank, answer, outcome, ms, number_range, time_limit, practice, typing) VALUES "
+            "(CAST(? AS uuid), ?, now() - CAST(? AS interval), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1500, 20, 20, false, ?)");
+        const QVariant noTyping(QMetaType::fromType<int>());
         const QString late = QUuid::createUuid().toString(QUuid::WithoutBraces);
         const QString early = QUuid::createUuid().toString(QUuid::WithoutBraces);
         // Recorded 10 minutes ago by a PC 9 minutes slow: a minute ago by the server's clock.
         QCOMPARE(s.state(insert, {late, chosen, QStringLiteral("10 minutes"), 1, 9 * 60 * 1000, 2, 9, 3, 2,
                                   QStringLiteral("-+"), 2, QVariant(QMetaType::fromType<QString>()),
-                                  QStringLiteral("timeout")}),
+                                  QStringLiteral("timeout"), noTyping}),
                  QString());
         QCOMPARE(s.state(insert, {early, chosen, QStringLiteral("5 minutes"), 2, 0, 3, 7, 8,
                                   QVariant(QMetaType::fromType<int>()), QStringLiteral("x"), 0,
-                                  QStringLiteral("56"), QStringLiteral("right")}),
+                                  QStringLiteral("56"), QStringLiteral("right"), 700}),
                  QString());
         QCOMPARE(s.state(insert, {QUuid::createUuid().toString(QUuid::WithoutBraces), other, QStringLiteral("1 minute"), 3,
                                   0, 1, 1, 1, QVariant(QMetaType::fromType<int>()), QStringLiteral("+"), 0,
-                                  QStringLiteral("2"), QStringLiteral("right")}),
+                                  QStringLiteral("2"), QStringLiteral("right"), noTyping}),
                  QString());
         QSignalSpy pulled(&room, &Classroom::childRowsPulled);
         room.pullChild(chosen);
@@ -171,6 +172,8 @@ private slots:
         QCOMPARE(rows.at(0).operands, (QList<int>{7, 8}));
         QCOMPARE(rows.at(0).answer, std::optional<QString>(QStringLiteral("56")));
         QCOMPARE(rows.at(0).outcome, sumwick::engine::Outcome::Right);
+        QCOMPARE(rows.at(0).typingMs, qint64(700));
+        QCOMPARE(rows.at(1).typingMs, qint64(-1));
         QCOMPARE(rows.at(1).uuid, late);
         QCOMPARE(rows.at(1).operands, (QList<int>{9, 3, 2}));
         QCOMPARE(rows.at(1).signs, QStringLiteral("-+"));

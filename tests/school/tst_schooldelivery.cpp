@@ -122,6 +122,7 @@ class TestSchoolDelivery : public QObject {
             e.outcome = i % 3 ? history::Outcome::Right : history::Outcome::Wrong;
             e.ms = 1000 + i;
             e.child = localChildren.at(i % localChildren.size());
+            e.typingMs = i % 4 ? 300 + i : -1;
             entries << e;
         }
         QVERIFY(store.recordAll(entries));
@@ -167,6 +168,9 @@ class TestSchoolDelivery : public QObject {
         // The PC's order and time travel with each row.
         QCOMPARE(server.admin(QStringLiteral("SELECT string_agg(pc_order::text, ',' ORDER BY pc_order) FROM sumwick.answers WHERE pc_login = '%1'").arg(pc)),
                  l.column(QStringLiteral("SELECT group_concat(id, ',') FROM (SELECT id FROM answers ORDER BY id)")).value(0));
+        // So does the typing time it was graded with, none staying none.
+        QCOMPARE(server.admin(QStringLiteral("SELECT string_agg(coalesce(typing::text, '-'), ',' ORDER BY pc_order) FROM sumwick.answers WHERE pc_login = '%1'").arg(pc)),
+                 l.column(QStringLiteral("SELECT group_concat(ifnull(typing, '-'), ',') FROM (SELECT typing FROM answers ORDER BY id)")).value(0));
     }
 
 private slots:

@@ -273,6 +273,72 @@ private slots:
                  QStringLiteral("0"));
     }
 
+    // A database of the version before typing times were kept is brought up by init: its
+    // rows stay, with no typing time; a PC then sends one and a teacher reads it.
+    void upgradeKeepsRowsAndAddsTheTypingTime() {
+        PgServer old;
+        QVERIFY2(old.start(), qPrintable(old.error()));
+        const QString shipped = old.folder() + QStringLiteral("/ship/schema.sql");
+        QFile f(shipped);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray full = f.readAll();
+        f.close();
+        // The schema as it stood at version 2: its steps up to the one that adds the column.
+        const qsizetype cut = full.indexOf("-- Version 3:"), tail = full.indexOf("-- Later versions");
+        QVERIFY(cut > 0 && tail > cut);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(full.left(cut) + full.mid(tail));
+        f.close();
+        QVERIFY2(old.init(), qPrintable(old.error()));
+        QCOMPARE(old.admin(QStringLiteral("SELECT version FROM sumwick.schema_version")), QStringLiteral("2"));
+        bool ok = false;
+        old.setup({QStringLiteral("add-class"), QStringLiteral("一年级1班")}, {}, &ok);
+        QVERIFY(ok);
+        old.setup({QStringLiteral("add-room"), QStringLiteral("机房A"), QStringLiteral("一年级1班")}, {}, &ok);
+        QVERIFY(ok);
+        const Config pc = old.addPc(QStringLiteral("机房A"), QStringLiteral("pca1"), &ok);
+        QVERIFY(ok);
+        const Config teacher = old.addTeacher(QStringLiteral("ta"), {QStringLiteral("一年级1班")}, &ok);
+        QVERIFY(ok);
+        const int child = old.setup({QStringLiteral("add-child"), QStringLiteral("一年级1班"), QStringLiteral("小明"),
+                                     QStringLiteral("1")}, {}, &ok).trimmed().toInt();
+        QVERIFY(ok && child > 0);
+        {
+            Session s(pc);
+            QVERIFY2(s.open, qPrintable(s.error.text()));
+            QCOMPARE(s.state(insertAnswer, {QUuid::createUuid().toString(QUuid::WithoutBraces), child,
+                                            QStringLiteral("pca1"), 1, QStringLiteral("right")}),
+                     QString());
+        }
+
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(full);
+        f.close();
+        QVERIFY2(old.init(), qPrintable(old.error()));
+        QCOMPARE(old.admin(QStringLiteral("SELECT version FROM sumwick.schema_version")), QString::number(kSchemaVersion));
+        {
+            Session s(pc);
+            QVERIFY2(s.open, qPrintable(s.error.text()));
+            QCOMPARE(s.state(QStringLiteral("INSERT INTO sumwick.answers (id, child_id, pc_time, pc_order, "
+                                            "clock_offset_ms, kind, operand1, operand2, outcome, ms, number_range, "
+                                            "time_limit, typing) VALUES (CAST(? AS uuid), ?, now(), 2, 0, 3, 6, 7, "
+                                            "'right', 3500, 20, 20, 650)"),
+                             {QUuid::createUuid().toString(QUuid::WithoutBraces), child}),
+                     QString());
+            // A typing time below zero is no time.
+            QCOMPARE(s.state(QStringLiteral("INSERT INTO sumwick.answers (id, child_id, pc_time, pc_order, "
+                                            "clock_offset_ms, kind, operand1, operand2, outcome, ms, number_range, "
+                                            "time_limit, typing) VALUES (CAST(? AS uuid), ?, now(), 3, 0, 3, 6, 7, "
+                                            "'right', 3500, 20, 20, -1)"),
+                             {QUuid::createUuid().toString(QUuid::WithoutBraces), child}),
+                     QStringLiteral("23514"));
+        }
+        Session t(teacher);
+        QVERIFY2(t.open, qPrintable(t.error.text()));
+        QCOMPARE(t.column(QStringLiteral("SELECT coalesce(typing::text, '-') FROM sumwick.class_answers ORDER BY pc_order")),
+                 (QStringList{QStringLiteral("-"), QStringLiteral("650")}));
+    }
+
     // A password given on standard input works, and no password reaches the server's log,
     // though it logs every statement.
     void passwordsStayOutOfTheLog() {

@@ -298,13 +298,13 @@ private slots:
         b.rows[0].answer = QStringLiteral("10");
         const QByteArray expected =
             "\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice,blank,signs,"
-            "name,class\r\n"
-            "2026-12-11 08:00:00,3,3,7,,22,wrong,4200,20,20,0,0,x,\"王, \"\"小明\"\"\",二(1)班\r\n"
-            "2026-12-12 08:05:00,3,3,7,,21,right,2500,20,20,0,0,x,\"王, \"\"小明\"\"\",二(1)班\r\n"
-            "2026-12-13 08:01:00,3,2,5,,10,right,1000,20,20,0,0,x,Tom,'=1+1\r\n";
+            "typing,name,class\r\n"
+            "2026-12-11 08:00:00,3,3,7,,22,wrong,4200,20,20,0,0,x,,\"王, \"\"小明\"\"\",二(1)班\r\n"
+            "2026-12-12 08:05:00,3,3,7,,21,right,2500,20,20,0,0,x,,\"王, \"\"小明\"\"\",二(1)班\r\n"
+            "2026-12-13 08:01:00,3,2,5,,10,right,1000,20,20,0,0,x,,Tom,'=1+1\r\n";
         QCOMPARE(teacher::classCsv({a, b}), expected);
         QCOMPARE(teacher::classCsv({}), QByteArray("\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,outcome,"
-                                                   "ms,range,limit,practice,blank,signs,name,class\r\n"));
+                                                   "ms,range,limit,practice,blank,signs,typing,name,class\r\n"));
     }
 };
 

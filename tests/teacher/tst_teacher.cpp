@@ -40,6 +40,7 @@ struct Row {
     int limit = 20;
     qint64 offsetMs = 0;
     std::optional<int> assignment = {};
+    std::optional<int> typing = {}; // the typing time the PC stored with the answer
 };
 
 QString pdfText(const QByteArray &pdf) {
@@ -57,6 +58,7 @@ QString pdfText(const QByteArray &pdf) {
 } // namespace
 
 Q_DECLARE_METATYPE(Row)
+Q_DECLARE_METATYPE(sumwick::history::Mastery)
 
 class TestTeacher : public QObject {
     Q_OBJECT
@@ -81,12 +83,13 @@ class TestTeacher : public QObject {
         for (const Row &r : rows) {
             const QString st = s.state(
                 QStringLiteral("INSERT INTO sumwick.answers (id, child_id, pc_time, pc_order, clock_offset_ms, kind, "
-                               "operand1, operand2, answer, outcome, ms, number_range, time_limit, assignment_id) "
+                               "operand1, operand2, answer, outcome, ms, number_range, time_limit, assignment_id, typing) "
                                "VALUES (CAST(? AS uuid), ?, now() - CAST(? AS double precision) * interval '1 minute', "
-                               "?, ?, ?, ?, ?, ?, ?, ?, 20, ?, ?)"),
+                               "?, ?, ?, ?, ?, ?, ?, ?, 20, ?, ?, ?)"),
                 {QUuid::createUuid().toString(QUuid::WithoutBraces), child, r.minutesAgo, ++order,
                  r.offsetMs, r.kind, r.a, r.b, QStringLiteral("1"), QString::fromLatin1(r.outcome), r.ms, r.limit,
-                 r.assignment ? QVariant(*r.assignment) : QVariant(QMetaType::fromType<int>())});
+                 r.assignment ? QVariant(*r.assignment) : QVariant(QMetaType::fromType<int>()),
+                 r.typing ? QVariant(*r.typing) : QVariant(QMetaType::fromType<int>())});
             if (!st.isEmpty()) {
                 qWarning() << "insert refused" << st;
                 return false;
@@ -241,6 +244,38 @@ private slots:
         // At the PC now, unless the last answer is over 10 minutes old.
         QCOMPARE(l->pcNow, QTest::currentDataTag() == QLatin1String("slow 11 minutes ago") ? QString()
                                                                                            : QStringLiteral("pc01"));
+    }
+
+    // The map grades a right answer as the child's game did: within 3 s plus the typing time
+    // the PC stored with it, 3 s flat where it stored none.
+    void mapGradesWithTheStoredTypingTime_data() {
+        QTest::addColumn<int>("ms");
+        QTest::addColumn<int>("typing"); // -1: none stored
+        QTest::addColumn<history::Mastery>("state");
+        QTest::newRow("within its typing time") << 3600 << 600 << history::Mastery::Quick;
+        QTest::newRow("past its typing time") << 3601 << 600 << history::Mastery::Slow;
+        QTest::newRow("none stored") << 3600 << -1 << history::Mastery::Slow;
+        QTest::newRow("none stored, within 3 s") << 3000 << -1 << history::Mastery::Quick;
+    }
+    void mapGradesWithTheStoredTypingTime() {
+        QFETCH(int, ms);
+        QFETCH(int, typing);
+        QFETCH(history::Mastery, state);
+        const int child = addKid("一年级3班", QStringLiteral("童%1").arg(nextPicture), nextPicture);
+        ++nextPicture;
+        QVERIFY(child > 0);
+        Row r{30, 6, 7, "right", ms};
+        if (typing >= 0)
+            r.typing = typing;
+        QVERIFY(send(child, {r}));
+        PgSession s(teacherA);
+        const ClassView v = viewOf(s, classes["一年级3班"]);
+        const auto row = v.rows.value(child);
+        QCOMPARE(row.size(), 1);
+        QCOMPARE(row[0].entry.typingMs, qint64(typing));
+        for (const MapFact &f : v.map.rhymes)
+            if (f.fact.operands == QList<int>{6, 7})
+                QCOMPARE(v.map.cell(child, f)->state, state);
     }
 
     // Through the worker, as the page does: log in with the typed password, open the class,

@@ -8,6 +8,7 @@
 #include "sumwick/engine/answer.h"
 #include "sumwick/engine/fact.h"
 #include "sumwick/engine/missedfacts.h"
+#include "sumwick/engine/scheduler.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -78,8 +79,14 @@ struct Brief {
     Outcome outcome = Outcome::Wrong;
     qint64 ms = 0;
     int child = 1;
+    qint64 typingMs = -1; // as engine::Answer::typingMs
 };
 Brief briefOf(const Entry &entry);
+
+// An answer's grade as 智能练习 gives it (engine::grade at the scheduler's fluency time), with
+// the typing time stored with it; a row without one is graded with none, as before rows
+// stored it. Every figure a parent or teacher reads grades by this.
+engine::Grade gradeOf(Outcome outcome, qint64 ms, qint64 typingMs);
 
 // Where one fact stands after the rows, under the 错题重练 rule (engine::MissedFactRule).
 struct FactStanding {
@@ -202,7 +209,7 @@ public:
     static ReadResult<MissedFactsRead> readMissedFacts(const QString &path);
 
     // The version of the rows' layout that this program writes (PRAGMA user_version).
-    static constexpr int schemaVersion = 6;
+    static constexpr int schemaVersion = 7;
 
 private:
     struct Impl;
@@ -211,8 +218,8 @@ private:
 
 // The CSV of the entries, oldest first: UTF-8 with a byte-order mark, CR LF line ends, the
 // header "time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice,blank,
-// signs" (later columns are only ever added at the end). signs is the question's signs in
-// order, ASCII + - x /: "+-" for 7 + 5 - 3.
+// signs,typing" (later columns are only ever added at the end). signs is the question's signs
+// in order, ASCII + - x /: "+-" for 7 + 5 - 3; typing the stored typing time, empty for none.
 QByteArray csv(const QList<Entry> &entries);
 // The CSV of a family of two or more children: a column "child" before "blank" holds the name
 // of the child who answered (childNames by number; 孩子N for a number not in it).

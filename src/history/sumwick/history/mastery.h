@@ -15,13 +15,15 @@ namespace sumwick::history {
 
 enum class Mastery {
     NotAsked, // no outcome yet
-    Quick,    // right lately, in kQuickMs or less (median of the last rights)
+    Quick,    // right lately and fluent as gradeOf has it (the median of the last rights, each
+              // less its stored typing time)
     Slow,     // right lately, but slower
     Missed,   // one of the last kRecent outcomes was wrong or ran out of time
 };
 
-// A right answer in this time or less counts as quick.
-inline constexpr qint64 kQuickMs = 3000;
+// A right answer in this time or less (plus the child's typing time) counts as quick: the
+// fluency time of 智能练习's grade.
+inline constexpr qint64 kQuickMs = engine::SchedulerSettings{}.fluencyMs;
 // "Lately": the last outcomes of a fact that decide its colour.
 inline constexpr int kRecent = 3;
 

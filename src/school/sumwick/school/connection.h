@@ -21,7 +21,7 @@ struct Entry;
 namespace sumwick::school {
 
 // The version of the server's schema (packaging/school/schema.sql) this program writes.
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 
 // A PC more than this far off the server's clock is flagged.
 inline constexpr qint64 kClockFlagMs = 2 * 60 * 1000;
@@ -53,7 +53,7 @@ std::optional<qint64> measureClockOffset(QSqlDatabase db, const Clock &clock, QS
 
 // An answer's own columns as the server keeps them, in the table's order (kind, operand1,
 // operand2, operand3, signs, blank, answer, outcome, ms, number_range, time_limit, practice,
-// assignment_id), read into `e` from column `first` of the query's row.
+// assignment_id, typing), read into `e` from column `first` of the query's row.
 void readAnswerColumns(const QSqlQuery &q, int first, history::Entry &e);
 
 // The corner's line for a failure to connect or send, in Chinese.
