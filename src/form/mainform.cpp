@@ -741,6 +741,9 @@ void MainForm::copyEnter()
     const Copy done = *copy_;
     endCopy();
     if (!done.then) {
+        // The outcome as NextBtn leaves it, should the next kind start nothing.
+        placeOutcome(true);
+        JSResult.setTop(place::answerBoxAway);
         NextBtn_Click();
         return;
     }
