@@ -106,6 +106,10 @@ QString newFactLine(engine::Kind kind)
 }
 const QString copyAfterMissLine = QStringLiteral("把答案打出来");
 
+// The answer box where the picture paints no field for it: a blank's, a copy's on the outcome.
+const QString writeHereStyle = QStringLiteral(
+    "QLineEdit { border: 3px dashed #f08c00; border-radius: 10px; background: #fffbe6; }");
+
 // The fact read whole with its answer, on top of the cue it goes with.
 voice::SoundCue withFact(voice::SoundCue cue, const engine::Question &q)
 {
@@ -614,8 +618,7 @@ void MainForm::showQuestion(const engine::Question &q)
         JSResult.setLeft(gap.Left());
         JSResult.setTop(gap.Top() + (gap.Height() - JSResult.Height()) / 2);
         // Marked as the place to write in, unlike the numbers given around it.
-        JSResult.widget()->setStyleSheet(QStringLiteral(
-            "QLineEdit { border: 3px dashed #f08c00; border-radius: 10px; background: #fffbe6; }"));
+        JSResult.widget()->setStyleSheet(writeHereStyle);
         SetResult.setTop(place::answerBox.y());
         SetResult.setLeft(place::answerBox.x());
         SetResult.setCaption(QStringLiteral("= ") + engine::numberText(q.result));
@@ -714,6 +717,7 @@ void MainForm::beginCopyAfterMiss(const engine::Question &q)
     // The copy goes on in place of NextBtn; the reward view stays a click away on LevelBtn.
     parkOutcomeButtons();
     plainAnswerBox();
+    JSResult.widget()->setStyleSheet(writeHereStyle);
     JSResult.setText(QString());
     JSResult.setLeft(place::copyBox.x());
     JSResult.setTop(place::copyBox.y());

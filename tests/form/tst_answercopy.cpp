@@ -95,6 +95,11 @@ bool inClientArea(const QWidget *w)
     return w->isVisible() && w->parentWidget()->rect().intersects(w->geometry());
 }
 
+bool whiteish(QRgb c)
+{
+    return qRed(c) >= 235 && qGreen(c) >= 235 && qBlue(c) >= 235;
+}
+
 // The outcome picture under a rectangle of the window is plain white: nothing of its drawing
 // (the sun, its words, the rainbow) is covered.
 bool whiteUnder(MainForm &f, const QRect &r)
@@ -106,8 +111,7 @@ bool whiteUnder(MainForm &f, const QRect &r)
         return false;
     for (int y = in.top(); y <= in.bottom(); ++y)
         for (int x = in.left(); x <= in.right(); ++x) {
-            const QRgb c = picture.pixel(int(x * dpr), int(y * dpr));
-            if (qRed(c) < 235 || qGreen(c) < 235 || qBlue(c) < 235)
+            if (!whiteish(picture.pixel(int(x * dpr), int(y * dpr))))
                 return false;
         }
     return true;
@@ -200,6 +204,9 @@ private slots:
                 QVERIFY2(!part.intersects(other->geometry()),
                          qPrintable(other->objectName() + other->metaObject()->className()));
         }
+        // The box shows where to write on the white, where the picture paints no field.
+        const QImage box = f.JSResult.widget()->grab().toImage();
+        QVERIFY(!whiteish(box.pixel(box.width() / 2, 1)));
         // The copy goes on in NextBtn's place, with no time limit.
         QVERIFY(!inClientArea(f.NextBtn.widget()));
         QVERIFY(!inClientArea(f.ViewBtn.widget()));
