@@ -66,7 +66,7 @@ void DayLightBar::paintEvent(QPaintEvent *)
     }
 }
 
-void DayLightView::show(const std::optional<DayLight> &day, bool atOutcome)
+void DayLightView::show(const std::optional<DayLight> &day, bool atOutcome, bool roomForWord)
 {
     if (!atOutcome && goalReached_)
         goalReached_->hide();
@@ -88,7 +88,7 @@ void DayLightView::show(const std::optional<DayLight> &day, bool atOutcome)
 
     if (!day->reached)
         celebrated_ = false; // a new day
-    if (!atOutcome || !day->reached || celebrated_)
+    if (!atOutcome || !roomForWord || !day->reached || celebrated_)
         return;
     celebrated_ = true;
     if (!goalReached_) {

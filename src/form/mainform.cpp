@@ -1,9 +1,11 @@
 #include "sumwick/form/mainform.h"
 
 #include "places.h"
+#include "sumwick/form/answercopy.h"
 #include "sumwick/engine/integer.h"
 #include "sumwick/engine/judge.h"
 #include "sumwick/engine/operands.h"
+#include "sumwick/engine/round.h"
 #include "sumwick/form/browserengine.h"
 #include "sumwick/form/daylight.h"
 #include "sumwick/form/pictures.h"
@@ -94,6 +96,33 @@ QPixmap dimmed(const QPixmap &picture)
 }
 
 const QString leftOutTip = QStringLiteral("练习单里没有这种题");
+
+// 智能练习's fact brought in new: the 口诀 for × and ÷, a 算式 for + and −.
+QString newFactLine(engine::Kind kind)
+{
+    return kind == engine::Kind::Multiplication || kind == engine::Kind::Division
+               ? QStringLiteral("新口诀：看一看，把答案打出来")
+               : QStringLiteral("新算式：看一看，把答案打出来");
+}
+const QString copyAfterMissLine = QStringLiteral("把答案打出来");
+
+// The answer box where the picture paints no field for it: a blank's, a copy's on the outcome.
+const QString writeHereStyle = QStringLiteral(
+    "QLineEdit { border: 3px dashed #f08c00; border-radius: 10px; background: #fffbe6; }");
+
+// The fact read whole with its answer, on top of the cue it goes with.
+voice::SoundCue withFact(voice::SoundCue cue, const engine::Question &q)
+{
+    cue.kind = static_cast<int>(q.kind);
+    cue.operands = q.operands;
+    cue.blank = -1;
+    cue.result = q.result;
+    cue.withAnswer = true;
+    cue.gapKinds.clear();
+    for (QChar sign : q.signs)
+        cue.gapKinds << static_cast<int>(engine::kindOfSign(sign).value_or(q.kind));
+    return cue;
+}
 
 
 const QColor windowColour(0xFF, 0xFF, 0xFF);
@@ -377,11 +406,26 @@ void MainForm::startQuestion(int kind)
         waiting_ = Waiting{kind, range, choice};
         return;
     }
+    if (copy_) {
+        // Likewise during a copy: it is one short typing, and the click is not lost.
+        copy_->then = Waiting{kind, range, choice};
+        copy_->thenIsThisFact = false;
+        return;
+    }
     if (hooks_.warmUpDue()) {
         beginWarmUp(kind, range, choice);
         return;
     }
-    presentQuestion(kind, range, choice, started);
+    ask(Waiting{kind, range, choice}, started);
+}
+
+// A fact 智能练习 brings in new is shown with its answer first; any other question is asked.
+void MainForm::ask(const Waiting &question, const QElapsedTimer &started)
+{
+    if (question.choice.source == engine::Choice::Adaptive && question.choice.showAnswerFirst)
+        beginNewFact(question);
+    else
+        presentQuestion(question.kind, question.range, question.choice, started);
 }
 
 void MainForm::presentQuestion(int kind, int range, const engine::Choice &choice,
@@ -404,6 +448,7 @@ void MainForm::presentQuestion(int kind, int range, const engine::Choice &choice
     asked_->answer.limit = engine::timeLimitMs(JSSJ.Text()) / 1000;
     asked_->answer.missedFact = choice.missedFact();
     asked_->inSet = choice.underSet;
+    asked_->adaptive = choice.source == engine::Choice::Adaptive;
     // Outside a set, the window's own rule judges its own questions.
     asked_->byCaptions = !asked_->inSet && choice.question.blank == 0 &&
                          choice.question.signs ==
@@ -417,11 +462,11 @@ void MainForm::presentQuestion(int kind, int range, const engine::Choice &choice
 
 // ------------------------------------------------------------------ the day's light
 
-void MainForm::showDayLight(bool atOutcome)
+void MainForm::showDayLight(bool atOutcome, bool roomForWord)
 {
     if (!dayLight_)
         dayLight_ = std::make_unique<DayLightView>(this);
-    dayLight_->show(hooks_.dayLight(), atOutcome);
+    dayLight_->show(hooks_.dayLight(), atOutcome, roomForWord);
 }
 
 void MainForm::hideDayLight()
@@ -449,7 +494,7 @@ void MainForm::beginWarmUp(int kind, int range, const engine::Choice &choice)
     waiting_ = Waiting{kind, range, choice};
     if (!warmUp_)
         warmUp_ = new WarmUpPanel(this, JSResult.edit());
-    warmUp_->begin(WarmUpPanel::drawNumbers());
+    warmUp_->begin(WarmUpPanel::drawNumbers(range));
     JSResult.SetFocus();
 }
 
@@ -472,7 +517,7 @@ void MainForm::warmUpEnter()
     // The question's time limit starts now, with the question.
     QElapsedTimer started;
     started.start();
-    presentQuestion(question.kind, question.range, question.choice, started);
+    ask(question, started);
 }
 
 void MainForm::endWarmUp()
@@ -500,10 +545,8 @@ void MainForm::resetQuestionScreen()
     // The grown-up may have changed the set with the corner still open.
     refreshKinds();
     SetResult.setVisible(false);
-    if (!JSResult.widget()->styleSheet().isEmpty()) {
-        JSResult.setSize(place::answerBoxSize.width(), place::answerBoxSize.height());
-        JSResult.widget()->setStyleSheet(QString());
-    }
+    plainAnswerBox();
+    endCopy();
     CheckTime.setEnabled(false);
     HideResult();
     HideFrame();
@@ -516,6 +559,15 @@ void MainForm::resetQuestionScreen()
     JSBtn.setTop(place::submit.y());
     JSBtn.setLeft(place::submit.x());
     JSBtn.setVisible(true);
+}
+
+// The answer box as a question with the result asked for has it, not a blank's.
+void MainForm::plainAnswerBox()
+{
+    if (!JSResult.widget()->styleSheet().isEmpty()) {
+        JSResult.setSize(place::answerBoxSize.width(), place::answerBoxSize.height());
+        JSResult.widget()->setStyleSheet(QString());
+    }
 }
 
 void MainForm::cueQuestion()
@@ -566,8 +618,7 @@ void MainForm::showQuestion(const engine::Question &q)
         JSResult.setLeft(gap.Left());
         JSResult.setTop(gap.Top() + (gap.Height() - JSResult.Height()) / 2);
         // Marked as the place to write in, unlike the numbers given around it.
-        JSResult.widget()->setStyleSheet(QStringLiteral(
-            "QLineEdit { border: 3px dashed #f08c00; border-radius: 10px; background: #fffbe6; }"));
+        JSResult.widget()->setStyleSheet(writeHereStyle);
         SetResult.setTop(place::answerBox.y());
         SetResult.setLeft(place::answerBox.x());
         SetResult.setCaption(QStringLiteral("= ") + engine::numberText(q.result));
@@ -606,12 +657,128 @@ void MainForm::showRoundSummary()
     summary_->showRound(round_);
 }
 
+// ------------------------------------------------------------------ the answer to copy
+
+namespace {
+
+QList<FactLine::Piece> factPieces(const engine::Question &q, const QFont &numbers,
+                                  const QFont &signs)
+{
+    QList<FactLine::Piece> out;
+    for (int i = 0; i < q.operands.size(); ++i) {
+        if (i > 0)
+            out.append({i - 1 < q.signs.size() ? windowSign(q.signs.at(i - 1))
+                                               : engine::kindInfo(q.kind).sign,
+                        signs});
+        out.append({engine::numberText(q.operands.at(i)), numbers});
+    }
+    out.append({QStringLiteral("="), signs});
+    out.append({engine::numberText(q.result), numbers});
+    return out;
+}
+
+} // namespace
+
+void MainForm::beginNewFact(const Waiting &question)
+{
+    const engine::Question &q = question.choice.question;
+    resetQuestionScreen();
+    // The question's clock starts once the answer is copied.
+    CheckTime.setEnabled(false);
+    asked_.reset();
+    setPicture(QStringLiteral("102"));
+    for (Label &text : JSText)
+        text.setVisible(false);
+    for (Label &sign : JSType)
+        sign.setVisible(false);
+    const engine::KindInfo &info = engine::kindInfo(q.kind);
+    JSClass.setText(info.code);
+    Tip.setCaption(info.title);
+    copy_ = Copy{q, question, true};
+    if (!copyView_)
+        copyView_ = std::make_unique<AnswerCopyView>(this);
+    copyView_->show(AnswerCopyView::Layout::NewFact,
+                    factPieces(q, JSText[0].widget()->font(), JSType[0].widget()->font()),
+                    JSText[0].widget()->palette().color(QPalette::WindowText), newFactLine(q.kind));
+    showDayLight(false);
+    JSResult.SetFocus();
+    hooks_.sound(withFact(voice::SoundCue::question(info.code.toInt(), q.operands), q));
+}
+
+void MainForm::parkOutcomeButtons()
+{
+    NextBtn.setTop(place::buttonsAway);
+    ViewBtn.setTop(place::buttonsAway);
+}
+
+void MainForm::beginCopyAfterMiss(const engine::Question &q)
+{
+    copy_ = Copy{q, std::nullopt, false};
+    // The copy goes on in place of NextBtn; the reward view stays a click away on LevelBtn.
+    parkOutcomeButtons();
+    plainAnswerBox();
+    JSResult.widget()->setStyleSheet(writeHereStyle);
+    JSResult.setText(QString());
+    JSResult.setLeft(place::copyBox.x());
+    JSResult.setTop(place::copyBox.y());
+    if (!copyView_)
+        copyView_ = std::make_unique<AnswerCopyView>(this);
+    copyView_->show(AnswerCopyView::Layout::AfterMiss,
+                    factPieces(q, JSText[0].widget()->font(), JSType[0].widget()->font()),
+                    JSText[0].widget()->palette().color(QPalette::WindowText), copyAfterMissLine);
+    JSResult.SetFocus();
+}
+
+void MainForm::copyEnter()
+{
+    const QString typed = JSResult.Text();
+    if (typed.isEmpty()) {
+        JSResult.SetFocus();
+        return;
+    }
+    if (!engine::answersBlank(copy_->question, typed)) {
+        JSResult.setText(QString());
+        JSResult.SetFocus();
+        copyView_->showHint();
+        return;
+    }
+    const Copy done = *copy_;
+    endCopy();
+    if (!done.then) {
+        // The outcome as NextBtn leaves it, should the next kind start nothing.
+        placeOutcome(true);
+        JSResult.setTop(place::answerBoxAway);
+        NextBtn_Click();
+        return;
+    }
+    const Waiting next = *done.then;
+    QElapsedTimer started;
+    started.start();
+    if (done.thenIsThisFact)
+        presentQuestion(next.kind, next.range, next.choice, started);
+    else if (hooks_.warmUpDue())
+        beginWarmUp(next.kind, next.range, next.choice);
+    else
+        ask(next, started);
+}
+
+void MainForm::endCopy()
+{
+    copy_.reset();
+    if (copyView_)
+        copyView_->hide();
+}
+
 // ------------------------------------------------------------------ answers
 
 void MainForm::JSBtn_Click()
 {
     if (waiting_) {
         warmUpEnter();
+        return;
+    }
+    if (copy_) {
+        copyEnter();
         return;
     }
     CheckTime.setEnabled(false);
@@ -661,6 +828,7 @@ void MainForm::ShowTimeOut()
 void MainForm::showOutcome(const QString &bitmap, engine::Outcome outcome)
 {
     bool roundEnded = false;
+    std::optional<engine::Question> missed;
     if (asked_) {
         // Without the time a grown-up's window held the clock, one still open included.
         engine::Answer &a = asked_->answer;
@@ -674,13 +842,19 @@ void MainForm::showOutcome(const QString &bitmap, engine::Outcome outcome)
         if (asked_->inSet && round_.length() > 0)
             roundEnded = round_.record({asked_->question, outcome == engine::Outcome::Right,
                                         asked_->started.elapsed() - asked_->heldMs});
+        // A round's summary lists the miss with its right answer already.
+        if (asked_->adaptive && outcome != engine::Outcome::Right && !roundEnded)
+            missed = asked_->question;
     }
     asked_.reset();
     ResultTip.setPicture(loadPicture(bitmap), bitmap);
-    hooks_.sound(voice::SoundCue::answered(outcome));
+    const voice::SoundCue said = voice::SoundCue::answered(outcome);
+    hooks_.sound(missed ? withFact(said, *missed) : said);
     placeOutcome(true);
     JSResult.setTop(place::answerBoxAway);
-    showDayLight(true);
+    showDayLight(true, !missed);
+    if (missed)
+        beginCopyAfterMiss(*missed);
     if (roundEnded) {
         showRoundSummary();
         hooks_.sound(voice::SoundCue::of(voice::SoundCue::RoundEnd));
@@ -741,6 +915,7 @@ void MainForm::JSResult_KeyDown(int keyCode, Qt::KeyboardModifiers shift)
 void MainForm::LevelBtn_Click()
 {
     endWarmUp();
+    endCopy();
     hideDayLight();
     HideResult();
     HideFrame();

@@ -27,6 +27,15 @@ constexpr int dayLightCentre = 7600, dayLightTop = 4080, dayLightOutcomeTop = 44
 constexpr int goalTextTop = 4770, goalTextWidth = 8145, goalTextHeight = 600;
 // The warm-up's panel, over the number cards.
 constexpr int warmUpLeft = 4200, warmUpTop = 1500, warmUpWidth = 6900, warmUpHeight = 2520;
+// The fact with its answer to copy. After a miss, on the white of the outcome picture: the fact
+// below the day light, the answer box under it, the line to copy on its left, a wrong copy's
+// hint on its right (the outcome's buttons are parked meanwhile). A fact brought in new: on a
+// panel where the warm-up's is, its line, the fact and the hint one above the other.
+constexpr int copyFactLeft = 3600, copyFactTop = 4770, copyFactWidth = 7950, copyFactHeight = 750;
+constexpr QPoint copyBox{6375, 5640};
+constexpr int copyLineLeft = 3600, copyLineWidth = 2700;
+constexpr int copyHintLeft = 9000, copyHintWidth = 2550;
+constexpr int copyPanelMargin = 150, copyPanelLine = 480;
 // A practice set's round summary, over the cards and the outcome.
 constexpr int summaryLeft = 3600, summaryTop = 600, summaryWidth = 7800, summaryHeight = 5700;
 

@@ -63,12 +63,20 @@ WarmUpPanel::WarmUpPanel(QWidget *window, QLineEdit *box) : QFrame(window), box_
     hide();
 }
 
-QList<int> WarmUpPanel::drawNumbers()
+QList<int> WarmUpPanel::drawNumbers(int range)
 {
+    // The answers at a range are mostly of its own length (two digits at 20 or 100, three at
+    // 999), so the numbers are too: from a tenth of the range up to it. Never the same twice
+    // in a row, where the range has more than one.
+    const int top = std::clamp(range, 0, 999);
+    const int low = top == 0 ? 0 : std::max(1, (top + 9) / 10);
     auto *rng = QRandomGenerator::global();
     QList<int> numbers;
-    for (int i = 0; i < 3; ++i)
-        numbers << (rng->bounded(2) ? rng->bounded(100, 1000) : rng->bounded(10, 100));
+    while (numbers.size() < 3) {
+        const int n = rng->bounded(low, top + 1);
+        if (numbers.isEmpty() || n != numbers.last() || low == top)
+            numbers << n;
+    }
     return numbers;
 }
 

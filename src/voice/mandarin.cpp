@@ -85,8 +85,11 @@ QString questionText(const SoundCue &cue) {
     for (int i = 0; i < cue.operands.size(); ++i) {
         if (i > 0)
             out += kindWord(cue.gapKinds.value(i - 1, cue.kind));
-        out += i == cue.blank ? QStringLiteral("几") : numberText(cue.operands.at(i));
+        out += i == cue.blank && !cue.withAnswer ? QStringLiteral("几")
+                                                 : numberText(cue.operands.at(i));
     }
+    if (cue.withAnswer)
+        return cue.result ? out + QStringLiteral("等于") + numberText(*cue.result) : QString();
     if (cue.blank >= 0 && cue.blank < cue.operands.size() && cue.result)
         return out + QStringLiteral("等于") + numberText(*cue.result) + QStringLiteral("？");
     return out + QStringLiteral("等于多少？");
@@ -95,13 +98,16 @@ QString questionText(const SoundCue &cue) {
 QString spokenText(const SoundCue &cue) {
     switch (cue.event) {
     case SoundCue::Question: return questionText(cue);
-    case SoundCue::Answered:
+    case SoundCue::Answered: {
+        const QString fact = cue.withAnswer ? questionText(cue) : QString();
+        const QString after = fact.isEmpty() ? fact : fact + QStringLiteral("。");
         switch (cue.outcome) {
-        case engine::Outcome::Right: return QStringLiteral("答对了！");
-        case engine::Outcome::Wrong: return QStringLiteral("再想一想。");
-        case engine::Outcome::Timeout: return QStringLiteral("时间到了。");
+        case engine::Outcome::Right: return QStringLiteral("答对了！") + after;
+        case engine::Outcome::Wrong: return QStringLiteral("再想一想。") + after;
+        case engine::Outcome::Timeout: return QStringLiteral("时间到了。") + after;
         }
         return {};
+    }
     case SoundCue::Sun: return QStringLiteral("得到一个太阳！");
     case SoundCue::Medal: return QStringLiteral("得到一枚奖牌！");
     case SoundCue::Cup: return QStringLiteral("得到一个金杯！");

@@ -152,7 +152,7 @@ private slots:
         QStringList seen;
         for (int i = 0; i < 3; ++i) {
             const QString n = number->text();
-            QVERIFY2(n.size() == 2 || n.size() == 3, qPrintable(n));
+            QVERIFY2(n.toInt() >= 1 && n.toInt() <= 9, qPrintable(n)); // the range box's 9
             seen << n;
             if (i == 1) { // wrong digits: the same number waits, nothing is judged
                 QTest::keyClicks(f.JSResult.edit(), n + QLatin1Char('1'));
@@ -186,6 +186,39 @@ private slots:
         QVERIFY(!shown(f, "warmUp"));
         QVERIFY(f.questionOnScreen());
         QCOMPARE(measured.size(), 1);
+    }
+
+    // The numbers to type lie within the range box's range, and reach over it: at 999 a
+    // child types three digits, at 10 mostly one.
+    void warmUpNumbersWithinTheRange_data()
+    {
+        QTest::addColumn<int>("range");
+        for (int range : {10, 20, 100, 999})
+            QTest::addRow("%d", range) << range;
+    }
+    void warmUpNumbersWithinTheRange()
+    {
+        QFETCH(int, range);
+        FormFixture fx;
+        fx.hooks.set.warmUpDue = [] { return true; };
+        MainForm &f = fx.create();
+        f.JSFW.setText(QString::number(range));
+        auto *number = f.findChild<QLabel *>(QStringLiteral("warmUpNumber"));
+        QList<int> seen;
+        for (int warmUp = 0; warmUp < 15; ++warmUp) {
+            click(f.JS1);
+            number = f.findChild<QLabel *>(QStringLiteral("warmUpNumber"));
+            QVERIFY(number);
+            for (int i = 0; i < 3; ++i) {
+                seen << number->text().toInt();
+                QVERIFY2(seen.last() >= 0 && seen.last() <= range, qPrintable(number->text()));
+                QTest::keyClicks(f.JSResult.edit(), number->text());
+                enter(f);
+            }
+            QVERIFY(f.questionOnScreen());
+        }
+        QVERIFY2(*std::max_element(seen.begin(), seen.end()) >= range / 2,
+                 qPrintable(QString::number(*std::max_element(seen.begin(), seen.end()))));
     }
 
     // The reward view drops a warm-up; the next click starts it again.

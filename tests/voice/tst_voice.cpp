@@ -115,6 +115,47 @@ private slots:
         QCOMPARE(spokenText(cue), QStringLiteral("十减四加几等于九？"));
     }
 
+    // The fact read whole with its answer: shown before it is asked, or after a miss.
+    void factsWithTheirAnswer_data() {
+        QTest::addColumn<int>("event");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QList<int>>("operands");
+        QTest::addColumn<int>("blank");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("text");
+        const int q = SoundCue::Question, a = SoundCue::Answered;
+        const auto row = [](const char *name, int event, Outcome o, QList<int> ops, int blank,
+                            int result, const char *text) {
+            QTest::newRow(name) << event << int(o) << ops << blank << result
+                                << QString::fromUtf8(text);
+        };
+        row("shown first", q, Outcome::Right, {7, 8}, -1, 56, "七乘八等于五十六");
+        // The blank is read filled in: no 几 once the answer is given.
+        row("blank filled", q, Outcome::Right, {7, 8}, 1, 56, "七乘八等于五十六");
+        row("after a wrong answer", a, Outcome::Wrong, {7, 8}, -1, 56, "再想一想。七乘八等于五十六。");
+        row("after a time-out", a, Outcome::Timeout, {12, 10}, -1, 120,
+            "时间到了。十二乘十等于一百二十。");
+        // Without the answer's side there is nothing to read whole.
+        row("no result", q, Outcome::Right, {7, 8}, -1, -1, "");
+        row("outcome, no result", a, Outcome::Wrong, {7, 8}, -1, -1, "再想一想。");
+    }
+    void factsWithTheirAnswer() {
+        QFETCH(int, event);
+        QFETCH(int, outcome);
+        QFETCH(QList<int>, operands);
+        QFETCH(int, blank);
+        QFETCH(int, result);
+        QFETCH(QString, text);
+        SoundCue cue = SoundCue::question(3, operands);
+        cue.event = SoundCue::Event(event);
+        cue.outcome = Outcome(outcome);
+        cue.blank = blank;
+        cue.withAnswer = true;
+        if (result >= 0)
+            cue.result = result;
+        QCOMPARE(spokenText(cue), text);
+    }
+
     void outcomes_data() {
         QTest::addColumn<int>("event");
         QTest::addColumn<int>("outcome");

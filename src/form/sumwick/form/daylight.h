@@ -42,7 +42,8 @@ public:
 
     // The day as it stands (none: no light). atOutcome: the outcome screen, where the bar
     // sits lower and the goal's word may show; a question screen takes the word away.
-    void show(const std::optional<DayLight> &day, bool atOutcome);
+    // Without room for the word (a miss's answer to copy), it waits for the next outcome.
+    void show(const std::optional<DayLight> &day, bool atOutcome, bool roomForWord = true);
     void hide();
 
 private:

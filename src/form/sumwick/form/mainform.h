@@ -11,7 +11,8 @@
 // report) comes in through FormEnv; what goes beyond the window's own rules (history, choice
 // of questions, 智能练习, sound, the parents' corner) through its GameHooks. The warm-up, the
 // day light and a round's summary are small widgets beside it (warmup.h, daylight.h,
-// roundsummary.h).
+// roundsummary.h); 智能练习's fact with its answer, copied after a miss or before a new fact
+// is asked, is one more (answercopy.h).
 
 #include "sumwick/engine/answer.h"
 #include "sumwick/engine/chooser.h"
@@ -36,6 +37,7 @@ class ReportSender;
 
 namespace sumwick::form {
 
+class AnswerCopyView;
 class DayLightView;
 class RoundSummary;
 class WarmUpPanel;
@@ -94,6 +96,8 @@ public:
     void refreshKinds();
     // A question is up and its outcome not shown yet.
     bool questionOnScreen() const { return asked_.has_value(); }
+    // A fact with its answer waits for the answer to be copied into the box.
+    bool copyOnScreen() const { return copy_.has_value(); }
 
     // Loads bitmap 102..107 or a named picture of the window, sharp on high-DPI screens.
     static QPixmap loadPicture(const QString &name);
@@ -129,11 +133,19 @@ private:
     void startQuestion(int kind);
     void presentQuestion(int kind, int range, const engine::Choice &choice,
                          const QElapsedTimer &started);
-    void showDayLight(bool atOutcome);
+    void showDayLight(bool atOutcome, bool roomForWord = true);
     void hideDayLight();
     void beginWarmUp(int kind, int range, const engine::Choice &choice);
     void warmUpEnter();
     void endWarmUp();
+    struct Waiting;
+    void ask(const Waiting &question, const QElapsedTimer &started);
+    void beginNewFact(const Waiting &question);
+    void beginCopyAfterMiss(const engine::Question &q);
+    void copyEnter();
+    void endCopy();
+    void parkOutcomeButtons();
+    void plainAnswerBox();
     void showLeftOutTip(int kind);
     void resetQuestionScreen();
     void showQuestion(const engine::Question &q);
@@ -161,6 +173,7 @@ private:
         engine::Question question; // as shown
         bool byCaptions = true;    // judged by the window's own rule over the captions
         bool inSet = false;        // drawn under a practice set: it counts toward its round
+        bool adaptive = false;     // chosen by 智能练习: a miss shows its answer to copy
         QElapsedTimer started;     // monotonic, from when the time limit starts
         qint64 heldMs = 0;         // of that, the time a grown-up's window held the clock
         qint64 elapsedMs(qint64 stillHeldMs) const { return started.elapsed() - heldMs - stillHeldMs; }
@@ -183,6 +196,18 @@ private:
     };
     std::optional<Waiting> waiting_;
     WarmUpPanel *warmUp_ = nullptr; // made when the first warm-up is due
+
+    // 智能练习's fact with its answer on screen, waiting for the answer to be copied: a copy is
+    // no answer, so it has no time limit, and neither the history nor the counter sees it.
+    struct Copy {
+        engine::Question question;
+        // What comes once it is copied: the fact itself (brought in new), or a kind clicked
+        // meanwhile; none: the next question, as NextBtn goes on.
+        std::optional<Waiting> then;
+        bool thenIsThisFact = false;
+    };
+    std::optional<Copy> copy_;
+    std::unique_ptr<AnswerCopyView> copyView_;
 };
 
 } // namespace sumwick::form

@@ -20,9 +20,10 @@ public:
     // below it. `box` is the answer box the numbers are typed into.
     WarmUpPanel(QWidget *window, QLineEdit *box);
 
-    // Three numbers of two or three digits, from a random stream of their own, so the
-    // questions' stream stays as it would be without the warm-up.
-    static QList<int> drawNumbers();
+    // Three numbers within the number range (0..999) the child's questions come from, of
+    // the length of its answers, from a random stream of their own, so the questions' stream
+    // stays as it would be without the warm-up.
+    static QList<int> drawNumbers(int range);
 
     // Shows the first of the numbers.
     void begin(QList<int> numbers);

@@ -13,10 +13,12 @@ namespace sumwick::voice {
 // Any int; a negative number starts with 负.
 QString numberText(qint64 n);
 
-// "七加五等于多少？", "七加几等于十二？"; empty for a cue without operands.
+// "七加五等于多少？", "七加几等于十二？", with its answer "七加五等于十二"; empty for a cue
+// without operands.
 QString questionText(const SoundCue &cue);
 
-// The sentence said for a cue: the question, or "答对了！" and the like.
+// The sentence said for a cue: the question, or "答对了！" and the like; an outcome with the
+// fact's answer says it after: "再想一想。七乘八等于五十六。".
 QString spokenText(const SoundCue &cue);
 
 } // namespace sumwick::voice

@@ -29,6 +29,9 @@ struct SoundCue {
     // The kind of each gap's sign, for questions that mix them (10 − 4 + 3); empty: every
     // gap is the question's kind.
     QList<int> gapKinds;
+    // The fact read whole with its answer ("七乘八等于五十六"): for a question shown with its
+    // answer, and after an outcome, the miss's right answer. result holds the answer's side.
+    bool withAnswer = false;
 
     static SoundCue of(Event event) {
         SoundCue cue;
