@@ -196,7 +196,8 @@ private slots:
             QFile db(w.db());
             QVERIFY(db.open(QIODevice::ReadWrite));
             QVERIFY(db.seek(db.size() / 4096 / 2 * 4096));
-            QVERIFY(db.write(QByteArray(4096, '\xA5')) == 4096);
+            // A few pages in a row, so some of the table's own are among them.
+            QVERIFY(db.write(QByteArray(4 * 4096, '\xA5')) == 4 * 4096);
         }
         MainForm &f = w.fx.create();
         QTRY_VERIFY_WITH_TIMEOUT(w.session.practiceReady(), 10000);

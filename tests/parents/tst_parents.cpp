@@ -153,7 +153,8 @@ void damageMiddlePage(const QString &db) {
     const qint64 page = 4096;
     QVERIFY(f.size() > 100 * page);
     QVERIFY(f.seek((f.size() / page / 2) * page));
-    QVERIFY(f.write(QByteArray(page, '\xA5')) == page);
+    // A few pages in a row, so some of the table's own are among them.
+    QVERIFY(f.write(QByteArray(4 * page, '\xA5')) == 4 * page);
 }
 
 } // namespace

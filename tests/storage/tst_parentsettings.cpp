@@ -68,6 +68,22 @@ private slots:
         QCOMPARE(s.voiceSpeed, speed);
     }
 
+    // 智能练习's pace: new facts a day.
+    void newPerDay_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("perDay");
+        QTest::newRow("missing: 4") << QByteArray("adaptive=1\r\n") << 4;
+        QTest::newRow("set") << QByteArray("adaptive=1\r\nnewperday=2\r\n") << 2;
+        QTest::newRow("0 kept to 1") << QByteArray("newperday=0\r\n") << 1;
+        QTest::newRow("high kept to 20") << QByteArray("newperday=99\r\n") << 20;
+        QTest::newRow("not a number: 4") << QByteArray("newperday=many\r\n") << 4;
+    }
+    void newPerDay() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, perDay);
+        QCOMPARE(parseParentSettings(bytes).newPerDay, perDay);
+    }
+
     void writeKeepsTheOthers_data() {
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("key");
