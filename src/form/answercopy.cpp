@@ -65,12 +65,16 @@ QList<QPointF> FactLine::origins() const
     if (pieces_.isEmpty())
         return out;
     const qreal gap = QFontMetricsF(pieces_.first().font).height() / 3;
+    // The signs' face is larger: each sign's ink is centred on the numbers' middle, as the
+    // question's signs sit between its cards.
+    const qreal middle = inkOf(pieces_.first()).center().y();
     qreal x = 0;
     QRectF ink;
     for (const Piece &p : pieces_) {
         const QRectF r = inkOf(p);
-        out << QPointF(x - r.left(), 0);
-        ink |= r.translated(x - r.left(), 0);
+        const qreal y = p.font == pieces_.first().font ? 0 : middle - r.center().y();
+        out << QPointF(x - r.left(), y);
+        ink |= r.translated(x - r.left(), y);
         x += r.width() + gap;
     }
     const QPointF shift(width() / 2.0 - ink.center().x(), height() / 2.0 - ink.center().y());
