@@ -47,7 +47,7 @@ constexpr int kGapDays = 14;
 constexpr int kHardest = 8;
 constexpr int kEarlyDays = 20;      // the days the hardest facts' share is taken over
 
-enum class Policy { Plain, Own, Missed, Smart };
+enum class Policy { Plain, Own, Missed, Smart, Memory };
 
 // What one fact table is practised with.
 struct Practice {
@@ -72,6 +72,7 @@ struct Practice {
         case Policy::Own: return QStringLiteral("own draw, as played");
         case Policy::Missed: return QStringLiteral("错题重练 (today's rule)");
         case Policy::Smart: return QStringLiteral("智能练习");
+        case Policy::Memory: return QStringLiteral("sees the memory");
         }
         return {};
     }
@@ -84,6 +85,7 @@ const char *key(Policy p)
     case Policy::Own: return "own";
     case Policy::Missed: return "missed";
     case Policy::Smart: return "smart";
+    case Policy::Memory: return "memory";
     }
     return "";
 }
@@ -151,6 +153,7 @@ Outcome run(const Options &o, const Model &model, const Practice &practice, Poli
     const std::vector<bool> hardest = table.hardest(kHardest);
     std::vector<bool> met(std::size_t(table.size()), false);
     std::vector<int> today(std::size_t(table.size()), 0);
+    std::vector<int> recent; // the facts of the last 10 questions, for the memory-seeing limit
 
     Outcome out;
     double T = 0; // the psychological clock, seconds
@@ -175,6 +178,30 @@ Outcome run(const Options &o, const Model &model, const Practice &practice, Poli
                     const engine::Scope scope = set ? engine::Scope::ofSet(kind, *set)
                                                     : engine::Scope::plain(kind, range, 2);
                     return scheduler.nextStep(scope, now, rng);
+                };
+            // The limit: the fact of lowest activation the child has now, none of the last 10.
+            if (policy == Policy::Memory)
+                sources.adaptive = [&](engine::Kind kind, int, const engine::PracticeSet *,
+                                       engine::RandomSource &) -> std::optional<engine::Step> {
+                    int best = -1;
+                    double lowest = kInf;
+                    for (int f = 0; f < table.size(); ++f) {
+                        if (table[f].trivial ||
+                            std::find(recent.begin(), recent.end(), f) != recent.end())
+                            continue;
+                        const double m = child.activation(f, T);
+                        if (best < 0 || m < lowest) {
+                            best = f;
+                            lowest = m;
+                        }
+                    }
+                    if (best < 0)
+                        return std::nullopt;
+                    const int x = table[best].x, y = table[best].y;
+                    QList<int> ops = kind == engine::Kind::Subtraction ? QList<int>{x + y, x}
+                                                                      : QList<int>{x, y};
+                    const auto q = engine::makeQuestion(kind, ops, engine::kindSigns(kind, 2), 0);
+                    return q ? std::optional(engine::Step{*q, false}) : std::nullopt;
                 };
             if (policy == Policy::Missed)
                 sources.missedFact = [&](int kind, int range) -> std::optional<engine::Fact> {
@@ -220,6 +247,9 @@ Outcome run(const Options &o, const Model &model, const Practice &practice, Poli
                 if (f < 0)
                     continue;
                 ++today[std::size_t(f)];
+                recent.push_back(f);
+                if (recent.size() > 10)
+                    recent.erase(recent.begin());
                 if (!met[std::size_t(f)]) {
                     met[std::size_t(f)] = true;
                     ++ds.fresh;
@@ -509,7 +539,7 @@ int main(int argc, char **argv)
     rhymes.table = &FactTable::rhymes();
     rhymes.title = QStringLiteral("the 45 口诀 facts, ×, range 9");
     rhymes.range = 9;
-    rhymes.policies = {Policy::Plain, Policy::Own, Policy::Missed, Policy::Smart};
+    rhymes.policies = {Policy::Plain, Policy::Own, Policy::Missed, Policy::Smart, Policy::Memory};
     rhymes.baselines = {Policy::Plain, Policy::Own};
     Practice sums;
     sums.table = &FactTable::sums();
@@ -517,7 +547,7 @@ int main(int argc, char **argv)
     sums.tag = QStringLiteral("sums_");
     sums.set = within20;
     sums.range = 20;
-    sums.policies = {Policy::Plain, Policy::Missed, Policy::Smart};
+    sums.policies = {Policy::Plain, Policy::Missed, Policy::Smart, Policy::Memory};
     sums.baselines = {Policy::Plain};
 
     QElapsedTimer clock;
