@@ -163,7 +163,12 @@ private slots:
             QVERIFY(!l.stuck);
         }
         const RosterLine *ming = lineOf(v, kids["小明"]);
-        QCOMPARE(ming->todayAnswered + 0, QDateTime::currentDateTime().addSecs(-300 * 60).date() == QDate::currentDate() ? 5 : 0);
+        // His five answers were 300 to 296 minutes ago: shortly after five in the morning some
+        // of them are yesterday's.
+        int today = 0;
+        for (int minutesAgo = 296; minutesAgo <= 300; ++minutesAgo)
+            today += QDateTime::currentDateTime().addSecs(-60 * minutesAgo).date() == QDate::currentDate() ? 1 : 0;
+        QCOMPARE(ming->todayAnswered + 0, today);
 
         // The map: the cells in the mastery grid's states, the facts by the class's miss rate.
         const ClassMap &map = v.map;
