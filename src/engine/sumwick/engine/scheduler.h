@@ -31,7 +31,7 @@
 //   had today; never one of the last 10 asked, never one asked maxPerDay times today.
 // ×1 (and ×0) facts retire after one fluent answer and come back for a check after a week.
 // When every fact was asked lately, had its day or is retired (a small practice set), the one
-// asked longest ago comes. Only questions the game could ask at the number range
+// asked longest ago comes, those under the day's limit first. Only questions the game could ask at the number range
 // (drawOperands' rules), or that obey the practice set, are ever returned; the order or
 // inverse of a fact, and the blank where a set allows several, are drawn at random. A scope
 // too wide to list (three operands
