@@ -237,7 +237,7 @@ void Session::readSchedulerAhead()
 
 std::optional<engine::Step> Session::adaptiveQuestion(engine::Kind kind, int range,
                                                           const engine::PracticeSet *set,
-                                                          engine::RandomSource &rng)
+                                                          engine::RandomSource &rng, int newPerDay)
 {
     // A long history is read on a worker; until it is in, the usual choice goes on.
     if (!scheduler_) {
@@ -246,9 +246,9 @@ std::optional<engine::Step> Session::adaptiveQuestion(engine::Kind kind, int ran
             return std::nullopt;
     }
     // The parents may have changed the pace a moment ago; it only steers the choosing.
-    if (const int pace = switches().newPerDay; pace != scheduler_->settings().newPerDay) {
+    if (newPerDay != scheduler_->settings().newPerDay) {
         engine::SchedulerSettings settings = scheduler_->settings();
-        settings.newPerDay = pace;
+        settings.newPerDay = newPerDay;
         scheduler_->setSettings(settings);
     }
     // Two numbers: the facts it tracks and teaches; three-number questions come from sets.
@@ -265,9 +265,10 @@ engine::ChoiceSources Session::choiceSources()
     // missed facts back itself.
     const storage::ParentSettings on = switches();
     if (on.adaptive)
-        sources.adaptive = [this](engine::Kind kind, int range, const engine::PracticeSet *set,
-                                  engine::RandomSource &rng) {
-            return adaptiveQuestion(kind, range, set, rng);
+        sources.adaptive = [this, pace = on.newPerDay](engine::Kind kind, int range,
+                                                       const engine::PracticeSet *set,
+                                                       engine::RandomSource &rng) {
+            return adaptiveQuestion(kind, range, set, rng, pace);
         };
     else if (on.missedFacts)
         sources.missedFact = [this](int kind, int range) { return missedFact(kind, range); };

@@ -101,9 +101,10 @@ private:
     void readPracticeAhead();
     void adoptPractice(int generation, const history::ReadResult<history::MissedFactsRead> &r);
     std::optional<history::Fact> missedFact(int kind, int range);
+    // newPerDay: the parents' pace, as read with the other switches for this question.
     std::optional<engine::Step> adaptiveQuestion(engine::Kind kind, int range,
-                                                     const engine::PracticeSet *set,
-                                                     engine::RandomSource &rng);
+                                                 const engine::PracticeSet *set,
+                                                 engine::RandomSource &rng, int newPerDay);
     // Builds 智能练习's record from the child's rows on a worker.
     void readSchedulerAhead();
     QFuture<void> replaying_;
