@@ -387,6 +387,52 @@ UPDATE sumwick.schema_version SET version = 3;
 END
 $step$;
 
+-- Version 4: a child moved to another of the teacher's classes takes along the assignments
+-- made for them alone that are still in force: those no later assignment of the old class
+-- (for the whole class or for them) has replaced. Class-wide assignments, and the child's own
+-- that a later one replaced, stay with the old class. One statement, so one transaction.
+DO $step$
+BEGIN
+IF (SELECT version FROM sumwick.schema_version) >= 4 THEN
+    RETURN;
+END IF;
+
+-- Both classes must be the caller's (42501 otherwise); a picture already taken in the new
+-- class refuses the move (23505) and nothing moves. Returns the number of assignments moved.
+CREATE FUNCTION sumwick.move_child(child integer, to_class integer) RETURNS integer
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $f$
+DECLARE
+    from_class integer;
+    moved integer;
+BEGIN
+    SELECT c.class_id INTO from_class FROM sumwick.children c
+    JOIN sumwick.teacher_classes t ON t.class_id = c.class_id AND t.teacher = session_user
+    WHERE c.id = child
+    FOR UPDATE OF c;
+    IF NOT FOUND OR NOT EXISTS (SELECT FROM sumwick.teacher_classes t
+                                WHERE t.class_id = to_class AND t.teacher = session_user) THEN
+        RAISE EXCEPTION 'not a child of your classes' USING ERRCODE = '42501';
+    END IF;
+    IF from_class = to_class THEN
+        RETURN 0;
+    END IF;
+    UPDATE sumwick.children c SET class_id = to_class WHERE c.id = child;
+    UPDATE sumwick.assignments s SET class_id = to_class
+    WHERE s.class_id = from_class AND s.child_id = child
+      AND NOT EXISTS (SELECT FROM sumwick.assignments later
+                      WHERE later.class_id = from_class AND later.id > s.id
+                        AND (later.child_id IS NULL OR later.child_id = child));
+    GET DIAGNOSTICS moved = ROW_COUNT;
+    RETURN moved;
+END
+$f$;
+REVOKE ALL ON FUNCTION sumwick.move_child(integer, integer) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION sumwick.move_child(integer, integer) TO sumwick_teacher;
+
+UPDATE sumwick.schema_version SET version = 4;
+END
+$step$;
+
 -- Later versions: a new DO block here, guarded by "version >= N", ending in
 -- "UPDATE sumwick.schema_version SET version = N".
 

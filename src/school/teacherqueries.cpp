@@ -360,8 +360,9 @@ bool renameChild(QSqlDatabase db, int childId, const QString &name, QSqlError *e
 }
 
 bool moveChild(QSqlDatabase db, int childId, int toClassId, QSqlError *error) {
-    return updateOne(db, QStringLiteral("UPDATE sumwick.children SET class_id = ? WHERE id = ?"),
-                     {toClassId, childId}, error);
+    // The child and their open assignments in one statement on the server.
+    return run(db, QStringLiteral("SELECT sumwick.move_child(?, ?)"), {childId, toClassId}, error, true)
+        .has_value();
 }
 
 std::optional<qint64> answersOf(QSqlDatabase db, int childId, QSqlError *error) {

@@ -20,6 +20,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -151,6 +152,52 @@ private:
     bool sums_ = false;
     std::optional<std::pair<int, int>> selected_;
 };
+
+namespace {
+
+constexpr history::Mastery kKeyOrder[] = {history::Mastery::Quick, history::Mastery::Slow, history::Mastery::Missed,
+                                          history::Mastery::NotAsked};
+constexpr int kSwatch = 14, kKeyGap = 6, kKeySpace = 18;
+
+} // namespace
+
+ClassMapKey::ClassMapKey(QWidget *parent) : QWidget(parent) {
+    setAutoFillBackground(true);
+}
+
+QRect ClassMapKey::swatchRect(history::Mastery state) const {
+    const QFontMetrics fm(font());
+    int x = 2;
+    const int top = (height() - kSwatch) / 2;
+    for (const history::Mastery m : kKeyOrder) {
+        if (m == state)
+            return QRect(x, top, kSwatch, kSwatch);
+        x += kSwatch + kKeyGap + fm.horizontalAdvance(MasteryView::stateName(m)) + kKeySpace;
+    }
+    return {};
+}
+
+QSize ClassMapKey::sizeHint() const {
+    const QFontMetrics fm(font());
+    int w = 2;
+    for (const history::Mastery m : kKeyOrder)
+        w += kSwatch + kKeyGap + fm.horizontalAdvance(MasteryView::stateName(m)) + kKeySpace;
+    return QSize(w, std::max(fm.height(), kSwatch) + 6);
+}
+
+void ClassMapKey::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    for (const history::Mastery m : kKeyOrder) {
+        const QRect r = swatchRect(m);
+        p.fillRect(r, MasteryView::colour(m));
+        p.setPen(edgeColour());
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(0, 0, -1, -1));
+        p.setPen(palette().windowText().color());
+        p.drawText(QRect(r.right() + 1 + kKeyGap, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   MasteryView::stateName(m));
+    }
+}
 
 ClassPage::ClassPage(CornerEnv env, school::Config school, QWidget *parent)
     : QWidget(parent), env_(std::move(env)), school_(std::move(school)) {
@@ -302,14 +349,9 @@ ClassPage::ClassPage(CornerEnv env, school::Config school, QWidget *parent)
         scroll->setWidgetResizable(false);
         v->addWidget(scroll, 1);
         // The grid's colours, named as on the home corner's grid and in the weekly report.
-        QStringList legend;
-        for (const history::Mastery m : {history::Mastery::Quick, history::Mastery::Slow, history::Mastery::Missed,
-                                         history::Mastery::NotAsked})
-            legend << QStringLiteral("<span style=\"color:%1\">&#x25A0;</span> %2")
-                          .arg(MasteryView::colour(m).name(), MasteryView::stateName(m));
-        auto *key = new QLabel(legend.join(QStringLiteral("&nbsp;&nbsp;&nbsp;")), mapBox);
-        key->setTextFormat(Qt::RichText);
-        v->addWidget(key);
+        key_ = new ClassMapKey(mapBox);
+        key_->setObjectName(QStringLiteral("mapKey"));
+        v->addWidget(key_);
         record_ = new QLabel(QStringLiteral("点一个格子，看这个孩子这道题的记录。"), mapBox);
         record_->setObjectName(QStringLiteral("record"));
         record_->setWordWrap(true);
@@ -558,14 +600,6 @@ QList<int> ClassPage::checkedChildren() const {
     return out;
 }
 
-int ClassPage::freePicture() const {
-    for (int p = 1; p <= 40; ++p)
-        if (std::none_of(desk_->view().members.cbegin(), desk_->view().members.cend(),
-                         [p](const school::ClassMember &m) { return m.picture == p; }))
-            return p;
-    return 0;
-}
-
 namespace {
 
 // The set editor in a dialog with the corner's ready-made sets; `who` adds the choice of the
@@ -679,23 +713,78 @@ void ClassPage::exportCsv() {
             [](QList<ClassChild> children) { return classCsv(children); });
 }
 
+namespace {
+
+// The new child's name and picture: the class's free pictures to choose from, the first free
+// one chosen.
+std::optional<std::pair<QString, int>> askNewChild(QWidget *parent, const QList<int> &free) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("添加孩子"));
+    dialog.setFont(readingFont());
+    auto *v = new QVBoxLayout(&dialog);
+    auto *form = new QFormLayout;
+    auto *name = new QLineEdit(&dialog);
+    name->setObjectName(QStringLiteral("childName"));
+    form->addRow(QStringLiteral("名字（最多 8 个字）："), name);
+    v->addLayout(form);
+    v->addWidget(new QLabel(QStringLiteral("图片（这个班还没有用的）："), &dialog));
+    auto *pictures = new QListWidget(&dialog);
+    pictures->setObjectName(QStringLiteral("pictures"));
+    pictures->setViewMode(QListView::IconMode);
+    pictures->setIconSize(QSize(56, 56));
+    pictures->setGridSize(QSize(76, 86));
+    pictures->setResizeMode(QListView::Adjust);
+    pictures->setMovement(QListView::Static);
+    pictures->setSelectionMode(QAbstractItemView::SingleSelection);
+    pictures->setMinimumSize(8 * 76 + 24, 3 * 86 + 8);
+    for (int p : free) {
+        auto *item = new QListWidgetItem(QIcon(picturePath(p)), QStringLiteral("%1 号").arg(p), pictures);
+        item->setData(Qt::UserRole, p);
+    }
+    pictures->setCurrentRow(0);
+    v->addWidget(pictures, 1);
+    auto *buttons = new QDialogButtonBox(&dialog);
+    QPushButton *add = buttons->addButton(QStringLiteral("添加"), QDialogButtonBox::AcceptRole);
+    add->setObjectName(QStringLiteral("add"));
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    v->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(pictures, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+    const auto check = [pictures, add] { add->setEnabled(pictures->currentItem() != nullptr); };
+    QObject::connect(pictures, &QListWidget::currentItemChanged, &dialog, check);
+    check();
+    name->setFocus();
+    if (dialog.exec() != QDialog::Accepted || !pictures->currentItem())
+        return std::nullopt;
+    return std::pair{name->text(), pictures->currentItem()->data(Qt::UserRole).toInt()};
+}
+
+} // namespace
+
+QList<int> ClassPage::freePictures() const {
+    QList<int> out;
+    for (int p = 1; p <= 40; ++p)
+        if (std::none_of(desk_->view().members.cbegin(), desk_->view().members.cend(),
+                         [p](const school::ClassMember &m) { return m.picture == p; }))
+            out << p;
+    return out;
+}
+
 void ClassPage::addChild() {
-    const int picture = freePicture();
-    if (picture == 0) {
+    const QList<int> free = freePictures();
+    if (free.isEmpty()) {
         env_.message(this, pageTitle, QStringLiteral("这个班的 40 张图片都用完了。"));
         return;
     }
-    bool ok = false;
-    const QString name = QInputDialog::getText(this, QStringLiteral("添加孩子"),
-                                               QStringLiteral("名字（最多 8 个字，图片用 %1 号）：").arg(picture),
-                                               QLineEdit::Normal, QString(), &ok);
-    if (!ok)
+    const auto chosen = askNewChild(this, free);
+    if (!chosen)
         return;
-    if (const QString why = school::nameProblem(name); !why.isEmpty()) {
+    if (const QString why = school::nameProblem(chosen->first); !why.isEmpty()) {
         env_.message(this, pageTitle, why);
         return;
     }
-    desk_->addChild(name, picture);
+    desk_->addChild(chosen->first, chosen->second);
 }
 
 void ClassPage::renameChild() {

@@ -199,7 +199,11 @@ void legend(Sheet &s, qreal x, qreal y)
 {
     const qreal mm = s.mm;
     for (history::Mastery m : kLegend) {
+        // An edge on every swatch: 还没练过's pale grey alone would vanish on the paper.
         s.p.fillRect(QRectF(x, y, 4 * mm, 4 * mm), MasteryView::colour(m));
+        s.p.setPen(QPen(QColor(0x70, 0x70, 0x70), 0.3 * mm));
+        s.p.setBrush(Qt::NoBrush);
+        s.p.drawRect(QRectF(x, y, 4 * mm, 4 * mm));
         const QString name = MasteryView::stateName(m);
         const qreal w = QFontMetricsF(s.font(3.2), s.p.device()).horizontalAdvance(name);
         s.text(QRectF(x + 5.5 * mm, y - mm, w + mm, 6 * mm), Qt::AlignLeft | Qt::AlignVCenter, 3.2, name);

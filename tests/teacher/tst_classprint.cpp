@@ -1,7 +1,9 @@
 #include "sumwick/teacher/classprint.h"
+#include "sumwick/parents/masteryview.h"
 #include "sumwick/parents/worksheet.h"
 
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -286,6 +288,48 @@ private slots:
         QVERIFY(pageText(pdf, classPages + 2).contains(QStringLiteral("李华本周学习情况")));
         QVERIFY(pageText(pdf, classPages + size).contains(children.last().name));
         QVERIFY(teacher::classReportPdf({}, QStringLiteral("二年级一班"), kToday).isEmpty());
+    }
+
+    // The key under the class's map on paper: 还没练过's pale swatch has an edge that stands
+    // out from the white page. The row through the key's first swatch (the only green left of
+    // the map) is followed to the pale swatch.
+    void keySwatchOnPaper()
+    {
+        const QString pdf = save(teacher::classReportPdf({childA(), childB()}, QStringLiteral("二年级一班"), kToday),
+                                 QStringLiteral("key.pdf"));
+        QVERIFY(!pdf.isEmpty());
+        const QString prefix = dir_.filePath(QStringLiteral("key"));
+        tool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-f"),
+                                          QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                          QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
+        const QImage page(prefix + QStringLiteral(".png"));
+        QVERIFY2(!page.isNull(), "pdftoppm made no picture");
+        const auto near = [](QRgb p, QColor c, int tolerance) {
+            return std::abs(qRed(p) - c.red()) <= tolerance && std::abs(qGreen(p) - c.green()) <= tolerance &&
+                   std::abs(qBlue(p) - c.blue()) <= tolerance;
+        };
+        const QColor quick = parents::MasteryView::colour(history::Mastery::Quick);
+        const QColor pale = parents::MasteryView::colour(history::Mastery::NotAsked);
+        QPoint green(page.width(), 0);
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < green.x(); ++x)
+                if (near(page.pixel(x, y), quick, 6))
+                    green = QPoint(x, y);
+        QVERIFY2(green.x() < page.width() / 4, "no key swatch at the left of the page");
+        const int y = green.y() + 8; // inside the 4 mm swatch, whose top left this is
+        // The first run of the pale grey of 2 mm or more on that row: the swatch's inside.
+        int start = -1;
+        for (int x = green.x(), run = 0; x < page.width() && start < 0; ++x) {
+            run = near(page.pixel(x, y), pale, 3) ? run + 1 : 0;
+            if (run >= 12)
+                start = x - run + 1;
+        }
+        QVERIFY2(start > 0, "no 还没练过 swatch on the key's row");
+        int darkest = 255;
+        for (int x = start - 4; x < start; ++x)
+            darkest = std::min(darkest, QColor(page.pixel(x, y)).lightness());
+        QVERIFY2(QColor(page.pixel(start - 12, y)).lightness() > 245, "the key does not stand on white");
+        QVERIFY2(darkest <= 170, qPrintable(QStringLiteral("the swatch's edge is only as dark as %1").arg(darkest)));
     }
 
     // The class CSV to the byte: the history CSV's columns, then name and class, quoted as a

@@ -5,6 +5,7 @@
 
 #include "pgserver.h"
 #include "sumwick/engine/clock.h"
+#include "sumwick/parents/masteryview.h"
 #include "sumwick/teacher/classpage.h"
 #include "sumwick/teacher/classprint.h"
 #include "sumwick/school/connection.h"
@@ -18,8 +19,13 @@
 #include <QTableWidget>
 #include <QLineEdit>
 #include <QCheckBox>
+#include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUuid>
 
 using namespace sumwick;
@@ -537,6 +543,19 @@ private slots:
         QVERIFY2(page.teachLine().contains(QStringLiteral("7 × 8")), qPrintable(page.teachLine()));
         QVERIFY(page.deliveryLine().contains(QStringLiteral("都已送到")));
 
+        // The map's key: 还没练过's pale swatch has an edge that stands out from the window.
+        const QImage key = page.mapKey()->grab().toImage();
+        const qreal dpr = key.devicePixelRatio();
+        const QRect swatch = page.mapKey()->swatchRect(history::Mastery::NotAsked);
+        QVERIFY(!swatch.isEmpty());
+        const auto at = [&](int x, int y) { return QColor(key.pixel(QPoint(int(x * dpr), int(y * dpr)))); };
+        QCOMPARE(at(swatch.center().x(), swatch.center().y()), parents::MasteryView::colour(history::Mastery::NotAsked));
+        const QColor ground = at(swatch.left() - 2, swatch.center().y());
+        for (const QPoint edge : {QPoint(swatch.left(), swatch.center().y()), QPoint(swatch.right(), swatch.center().y()),
+                                  QPoint(swatch.center().x(), swatch.top()), QPoint(swatch.center().x(), swatch.bottom())})
+            QVERIFY2(std::abs(at(edge.x(), edge.y()).lightness() - ground.lightness()) >= 60,
+                     qPrintable(QStringLiteral("edge %1 on ground %2").arg(at(edge.x(), edge.y()).name(), ground.name())));
+
         // The top left cell: 小明 and the class's most missed fact.
         QWidget *map = page.findChild<QWidget *>(QStringLiteral("classMap"));
         QVERIFY(map);
@@ -594,6 +613,127 @@ private slots:
         QVERIFY(lineNow());
         QVERIFY(!lineNow()->stuck);
         QVERIFY(lineNow()->pcNow.isEmpty());
+    }
+
+    // 添加孩子… offers the class's free pictures, the first free one chosen; the one the
+    // teacher picks is the one the server keeps.
+    void addChildWithChosenPicture() {
+        parents::CornerEnv env;
+        QStringList said;
+        env.message = [&](QWidget *, const QString &, const QString &text) { said << text; };
+        teacher::ClassPage page(env, teacherA);
+        page.show();
+        page.loginEdit()->setText(teacherA.login);
+        page.passwordEdit()->setText(PgServer::passwordOf(teacherA));
+        page.logIn();
+        const int a = classes["一年级1班"];
+        QTRY_VERIFY_WITH_TIMEOUT(page.desk().view().complete && page.desk().view().classId == a, 15000);
+        QList<int> free;
+        for (int p = 1; p <= 40; ++p)
+            free << p;
+        for (const QString &p : server.admin(QStringLiteral("SELECT picture FROM sumwick.children WHERE class_id = %1").arg(a))
+                                    .split('\n', Qt::SkipEmptyParts))
+            free.removeAll(p.toInt());
+        QVERIFY(free.size() >= 3);
+
+        QList<int> offered;
+        int shownFirst = 0;
+        QTimer::singleShot(0, &page, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto *pictures = dialog->findChild<QListWidget *>(QStringLiteral("pictures"));
+            QVERIFY(pictures);
+            for (int i = 0; i < pictures->count(); ++i)
+                offered << pictures->item(i)->data(Qt::UserRole).toInt();
+            shownFirst = pictures->currentItem() ? pictures->currentItem()->data(Qt::UserRole).toInt() : 0;
+            pictures->setCurrentRow(2);
+            dialog->findChild<QLineEdit *>(QStringLiteral("childName"))->setText(QStringLiteral("选图"));
+            dialog->findChild<QPushButton *>(QStringLiteral("add"))->click();
+        });
+        page.addChild();
+        QCOMPARE(offered, free);
+        QCOMPARE(shownFirst, free.first());
+        QTRY_COMPARE_WITH_TIMEOUT(server.admin(QStringLiteral("SELECT picture FROM sumwick.children "
+                                                              "WHERE given_name = '选图' AND class_id = %1").arg(a)),
+                                  QString::number(free.at(2)), 10000);
+        QVERIFY2(said.isEmpty(), qPrintable(said.join('\n')));
+    }
+
+    // A move takes along the assignments made for the child alone that are still in force;
+    // the class's and the child's own that a later one replaced stay with the old class.
+    // Each case: a new child of 一年级1班, the assignments in order ("own", "class", or
+    // "other" for another child's own), and which of them move to 一年级3班.
+    void moveTakesOpenAssignments_data() {
+        QTest::addColumn<QStringList>("made");
+        QTest::addColumn<QList<int>>("moved");
+        QTest::newRow("own, open") << QStringList{"own"} << QList<int>{0};
+        QTest::newRow("own, replaced by the class's") << QStringList{"own", "class"} << QList<int>{};
+        QTest::newRow("class's, then own") << QStringList{"class", "own"} << QList<int>{1};
+        QTest::newRow("own, replaced by a newer own") << QStringList{"own", "own"} << QList<int>{1};
+        QTest::newRow("another child's own closes nothing") << QStringList{"own", "other"} << QList<int>{0};
+    }
+    void moveTakesOpenAssignments() {
+        QFETCH(QStringList, made);
+        QFETCH(QList<int>, moved);
+        const int a = classes["一年级1班"], c = classes["一年级3班"];
+        const int child = addKid("一年级1班", QStringLiteral("转%1").arg(nextPicture), nextPicture);
+        const int other = kids["小明"];
+        ++nextPicture;
+        QVERIFY(child > 0);
+        PgSession s(teacherA);
+        QSqlError e;
+        QList<int> ids;
+        for (const QString &m : made) {
+            const QList<int> who = m == "own" ? QList<int>{child} : m == "other" ? QList<int>{other} : QList<int>{};
+            const auto id = assignSet(s.db(), a, who, QStringLiteral("name=%1\r\n").arg(m), &e);
+            QVERIFY2(id, qPrintable(e.text()));
+            ids << id->first();
+        }
+        QVERIFY2(moveChild(s.db(), child, c, &e), qPrintable(e.text()));
+        QCOMPARE(server.admin(QStringLiteral("SELECT class_id FROM sumwick.children WHERE id = %1").arg(child)),
+                 QString::number(c));
+        for (int i = 0; i < ids.size(); ++i)
+            QCOMPARE(server.admin(QStringLiteral("SELECT class_id FROM sumwick.assignments WHERE id = %1").arg(ids[i])),
+                     QString::number(moved.contains(i) ? c : a));
+        // In the new class the child plays the set that came along, if one did.
+        const auto sets = readAssignments(s.db(), c, &e);
+        QVERIFY(sets);
+        QList<Assignment> all;
+        for (const AssignmentInfo &i : *sets)
+            all << Assignment{i.id, c, i.childId, i.setText, i.created};
+        const auto now = assignmentFor(all, RosterChild{child, c, QString(), QString(), 1});
+        if (moved.isEmpty())
+            QVERIFY(!now || !now->childId);
+        else
+            QCOMPARE(now ? now->id : 0, ids.at(moved.last()));
+    }
+
+    // A move into a class whose picture is taken moves nothing, the child's assignment neither.
+    void moveRefusedMovesNothing() {
+        const int a = classes["一年级1班"], c = classes["一年级3班"];
+        const int taken = server.admin(QStringLiteral("SELECT min(picture) FROM sumwick.children WHERE class_id = %1").arg(c))
+                              .toInt();
+        QVERIFY(taken > 0);
+        const QString free = server.admin(QStringLiteral("SELECT min(g) FROM generate_series(1, 40) g WHERE g NOT IN "
+                                                         "(SELECT picture FROM sumwick.children WHERE class_id = %1)")
+                                              .arg(a));
+        QVERIFY(!free.isEmpty());
+        bool ok = false;
+        server.admin(QStringLiteral("UPDATE sumwick.children SET picture = %1 WHERE picture = %2 AND class_id = %3")
+                         .arg(free).arg(taken).arg(a), &ok);
+        QVERIFY(ok);
+        const int child = addKid("一年级1班", QStringLiteral("撞图"), taken);
+        QVERIFY(child > 0);
+        PgSession s(teacherA);
+        QSqlError e;
+        const auto id = assignSet(s.db(), a, {child}, QStringLiteral("name=own\r\n"), &e);
+        QVERIFY(id);
+        QVERIFY(!moveChild(s.db(), child, c, &e));
+        QCOMPARE(sqlState(e), QStringLiteral("23505"));
+        QCOMPARE(server.admin(QStringLiteral("SELECT (SELECT class_id FROM sumwick.children WHERE id = %1) || ' ' || "
+                                             "(SELECT class_id FROM sumwick.assignments WHERE id = %2)")
+                                  .arg(child).arg(id->first())),
+                 QStringLiteral("%1 %1").arg(a));
     }
 };
 

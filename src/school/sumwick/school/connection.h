@@ -21,7 +21,7 @@ struct Entry;
 namespace sumwick::school {
 
 // The version of the server's schema (packaging/school/schema.sql) this program writes.
-inline constexpr int kSchemaVersion = 3;
+inline constexpr int kSchemaVersion = 4;
 
 // A PC more than this far off the server's clock is flagged.
 inline constexpr qint64 kClockFlagMs = 2 * 60 * 1000;

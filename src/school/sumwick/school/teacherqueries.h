@@ -68,6 +68,8 @@ QString nameProblem(const QString &name);
 std::optional<int> addChild(QSqlDatabase db, int classId, const QString &name, int picture,
                             QSqlError *error);
 bool renameChild(QSqlDatabase db, int childId, const QString &name, QSqlError *error);
+// Moves the child to another of the teacher's classes with the assignments made for them
+// alone that are still in force; class-wide ones stay with the old class.
 bool moveChild(QSqlDatabase db, int childId, int toClassId, QSqlError *error);
 // How many answers of the child are on the server: what the confirmation names.
 std::optional<qint64> answersOf(QSqlDatabase db, int childId, QSqlError *error);

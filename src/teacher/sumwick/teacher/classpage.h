@@ -34,6 +34,20 @@ using parents::CornerEnv;
 
 class ClassMapView;
 
+// The map's key: a swatch of each colour with its name. Every swatch has a dark edge, so the
+// pale 还没练过 shows on the window's own grey.
+class ClassMapKey : public QWidget {
+public:
+    explicit ClassMapKey(QWidget *parent);
+    QRect swatchRect(history::Mastery state) const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    static QColor edgeColour() { return QColor(0x70, 0x70, 0x70); }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+};
+
 // The class's children as the printing and export take them, in the roster's order, each with
 // their own rows only.
 QList<ClassChild> printChildren(const school::ClassView &view, const QString &className);
@@ -54,6 +68,7 @@ public:
     QString status() const;
     QTableWidget *rosterTable() const { return roster_; }
     ClassMapView *mapView() const { return map_; }
+    ClassMapKey *mapKey() const { return key_; }
     QString teachLine() const;
     QString deliveryLine() const;
     QString recordText() const;
@@ -67,6 +82,8 @@ public:
     void renameChild();
     void moveChild();
     void removeChild();
+    // The pictures no child of the open class has, in order: what 添加孩子… offers.
+    QList<int> freePictures() const;
 
 private:
     void loggedIn(const QList<school::TeacherClass> &classes);
@@ -77,7 +94,6 @@ private:
     // The chosen child, or nothing after saying that one must be chosen.
     std::optional<int> childToChange();
     QList<int> checkedChildren() const;
-    int freePicture() const;
     QIcon pictureIcon(int picture);
     void savePdf(const QString &title, const QString &suggested,
                  std::function<QByteArray(QList<ClassChild>)> make);
@@ -100,6 +116,7 @@ private:
     QLabel *status_ = nullptr;
     QTableWidget *roster_ = nullptr;
     ClassMapView *map_ = nullptr;
+    ClassMapKey *key_ = nullptr;
     int removing_ = 0;
     QFuture<QList<QImage>> pictures_;
     QHash<int, QIcon> icons_;
