@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace sumwick::app {
@@ -27,6 +28,9 @@ const char *const usage = "Usage: sumwick [option]\n"
                           "               [--first NUMBER] OUT.pdf\n"
                           "Without an option the game's window opens.\n"
                           "\n"
+                          "  --class                  open the teacher's class page in a window\n"
+                          "                           of its own (the teacher's login first,\n"
+                          "                           no game); needs the school's school.ini\n"
                           "  --help                   show this help and exit\n"
                           "  --version                show the version and exit\n"
                           "  --export-history FILE    write the answer history to FILE as CSV\n"
@@ -201,6 +205,10 @@ int exportHistory(const QString &file, const QString &dataRoot,
         return 1;
     }
     return 0;
+}
+
+bool isClassDoor(int argc, char *argv[]) {
+    return argc == 2 && std::strcmp(argv[1], "--class") == 0;
 }
 
 std::optional<int> runCommandLine(int argc, char *argv[],

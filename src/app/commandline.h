@@ -11,6 +11,10 @@
 
 namespace sumwick::app {
 
+// `sumwick --class` alone: the teacher's 班级 page in a window of its own (classdoor.h). With
+// anything else on the line it is a usage error, as any unknown option.
+bool isClassDoor(int argc, char *argv[]);
+
 // The exit code of a command-line run, or none when the window is to start (no options).
 // dataRoot finds the data tree as the window does, making nothing (app::dataRoot(false)).
 std::optional<int> runCommandLine(int argc, char *argv[], const std::function<QString()> &dataRoot);

@@ -1,7 +1,8 @@
-// The program: the command line, else the application object (application.h), which owns
+// The program: the command line, the teacher's class page (--class), else the application object (application.h), which owns
 // everything that runs.
 
 #include "application.h"
+#include "classdoor.h"
 #include "commandline.h"
 #include "sumwick/app/paths.h"
 #include "sumwick/platform/fonts.h"
@@ -12,6 +13,9 @@
 int main(int argc, char *argv[])
 {
     sumwick::trace::mark("main() entered");
+    // The teacher's own door: the class page alone, without the game or a child's files.
+    if (sumwick::app::isClassDoor(argc, argv))
+        return sumwick::app::runClassDoor(argc, argv);
     // Options run without a window, so they need no display and no single-copy lock.
     if (const auto code = sumwick::app::runCommandLine(
             argc, argv, [] { return sumwick::app::dataRoot(false); }))

@@ -1,5 +1,6 @@
 // The entry point of the parents' module, loaded by the program when the door is opened.
 
+#include "sumwick/parents/env.h"
 #include "sumwick/parents/gate.h"
 #include "sumwick/parents/module.h"
 #include "sumwick/teacher/classpage.h"
@@ -39,4 +40,17 @@ extern "C" Q_DECL_EXPORT void sumwick_open_parents(QWidget *gameWindow, const QS
     corner.openClassPage = [](const sumwick::parents::CornerEnv &env, const sumwick::school::Config &school,
                               QWidget *over) { sumwick::teacher::openClassPage(env, school, over); };
     sumwick::parents::openThroughGate(gameWindow, std::move(corner));
+}
+
+extern "C" Q_DECL_EXPORT QWidget *sumwick_open_class(const sumwick::school::Config &school)
+{
+    [[maybe_unused]] constexpr sumwick::parents::OpenClass self = &sumwick_open_class;
+    // No data root: the page reads and writes nothing of a child on this PC.
+    const sumwick::parents::CornerEnv env =
+        sumwick::parents::rememberSaveFolder(sumwick::parents::CornerEnv::system(QString()));
+    auto *page = new sumwick::teacher::ClassPage(env, school);
+    page->setWindowTitle(QStringLiteral("Sumwick 班级"));
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    page->show();
+    return page;
 }

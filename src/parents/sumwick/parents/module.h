@@ -12,6 +12,9 @@ class QWidget;
 namespace sumwick::history {
 class Store;
 }
+namespace sumwick::school {
+struct Config;
+}
 
 namespace sumwick::parents {
 
@@ -25,5 +28,11 @@ using SchoolStatus = std::function<QString()>;
 using OpenParents = void (*)(QWidget *gameWindow, const QString &dataRoot, int child,
                              const WindowStore &store, const SchoolStatus &school);
 inline constexpr const char *openParentsSymbol = "sumwick_open_parents";
+
+// The teacher's 班级 page in a window of its own (sumwick --class), for the server school.ini
+// names: no game window under it, no gate, and no child's data. The window deletes itself
+// when closed.
+using OpenClass = QWidget *(*)(const school::Config &school);
+inline constexpr const char *openClassSymbol = "sumwick_open_class";
 
 } // namespace sumwick::parents
