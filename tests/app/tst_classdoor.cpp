@@ -171,13 +171,15 @@ private slots:
         p.start(folder + QStringLiteral("/sumwick"), {QStringLiteral("--class")});
         QVERIFY(p.waitForStarted());
         // Up with its window until closed: still running a moment later.
-        QVERIFY2(!p.waitForFinished(3000), p.readAllStandardError().constData());
+        const bool ended = p.waitForFinished(3000);
+        QByteArray said = p.readAllStandardError();
+        QVERIFY2(!ended, said.constData());
         p.terminate();
         if (!p.waitForFinished(5000)) {
             p.kill();
             p.waitForFinished();
         }
-        const QString err = QString::fromUtf8(p.readAllStandardError());
+        const QString err = QString::fromUtf8(said + p.readAllStandardError());
         if (withIni)
             QVERIFY2(!err.contains(QStringLiteral("sumwick:")), qPrintable(err));
         else
@@ -186,6 +188,26 @@ private slots:
         QCOMPARE(filesBelow(folder), before);
         QVERIFY(!QFileInfo::exists(box.filePath(QStringLiteral("data/Sumwick"))));
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/inc/data/mylevel.ini")));
+    }
+
+    // --class stands alone: with anything else it is a usage error, and --help names it.
+    void commandLine_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::newRow("help") << QStringList{"--help"} << 0;
+        QTest::newRow("with another option") << QStringList{"--class", "--version"} << 2;
+        QTest::newRow("with a value") << QStringList{"--class", "一年级1班"} << 2;
+        QTest::newRow("as --class=") << QStringList{"--class=一年级1班"} << 2;
+    }
+    void commandLine() {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QProcess p;
+        p.start(QStringLiteral(SUMWICK_PROGRAM), args);
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), code);
+        const QByteArray usage = code == 0 ? p.readAllStandardOutput() : p.readAllStandardError();
+        QVERIFY2(usage.contains("  --class "), usage.constData());
     }
 };
 
