@@ -73,10 +73,19 @@ log "built $(basename "$deb"): $(stat -c %s "$deb") bytes"
 echo "Depends: $(dpkg-deb -f "$deb" Depends)"
 dpkg-deb -x "$deb" "$work/pkg"
 
-desktop=$(ls "$work"/pkg/usr/share/applications/*.desktop)
-out=$(desktop-file-validate "$desktop" 2>&1 || true)
-echo "desktop-file-validate: ${out:-no findings}"
-[ -z "$out" ] || fail "desktop-file-validate"
+# Two menu entries: the game, and the teacher's class page (sumwick --class).
+desktop=$(ls "$work"/pkg/usr/share/applications/*.desktop | grep -v '\.Class\.desktop$')
+class_entry=$(ls "$work"/pkg/usr/share/applications/*.Class.desktop 2>/dev/null || true)
+[ "$(echo "$desktop" | wc -l)" = 1 ] || fail "not exactly one game entry: $desktop"
+[ -n "$class_entry" ] || fail "no class page entry (*.Class.desktop)"
+for entry in "$desktop" "$class_entry"; do
+  out=$(desktop-file-validate "$entry" 2>&1 || true)
+  echo "desktop-file-validate $(basename "$entry"): ${out:-no findings}"
+  [ -z "$out" ] || fail "desktop-file-validate $(basename "$entry")"
+done
+[ "$(sed -n 's/^Exec=//p' "$class_entry")" = "sumwick --class" ] || fail "the class entry does not run sumwick --class"
+[ "$(sed -n 's/^Name=//p' "$class_entry")" = "Sumwick 班级" ] || fail "the class entry is not named Sumwick 班级"
+grep -q '^Categories=.*Education;' "$class_entry" || fail "the class entry is not under Education"
 metainfo=$(ls "$work"/pkg/usr/share/metainfo/*.xml)
 out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || { echo "$out"; fail "appstreamcli validate"; }
 echo "appstreamcli validate: $out"

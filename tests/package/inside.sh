@@ -26,7 +26,7 @@ apt-get install -y -qq --no-install-recommends "$t/sumwick.deb" >$t/apt.log 2>&1
 say "installed with apt-get in $(($(date +%s) - s)) s: $(grep -c '^Unpacking' $t/apt.log) packages"
 
 # Started as the menu starts it: the desktop entry's command line.
-entry=$(ls /usr/share/applications/*.desktop)
+entry=$(ls /usr/share/applications/*.desktop | grep -v '\.Class\.desktop$')
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
 icon=$(sed -n 's/^Icon=//p' "$entry")
 for s in 16 24 32 48 64 128 256; do
