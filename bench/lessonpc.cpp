@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 
 namespace {
 
@@ -37,6 +38,13 @@ qint64 monoNs() {
 }
 
 double msSince(qint64 ns) { return double(monoNs() - ns) / 1e6; }
+
+// This process's CPU time so far, all threads: what one PC of the room would spend on its own.
+double cpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e6 + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec)) / 1e3;
+}
 
 template <class W>
 W *topLevel() {
@@ -196,9 +204,9 @@ private:
         count(QStringLiteral("SELECT count(*) FROM answers WHERE sent = 0"), &waiting);
         std::printf("lessonpc end=%s roster_ms=%.1f frame_ms=%.1f click_ms=%.2f tap_question_ms=%.1f "
                     "merged_ms=%.1f answered=%d warmups=%d local_rows=%lld local_distinct=%lld "
-                    "waiting=%lld\n",
+                    "waiting=%lld cpu_ms=%.0f\n",
                     qPrintable(how), rosterMs, frameMs, clickMs, questionMs, mergedMs, answered, warmUps,
-                    localRows, localDistinct, waiting);
+                    localRows, localDistinct, waiting, cpuMs());
         std::fflush(stdout);
         if (QSqlDatabase::contains(db)) {
             QSqlDatabase::database(db).close();

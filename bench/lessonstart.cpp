@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <numeric>
 #include <thread>
 #include <unistd.h>
 
@@ -354,7 +355,7 @@ int main(int argc, char **argv) {
                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         serverRows.insert(l.section(QLatin1Char(' '), 0, 0).toInt(), l.section(QLatin1Char(' '), 1, 1).toInt());
 
-    QList<double> roster, question, frame, clickMs, merged;
+    QList<double> roster, question, frame, clickMs, merged, pcCpu;
     int answered = 0, lost = 0, duplicates = 0, wrongLocal = 0, failed = 0, warmUps = 0;
     for (const PcRun &pc : pcs) {
         if (pc.result.value(QStringLiteral("end")) != QLatin1String("ok")) {
@@ -372,6 +373,7 @@ int main(int argc, char **argv) {
         keep(frame, "frame_ms");
         keep(clickMs, "click_ms");
         keep(merged, "merged_ms");
+        keep(pcCpu, "cpu_ms");
         warmUps += int(pc.value("warmups"));
         const int n = int(pc.value("answered"));
         answered += qMax(0, n);
@@ -402,6 +404,8 @@ int main(int argc, char **argv) {
     line(QStringLiteral("warmups"), warmUps, "");
     line(QStringLiteral("merged_p50"), percentile(merged, 0.5), "ms");
     line(QStringLiteral("merged_p99"), percentile(merged, 0.99), "ms");
+    line(QStringLiteral("pc_cpu_p50"), percentile(pcCpu, 0.5) / 1000.0, "s", QStringLiteral("one PC process, start to its answers sent"));
+    line(QStringLiteral("pc_cpu_total"), std::accumulate(pcCpu.cbegin(), pcCpu.cend(), 0.0) / 1000.0, "s", QStringLiteral("all PCs, on this machine's cores"));
     line(QStringLiteral("server_connections_peak"), peakConnections.load(), "", QStringLiteral("pg_stat_activity"));
     line(QStringLiteral("server_cpu"), cpu, "s", QStringLiteral("postgres processes, from /proc"));
     line(QStringLiteral("answers_sent"), answered, "rows");
