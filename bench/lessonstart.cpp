@@ -167,8 +167,8 @@ int main(int argc, char **argv) {
         return i > 0 && i + 1 < args.size() ? args.at(i + 1).toInt() : fallback;
     };
     const bool quick = args.contains(QStringLiteral("--quick"));
-    const int pcCount = option("--pcs", 40);
-    const int rowsPerChild = option("--rows", quick ? 2000 : 20000);
+    const int pcCount = qBound(1, option("--pcs", 40), 40); // pictures 1..40
+    const int rowsPerChild = qMax(1, option("--rows", quick ? 2000 : 20000));
     const int answers = option("--answers", 5);
     const int spreadMs = option("--spread", 10) * 1000;
     const QString pcProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/sumwick_lessonpc");
