@@ -73,6 +73,9 @@ fi
 # bench_school alone, 10 minutes); then a class's worksheets, report and CSV, and the
 # teacher's page over 10 children (bench_classpage alone: 40 children, 200,000 rows).
 "$bin/bench_school" --quick 2>>"$log" | perl -pe 's/^([^:]+)/"school_" . ($1 =~ s| |_|gr)/e'
+# A lesson's start: 40 PCs, each the real program, switched on within 10 s; --quick gives each
+# child 2,000 rows on the server (bench_lessonstart alone: 20,000, about four minutes here).
+"$bin/bench_lessonstart" --quick 2>>"$log"
 "$bin/bench_classprint" --quick 2>>"$log"
 "$bin/bench_classpage" --quick 2>>"$log"
 
