@@ -10,7 +10,7 @@ namespace sumwick::engine {
 namespace {
 
 // Tries at finding a question of a set that practises a missed fact.
-constexpr int kPractisingTries = 200;
+constexpr int kPractisingTries = 2000;
 
 // A question of the set's newer forms that practises one of the facts of q (a missed 8 + 5
 // comes back as 8 + 5 ○ 12, a missed 3 × 4 as 3 × 4 + 5).
