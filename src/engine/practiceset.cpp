@@ -296,7 +296,7 @@ QString rangeText(int lo, int hi) { return QStringLiteral("%1 到 %2").arg(lo).a
 
 // A walk through two-step questions checks at most this many; a set whose questions are
 // rarer than that is refused as too narrow rather than searched without end.
-constexpr qint64 kWalkBudget = 4000000;
+constexpr qint64 kWalkBudget = 1000000;
 
 const QChar kSigns[4] = {QLatin1Char('+'), QLatin1Char('-'), QChar(0x00D7), QChar(0x00F7)};
 
@@ -926,7 +926,7 @@ std::optional<QString> whyNewForm(const PracticeSet &s, Kind kind)
         if (!twoStepShapes(s, kind).isEmpty() && walkTwoStep(s, kind, nullptr, &exhausted))
             return std::nullopt;
         if (exhausted)
-            return QStringLiteral("这样的两步计算题太少了，找不到可出的题：请把数的范围放宽一些，或少一些条件。");
+            return QStringLiteral("这样的两步计算题太少了，找不到可出的题：请放宽数的范围，或减少条件。");
         QStringList terms;
         terms << QStringLiteral("三个数都在 %1 之间").arg(rangeText(s.operandMin, s.operandMax));
         if (s.wholeHundreds)

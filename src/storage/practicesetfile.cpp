@@ -110,25 +110,30 @@ QString tablesText(const std::array<bool, 10> &tables)
     return parts.join(QLatin1Char(','));
 }
 
+// A value's word, held in place (no pointers), so the tables are read-only constants.
 template <typename E>
-std::optional<E> word(const QString &text, std::initializer_list<std::pair<const char *, E>> words)
+struct Word {
+    char text[8];
+    E value;
+};
+
+template <typename E, std::size_t N>
+std::optional<E> word(const QString &text, const Word<E> (&words)[N])
 {
     const QString t = text.trimmed().toLower();
-    for (const auto &[w, e] : words)
-        if (t == QLatin1String(w))
-            return e;
+    for (const Word<E> &w : words)
+        if (t == QLatin1String(w.text))
+            return w.value;
     return std::nullopt;
 }
 
-const std::initializer_list<std::pair<const char *, Carry>> kCarryWords{
-    {"any", Carry::Any}, {"without", Carry::Without}, {"with", Carry::With}};
-const std::initializer_list<std::pair<const char *, Chain>> kChainWords{
-    {"same", Chain::Same}, {"mixed", Chain::Mixed}, {"any", Chain::Any}};
-const std::initializer_list<std::pair<const char *, BlankPlace>> kBlankWords{
+constexpr Word<Carry> kCarryWords[] = {{"any", Carry::Any}, {"without", Carry::Without}, {"with", Carry::With}};
+constexpr Word<Chain> kChainWords[] = {{"same", Chain::Same}, {"mixed", Chain::Mixed}, {"any", Chain::Any}};
+constexpr Word<BlankPlace> kBlankWords[] = {
     {"result", BlankPlace::Result}, {"operand", BlankPlace::Operand}, {"mixed", BlankPlace::Mixed}};
-const std::initializer_list<std::pair<const char *, BracketRule>> kBracketWords{
+constexpr Word<BracketRule> kBracketWords[] = {
     {"0", BracketRule::Never}, {"1", BracketRule::Always}, {"any", BracketRule::Either}};
-const std::initializer_list<std::pair<const char *, CompareRule>> kCompareWords{
+constexpr Word<CompareRule> kCompareWords[] = {
     {"0", CompareRule::Off}, {"1", CompareRule::Number}, {"2", CompareRule::Sum}, {"any", CompareRule::Either}};
 
 QString kindsText(const std::array<bool, 4> &kinds)
@@ -141,12 +146,12 @@ QString kindsText(const std::array<bool, 4> &kinds)
     return out.join(QLatin1Char(' '));
 }
 
-template <typename E>
-QString wordOf(E e, std::initializer_list<std::pair<const char *, E>> words)
+template <typename E, std::size_t N>
+QString wordOf(E e, const Word<E> (&words)[N])
 {
-    for (const auto &[w, v] : words)
-        if (v == e)
-            return QLatin1String(w);
+    for (const Word<E> &w : words)
+        if (w.value == e)
+            return QLatin1String(w.text);
     return {};
 }
 
