@@ -2,6 +2,8 @@
 //   practiceset_draw_us_<set>: one question drawn by the set, for the sets whose questions
 //     are rarest among the numbers tried at random (so drawing falls back to walking them),
 //     and the worst of them as practiceset_draw_us_strictest;
+//   practiceset_draw_us_two_step_brackets: one two-step question with brackets within 0..100
+//     (the strictest of the newer forms), median of single draws;
 //   practiceset_refuse_ms_<set>: finding that a wide set allows nothing;
 //   worksheet_40_sheets_ms: 40 sheets of 100 questions (with their answer pages) as one PDF.
 // Usage: bench_practiceset [pdf-to-keep]
@@ -104,6 +106,23 @@ int main(int argc, char *argv[])
                     us.median, us.p99, us.max);
     }
     std::printf("practiceset_draw_us_strictest: %.1f us (the largest median above)\n", worst);
+
+    {
+        // Every kind, brackets on every question, every step and result within 0..100.
+        PracticeSet s = addSub(0, 100, 0, 100);
+        s.kinds = {true, true, true, true};
+        s.steps = 2;
+        s.brackets = engine::BracketRule::Always;
+        double median = 0, p99 = 0, max = 0;
+        for (int k = 1; k <= 4; ++k) {
+            const Spread us = drawUs(s, Kind(k), 2000);
+            median = std::max(median, us.median);
+            p99 = std::max(p99, us.p99);
+            max = std::max(max, us.max);
+        }
+        std::printf("practiceset_draw_us_two_step_brackets: %.1f us (the largest median of 2000 per kind; p99 %.1f, "
+                    "max %.1f)\n", median, p99, max);
+    }
 
     {
         PracticeSet s = addSub(500, 999, 0, 9999);

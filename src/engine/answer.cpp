@@ -111,6 +111,91 @@ std::optional<int> evaluate(const QList<int> &operands, const QList<QChar> &sign
     return static_cast<int>(value);
 }
 
+int signLevel(QChar sign)
+{
+    const auto k = kindOfSign(sign);
+    return k == Kind::Multiplication || k == Kind::Division ? 1 : 0;
+}
+
+bool laterStepFirst(const QList<QChar> &signs, Brackets brackets)
+{
+    if (brackets != Brackets::None)
+        return brackets == Brackets::Last;
+    return signs.size() == 2 && signLevel(signs[1]) > signLevel(signs[0]);
+}
+
+std::optional<int> evaluate(const QList<int> &operands, const QList<QChar> &signs, Brackets brackets)
+{
+    if (operands.size() != 3 || signs.size() != 2 || !laterStepFirst(signs, brackets))
+        return evaluate(operands, signs);
+    const auto inner = evaluate({operands[1], operands[2]}, {signs[1]});
+    if (!inner)
+        return std::nullopt;
+    return evaluate({operands[0], *inner}, {signs[0]});
+}
+
+std::optional<Question> makeQuestion(Kind kind, const QList<int> &operands, const QList<QChar> &signs,
+                                     int blank, Form form, Brackets brackets, const QList<int> &right,
+                                     const QList<QChar> &rightSigns)
+{
+    if (form == Form::Plain && brackets == Brackets::None &&
+        (signs.size() != 2 || signLevel(signs[0]) == signLevel(signs[1])))
+        return makeQuestion(kind, operands, signs, blank);
+    if (operands.size() < 2 || operands.size() > 3 || signs.size() != operands.size() - 1)
+        return std::nullopt;
+    for (QChar s : signs)
+        if (!kindOfSign(s))
+            return std::nullopt;
+    Question q;
+    q.kind = kind;
+    q.operands = operands;
+    for (QChar s : signs)
+        q.signs << kindSign(*kindOfSign(s));
+    q.form = form;
+    switch (form) {
+    case Form::Plain: {
+        if (operands.size() != 3 || blank < 0 || blank > 3)
+            return std::nullopt;
+        const auto value = evaluate(operands, q.signs, brackets);
+        if (!value)
+            return std::nullopt;
+        q.brackets = brackets;
+        q.blank = blank;
+        q.result = *value;
+        q.answer = blank == 0 ? *value : operands.at(blank - 1);
+        return q;
+    }
+    case Form::Remainder:
+        if (kind != Kind::Division || operands.size() != 2 || q.signs != QList<QChar>{kindSign(Kind::Division)} ||
+            operands[0] < 0 || operands[1] <= 0 || blank != 0 || brackets != Brackets::None)
+            return std::nullopt;
+        q.result = operands[0] / operands[1];
+        q.remainder = operands[0] % operands[1];
+        q.answer = q.result;
+        return q;
+    case Form::Compare: {
+        if (blank != 0 || brackets != Brackets::None || right.isEmpty() || right.size() > 2 ||
+            rightSigns.size() != right.size() - 1)
+            return std::nullopt;
+        const auto left = evaluate(operands, q.signs);
+        for (QChar s : rightSigns)
+            if (!kindOfSign(s))
+                return std::nullopt;
+        q.right = right;
+        for (QChar s : rightSigns)
+            q.rightSigns << kindSign(*kindOfSign(s));
+        const auto value = right.size() == 1 ? std::optional(right[0]) : evaluate(right, q.rightSigns);
+        if (!left || !value)
+            return std::nullopt;
+        q.result = *left;
+        q.rightValue = *value;
+        q.answer = relationOf(q).unicode();
+        return q;
+    }
+    }
+    return std::nullopt;
+}
+
 std::optional<Question> makeQuestion(Kind kind, const QList<int> &operands,
                                      const QList<QChar> &signs, int blank)
 {
@@ -140,7 +225,19 @@ std::optional<Question> Answer::question() const
 {
     if (kind < 1 || kind > 4)
         return std::nullopt;
-    return makeQuestion(static_cast<Kind>(kind), operands, printedSigns(), blank);
+    QList<QChar> shownRight;
+    if (!rightSigns.isEmpty()) {
+        if (rightSigns.size() != right.size() - 1)
+            return std::nullopt;
+        for (QChar c : rightSigns) {
+            const auto k = kindOfSign(c);
+            if (!k)
+                return std::nullopt;
+            shownRight << kindSign(*k);
+        }
+    }
+    return makeQuestion(static_cast<Kind>(kind), operands, printedSigns(), blank, form, brackets,
+                        right, shownRight);
 }
 
 Answer answerOf(const Question &question)
@@ -150,6 +247,10 @@ Answer answerOf(const Question &question)
     a.operands = question.operands;
     a.signs = asciiSigns(question.signs);
     a.blank = question.blank;
+    a.form = question.form;
+    a.brackets = question.brackets;
+    a.right = question.right;
+    a.rightSigns = asciiSigns(question.rightSigns);
     return a;
 }
 

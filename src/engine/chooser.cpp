@@ -1,10 +1,36 @@
 #include "sumwick/engine/chooser.h"
 
 #include "sumwick/engine/integer.h"
+#include "sumwick/engine/scheduler.h"
 
 #include <algorithm>
 
 namespace sumwick::engine {
+
+namespace {
+
+// Tries at finding a question of a set that practises a missed fact.
+constexpr int kPractisingTries = 2000;
+
+// A question of the set's newer forms that practises one of the facts of q (a missed 8 + 5
+// comes back as 8 + 5 ○ 12, a missed 3 × 4 as 3 × 4 + 5).
+std::optional<Question> practising(const PracticeSet &set, Kind kind, const Question &q, RandomSource &rng)
+{
+    const QList<FactKey> keys = practisedFacts(q);
+    if (keys.isEmpty())
+        return std::nullopt;
+    for (int i = 0; i < kPractisingTries; ++i) {
+        const auto drawn = drawQuestion(set, kind, rng);
+        if (!drawn)
+            return std::nullopt;
+        for (const FactKey &k : practisedFacts(*drawn))
+            if (keys.contains(k))
+                return drawn;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 QList<int> ChoiceSources::kindsLeftOut() const
 {
@@ -40,11 +66,20 @@ Choice choose(Kind kind, int range, int second, RandomSource &rng, const ChoiceS
     if (sources.missedFact) {
         if (const auto fact = sources.missedFact(static_cast<int>(kind), range)) {
             // Inside a set, only as a question the set allows.
-            if (const auto q = factQuestion(*fact); q && (!set || obeys(*q, *set))) {
+            const auto q = factQuestion(*fact);
+            if (q && (!set || obeys(*q, *set))) {
                 c.source = Choice::Missed;
                 c.question = *q;
                 c.underSet = set != nullptr;
                 return c;
+            }
+            if (q && set && hasNewForms(*set)) {
+                if (const auto other = practising(*set, kind, *q, rng)) {
+                    c.source = Choice::Missed;
+                    c.question = *other;
+                    c.underSet = true;
+                    return c;
+                }
             }
         }
     }

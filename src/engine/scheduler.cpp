@@ -146,6 +146,9 @@ bool listSet(Kind kind, const PracticeSet &set, const Visit &out)
 {
     if (!set.has(kind) || !isWellFormed(set))
         return true;
+    // The newer forms and ranges are drawn, not listed.
+    if (hasNewForms(set) || set.bySecond || set.secondTens || set.byMultiplicand || set.byDividend)
+        return false;
     const auto put = [&](const QList<int> &ops, const QList<QChar> &signs) {
         auto q = makeQuestion(kind, ops, signs, 0);
         if (!q)
@@ -317,6 +320,62 @@ std::optional<FactKey> factKeyOf(const Question &q)
     return std::nullopt;
 }
 
+namespace {
+
+// A question the 8-byte packing cannot rebuild: a newer form, two steps of different
+// levels, or a first sign other than its kind's.
+bool needsWhole(const Question &q)
+{
+    return q.form != Form::Plain || q.brackets != Brackets::None || q.signs.value(0) != kindSign(q.kind) ||
+           (q.signs.size() == 2 && signLevel(q.signs[0]) != signLevel(q.signs[1]));
+}
+
+} // namespace
+
+QList<FactKey> practisedFacts(const Question &q)
+{
+    QList<FactKey> keys;
+    const auto put = [&](const std::optional<Question> &one) {
+        if (!one)
+            return;
+        if (const auto k = factKeyOf(*one); k && !keys.contains(*k))
+            keys << *k;
+    };
+    const auto step = [&](QChar sign, int x, int y) {
+        if (const auto k = kindOfSign(sign))
+            put(makeQuestion(*k, {x, y}, {sign}, 0));
+    };
+    switch (q.form) {
+    case Form::Remainder:
+        if (q.operands.size() == 2 && q.operands[1] > 0)
+            step(kindSign(Kind::Division), q.operands[1] * q.result, q.operands[1]);
+        return keys;
+    case Form::Compare:
+        put(makeQuestion(q.kind, q.operands, q.signs, 0));
+        return keys;
+    case Form::Plain:
+        break;
+    }
+    if (q.operands.size() == 3 && q.signs.size() == 2 &&
+        (q.brackets != Brackets::None || signLevel(q.signs[0]) != signLevel(q.signs[1]))) {
+        const auto &o = q.operands;
+        if (laterStepFirst(q.signs, q.brackets)) {
+            const auto p = evaluate({o[1], o[2]}, {q.signs[1]});
+            step(q.signs[1], o[1], o[2]);
+            if (p)
+                step(q.signs[0], o[0], *p);
+        } else {
+            const auto p = evaluate({o[0], o[1]}, {q.signs[0]});
+            step(q.signs[0], o[0], o[1]);
+            if (p)
+                step(q.signs[1], *p, o[2]);
+        }
+        return keys;
+    }
+    put(q);
+    return keys;
+}
+
 bool factBefore(const FactKey &a, const FactKey &b)
 {
     const auto order = [](const FactKey &k) {
@@ -466,12 +525,36 @@ void Scheduler::add(const Answer &answer, const QDateTime &when)
     const auto q = answer.question();
     if (!q)
         return;
-    const auto key = factKeyOf(*q);
-    if (!key)
+    const QList<FactKey> keys = practisedFacts(*q);
+    if (keys.isEmpty())
         return;
     const Grade g = gradeOf(answer);
     const double ms = static_cast<double>(g == Grade::Miss ? std::max(answer.ms, settings_.missMs)
                                                            : std::max<qint64>(answer.ms, 0));
+    const QDate day = when.date();
+    if (state_.newDay != day) {
+        state_.newDay = day;
+        state_.newOnDay = 0;
+    }
+    // A question of two steps counts for both of its facts.
+    for (const FactKey &key : keys)
+        addFact(key, *q, answer, g, ms, when);
+
+    if (state_.today.date != day)
+        state_.today = DayProgress{day};
+    state_.today.practiceMs += std::max<qint64>(answer.ms, 0);
+    ++state_.today.answers;
+    if (g == Grade::Fluent)
+        ++state_.today.fluent;
+
+    ++state_.answered;
+}
+
+void Scheduler::addFact(const FactKey &fact, const Question &question, const Answer &answer, Grade g,
+                        double ms, const QDateTime &when)
+{
+    const FactKey *key = &fact;
+    const Question *q = &question;
     const QDate day = when.date();
     // Read before this answer changes it.
     const bool placing = toPlace(*key);
@@ -489,10 +572,6 @@ void Scheduler::add(const Answer &answer, const QDateTime &when)
     }
     s.allowanceMs = std::max<qint64>(answer.typingMs >= 0 ? answer.typingMs : settings_.typingMs, 0);
 
-    if (state_.newDay != day) {
-        state_.newDay = day;
-        state_.newOnDay = 0;
-    }
     if (!learntOneByOne(*key)) {
         s.introduced = true;
     } else if (placing && !isTrivial(*key)) {
@@ -558,26 +637,28 @@ void Scheduler::add(const Answer &answer, const QDateTime &when)
     state_.recent.append(*key);
     while (state_.recent.size() > std::max(settings_.window, 0))
         state_.recent.removeFirst();
-
-    if (state_.today.date != day)
-        state_.today = DayProgress{day};
-    state_.today.practiceMs += std::max<qint64>(answer.ms, 0);
-    ++state_.today.answers;
-    if (g == Grade::Fluent)
-        ++state_.today.fluent;
-
-    ++state_.answered;
 }
 
 void Scheduler::Grouper::add(const Question &q)
 {
+    if (needsWhole(q)) {
+        for (const FactKey &key : practisedFacts(q)) {
+            auto it = at.find(key);
+            if (it == at.end()) {
+                it = at.insert(key, static_cast<int>(groups.size()));
+                groups.append({key, {}, {}});
+            }
+            groups[*it].whole << q;
+        }
+        return;
+    }
     const auto key = factKeyOf(q);
     if (!key)
         return;
     auto it = at.find(*key);
     if (it == at.end()) {
         it = at.insert(*key, static_cast<int>(groups.size()));
-        groups.append({*key, {}});
+        groups.append({*key, {}, {}});
     }
     Packed p;
     p.count = static_cast<quint8>(q.operands.size());
@@ -626,9 +707,13 @@ QList<FactKey> Scheduler::factsOf(const Scope &scope) const
 std::optional<Question> Scheduler::realize(const Group &g, const Scope &scope,
                                            RandomSource &rng) const
 {
-    if (g.questions.isEmpty())
+    const qsizetype n = g.questions.size() + g.whole.size();
+    if (n == 0)
         return std::nullopt;
-    const Packed &p = g.questions[pickIndex(g.questions.size(), rng)];
+    const int i = g.whole.isEmpty() ? pickIndex(g.questions.size(), rng) : pickIndex(n, rng);
+    if (i >= g.questions.size())
+        return g.whole[i - g.questions.size()]; // drawn by the scope's set and in it
+    const Packed &p = g.questions[i];
     QList<int> operands;
     for (int i = 0; i < p.count; ++i)
         operands << p.operands[std::size_t(i)];

@@ -10,7 +10,9 @@
 namespace sumwick::storage {
 
 using engine::BlankPlace;
+using engine::BracketRule;
 using engine::Carry;
+using engine::CompareRule;
 using engine::Chain;
 using engine::PracticeSet;
 
@@ -108,29 +110,48 @@ QString tablesText(const std::array<bool, 10> &tables)
     return parts.join(QLatin1Char(','));
 }
 
+// A value's word, held in place (no pointers), so the tables are read-only constants.
 template <typename E>
-std::optional<E> word(const QString &text, std::initializer_list<std::pair<const char *, E>> words)
+struct Word {
+    char text[8];
+    E value;
+};
+
+template <typename E, std::size_t N>
+std::optional<E> word(const QString &text, const Word<E> (&words)[N])
 {
     const QString t = text.trimmed().toLower();
-    for (const auto &[w, e] : words)
-        if (t == QLatin1String(w))
-            return e;
+    for (const Word<E> &w : words)
+        if (t == QLatin1String(w.text))
+            return w.value;
     return std::nullopt;
 }
 
-const std::initializer_list<std::pair<const char *, Carry>> kCarryWords{
-    {"any", Carry::Any}, {"without", Carry::Without}, {"with", Carry::With}};
-const std::initializer_list<std::pair<const char *, Chain>> kChainWords{
-    {"same", Chain::Same}, {"mixed", Chain::Mixed}, {"any", Chain::Any}};
-const std::initializer_list<std::pair<const char *, BlankPlace>> kBlankWords{
+constexpr Word<Carry> kCarryWords[] = {{"any", Carry::Any}, {"without", Carry::Without}, {"with", Carry::With}};
+constexpr Word<Chain> kChainWords[] = {{"same", Chain::Same}, {"mixed", Chain::Mixed}, {"any", Chain::Any}};
+constexpr Word<BlankPlace> kBlankWords[] = {
     {"result", BlankPlace::Result}, {"operand", BlankPlace::Operand}, {"mixed", BlankPlace::Mixed}};
+constexpr Word<BracketRule> kBracketWords[] = {
+    {"0", BracketRule::Never}, {"1", BracketRule::Always}, {"any", BracketRule::Either}};
+constexpr Word<CompareRule> kCompareWords[] = {
+    {"0", CompareRule::Off}, {"1", CompareRule::Number}, {"2", CompareRule::Sum}, {"any", CompareRule::Either}};
 
-template <typename E>
-QString wordOf(E e, std::initializer_list<std::pair<const char *, E>> words)
+QString kindsText(const std::array<bool, 4> &kinds)
 {
-    for (const auto &[w, v] : words)
-        if (v == e)
-            return QLatin1String(w);
+    QStringList out;
+    const char *signs[4] = {"+", "-", "x", "/"};
+    for (int k = 0; k < 4; ++k)
+        if (kinds[std::size_t(k)])
+            out << QLatin1String(signs[k]);
+    return out.join(QLatin1Char(' '));
+}
+
+template <typename E, std::size_t N>
+QString wordOf(E e, const Word<E> (&words)[N])
+{
+    for (const Word<E> &w : words)
+        if (w.value == e)
+            return QLatin1String(w.text);
     return {};
 }
 
@@ -162,6 +183,15 @@ PracticeSetParse parsePracticeSet(const QByteArray &bytes)
     PracticeSet &s = out.set;
     const PracticeSet defaults;
     bool rangeSeen = false;
+    // A range key that reads turns its rule on; one that does not leaves it off.
+    const auto rangeKey = [&](const QString &value, int lo, int hi, bool &on, int &min, int &max, int dmin,
+                              int dmax) {
+        const auto v = span(value, lo, hi);
+        on = v.has_value();
+        min = v ? v->first : dmin;
+        max = v ? v->second : dmax;
+        return v.has_value();
+    };
     QString text = QString::fromUtf8(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
@@ -224,6 +254,51 @@ PracticeSetParse parsePracticeSet(const QByteArray &bytes)
             const auto v = number(value, 0, engine::kMaxRound);
             s.roundLength = v.value_or(defaults.roundLength);
             ok = v.has_value();
+        } else if (key == QLatin1String("second")) {
+            ok = rangeKey(value, 0, engine::kMaxOperand, s.bySecond, s.secondMin, s.secondMax, defaults.secondMin,
+                          defaults.secondMax);
+        } else if (key == QLatin1String("second_tens")) {
+            const auto v = flag(value);
+            s.secondTens = v.value_or(defaults.secondTens);
+            ok = v.has_value();
+        } else if (key == QLatin1String("whole_hundreds")) {
+            const auto v = flag(value);
+            s.wholeHundreds = v.value_or(defaults.wholeHundreds);
+            ok = v.has_value();
+        } else if (key == QLatin1String("compare")) {
+            const auto v = word(value, kCompareWords);
+            s.compare = v.value_or(defaults.compare);
+            ok = v.has_value();
+        } else if (key == QLatin1String("remainder")) {
+            const auto v = flag(value);
+            s.remainder = v.value_or(defaults.remainder);
+            ok = v.has_value();
+        } else if (key == QLatin1String("steps")) {
+            const auto v = number(value, 1, 2);
+            s.steps = v.value_or(defaults.steps);
+            ok = v.has_value();
+        } else if (key == QLatin1String("brackets")) {
+            const auto v = word(value, kBracketWords);
+            s.brackets = v.value_or(defaults.brackets);
+            ok = v.has_value();
+        } else if (key == QLatin1String("others")) {
+            const auto v = kindList(value);
+            s.others = v.value_or(defaults.others);
+            ok = v.has_value();
+        } else if (key == QLatin1String("multiplicands")) {
+            ok = rangeKey(value, 0, engine::kMaxNew, s.byMultiplicand, s.multiplicandMin, s.multiplicandMax,
+                          defaults.multiplicandMin, defaults.multiplicandMax);
+        } else if (key == QLatin1String("dividends")) {
+            ok = rangeKey(value, 0, engine::kMaxNew, s.byDividend, s.dividendMin, s.dividendMax,
+                          defaults.dividendMin, defaults.dividendMax);
+        } else if (key == QLatin1String("whole_big")) {
+            const auto v = flag(value);
+            s.wholeBig = v.value_or(defaults.wholeBig);
+            ok = v.has_value();
+        } else if (key == QLatin1String("digitwise")) {
+            const auto v = flag(value);
+            s.digitwise = v.value_or(defaults.digitwise);
+            ok = v.has_value();
         }
         if (!ok)
             out.invalid << cleanName(key + QLatin1Char('=') + value);
@@ -234,15 +309,10 @@ PracticeSetParse parsePracticeSet(const QByteArray &bytes)
 
 QByteArray practiceSetBytes(const PracticeSet &s)
 {
-    QStringList kinds;
-    const char *signs[4] = {"+", "-", "x", "/"};
-    for (int k = 0; k < 4; ++k)
-        if (s.kinds[std::size_t(k)])
-            kinds << QLatin1String(signs[k]);
     QStringList lines{
         QStringLiteral("# 练习单：见 README 的说明"),
         QStringLiteral("name=") + cleanName(s.name),
-        QStringLiteral("kinds=") + kinds.join(QLatin1Char(' ')),
+        QStringLiteral("kinds=") + kindsText(s.kinds),
         QStringLiteral("operands=%1-%2").arg(s.operandMin).arg(s.operandMax),
         QStringLiteral("results=%1-%2").arg(s.resultMin).arg(s.resultMax),
         QStringLiteral("carry=") + wordOf(s.carry, kCarryWords),
@@ -255,6 +325,33 @@ QByteArray practiceSetBytes(const PracticeSet &s)
         lines << QStringLiteral("factors=%1-%2").arg(s.factorMin).arg(s.factorMax);
     lines << QStringLiteral("blank=") + wordOf(s.blank, kBlankWords)
           << QStringLiteral("round=%1").arg(s.roundLength);
+    // The newer keys only where they differ from their defaults, so a set without them keeps
+    // its bytes.
+    const PracticeSet d;
+    const auto flagLine = [&](const char *key, bool v, bool dv) {
+        if (v != dv)
+            lines << QLatin1String(key) + QLatin1Char('=') + QLatin1Char(v ? '1' : '0');
+    };
+    const auto rangeLine = [&](const char *key, bool on, int lo, int hi) {
+        if (on)
+            lines << QStringLiteral("%1=%2-%3").arg(QLatin1String(key)).arg(lo).arg(hi);
+    };
+    rangeLine("second", s.bySecond, s.secondMin, s.secondMax);
+    flagLine("second_tens", s.secondTens, d.secondTens);
+    flagLine("whole_hundreds", s.wholeHundreds, d.wholeHundreds);
+    if (s.compare != d.compare)
+        lines << QStringLiteral("compare=") + wordOf(s.compare, kCompareWords);
+    flagLine("remainder", s.remainder, d.remainder);
+    if (s.steps != d.steps)
+        lines << QStringLiteral("steps=%1").arg(s.steps);
+    if (s.brackets != d.brackets)
+        lines << QStringLiteral("brackets=") + wordOf(s.brackets, kBracketWords);
+    if (s.others != d.others)
+        lines << QStringLiteral("others=") + kindsText(s.others);
+    rangeLine("multiplicands", s.byMultiplicand, s.multiplicandMin, s.multiplicandMax);
+    rangeLine("dividends", s.byDividend, s.dividendMin, s.dividendMax);
+    flagLine("whole_big", s.wholeBig, d.wholeBig);
+    flagLine("digitwise", s.digitwise, d.digitwise);
     return (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8();
 }
 

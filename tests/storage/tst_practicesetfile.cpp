@@ -101,6 +101,37 @@ private slots:
         QTest::newRow("operands beyond 999") << QByteArray("operands=0-1000\nround=501\n") << PracticeSet{}
                                              << QStringList{"operands=0-1000", "round=501"};
 
+        PracticeSet forms;
+        forms.kinds = {true, true, true, true};
+        forms.steps = 2;
+        forms.brackets = engine::BracketRule::Either;
+        forms.others = {true, true, false, false};
+        forms.compare = engine::CompareRule::Sum;
+        forms.remainder = true;
+        forms.byMultiplicand = true;
+        forms.multiplicandMin = 10;
+        forms.multiplicandMax = 900;
+        forms.byDividend = true;
+        forms.dividendMin = 12;
+        forms.dividendMax = 96;
+        forms.wholeBig = true;
+        forms.digitwise = true;
+        forms.bySecond = true;
+        forms.secondMin = 1;
+        forms.secondMax = 9;
+        forms.secondTens = true;
+        forms.wholeHundreds = true;
+        QTest::newRow("newer keys")
+            << QByteArray("steps=2\nbrackets=ANY\nothers=+ −\ncompare=2\nremainder=1\nmultiplicands=10-900\n"
+                          "dividends=12~96\nwhole_big=1\ndigitwise=1\nsecond=1-9\nsecond_tens=1\nwhole_hundreds=1\n")
+            << forms << QStringList{};
+        QTest::newRow("newer keys, every value invalid")
+            << QByteArray("steps=3\nbrackets=2\nothers=%\ncompare=yes\nremainder=2\nmultiplicands=5-1000\n"
+                          "dividends=9-3\nwhole_big=y\ndigitwise=\nsecond=a\nsecond_tens=-1\nwhole_hundreds=on\n")
+            << PracticeSet{}
+            << QStringList{"steps=3", "brackets=2", "others=%", "compare=yes", "remainder=2", "multiplicands=5-1000",
+                           "dividends=9-3", "whole_big=y", "digitwise=", "second=a", "second_tens=-1", "whole_hundreds=on"};
+
         PracticeSet named;
         named.name = QStringLiteral("小明的练习");
         QTest::newRow("control characters leave the name")
@@ -123,8 +154,8 @@ private slots:
     void writtenReadsBack()
     {
         QTemporaryDir dir;
-        QList<PracticeSet> sets = engine::readyMadeSets();
-        PracticeSet range = sets.last();
+        QList<PracticeSet> sets = engine::readyMadeSets() + engine::gradeSets();
+        PracticeSet range = engine::readyMadeSets().last();
         range.byRange = true;
         range.factorMin = 0;
         range.factorMax = 12;
@@ -136,6 +167,12 @@ private slots:
         odd.chain = Chain::Any;
         odd.terms = 3;
         sets << odd;
+        PracticeSet mixed;
+        mixed.steps = 2;
+        mixed.brackets = engine::BracketRule::Always;
+        mixed.others = {false, false, true, true};
+        mixed.compare = engine::CompareRule::Number;
+        sets << mixed;
         for (const PracticeSet &s : sets) {
             QVERIFY(storage::writePracticeSet(dir.path(), s));
             const QByteArray bytes = testsupport::readFile(storage::practiceSetPath(dir.path()));
@@ -158,6 +195,13 @@ private slots:
                  QStringLiteral("# 练习单：见 README 的说明\r\nname=20以内进位加法\r\nkinds=+\r\noperands=1-9\r\n"
                                 "results=0-20\r\ncarry=with\r\nwhole_tens=0\r\nterms=2\r\nchain=same\r\n"
                                 "tables=1-9\r\nblank=result\r\nround=0\r\n"));
+        // A set of the newer forms adds its keys after these, and only those that are not
+        // their defaults.
+        s = engine::gradeSets().at(17); // 有余数的除法
+        QCOMPARE(QString::fromUtf8(storage::practiceSetBytes(s)),
+                 QStringLiteral("# 练习单：见 README 的说明\r\nname=二年级下　有余数的除法\r\nkinds=/\r\noperands=0-20\r\n"
+                                "results=0-20\r\ncarry=any\r\nwhole_tens=0\r\nterms=2\r\nchain=same\r\n"
+                                "tables=2-9\r\nblank=result\r\nround=0\r\nremainder=1\r\n"));
     }
 
     void invalidValuesNamedInOneLine()

@@ -35,11 +35,23 @@ QList<QChar> kindSigns(Kind kind, int operandCount);
 // (a s1 b) s2 c with the printed signs; none when a step leaves the whole numbers (a
 // division that does not come out whole, a division by zero).
 std::optional<int> evaluate(const QList<int> &operands, const QList<QChar> &signs);
+// The same worked as written: × and ÷ before + and −, brackets first. Equal to the one above
+// wherever the signs are all of one level and there are no brackets.
+std::optional<int> evaluate(const QList<int> &operands, const QList<QChar> &signs, Brackets brackets);
+// Of three numbers, true when b s2 c is worked before a s1 b.
+bool laterStepFirst(const QList<QChar> &signs, Brackets brackets);
+// × and ÷ are worked before + and −.
+int signLevel(QChar sign);
 
 // The question these numbers and signs make, its blank (0 the result, 1..3 an operand)
 // filled in; none when it is not a question the game could show.
 std::optional<Question> makeQuestion(Kind kind, const QList<int> &operands,
                                      const QList<QChar> &signs, int blank = 0);
+// Any form: two-step questions worked as written; a remainder question from its dividend
+// and divisor; a compare from its two sides.
+std::optional<Question> makeQuestion(Kind kind, const QList<int> &operands, const QList<QChar> &signs,
+                                     int blank, Form form, Brackets brackets,
+                                     const QList<int> &right = {}, const QList<QChar> &rightSigns = {});
 
 struct Answer {
     int kind = 1;                  // 1 +, 2 -, 3 x, 4 /
@@ -55,6 +67,13 @@ struct Answer {
     // The child's typing time the warm-up measured, which a fluent answer may take on top of
     // the fluency time; -1 where none was measured (智能练习 off, an older row).
     qint64 typingMs = -1;
+    // The newer forms: what rebuilds a remainder, a two-step or a compare question, and the
+    // second box's text (a remainder's); the defaults are today's questions.
+    Form form = Form::Plain;
+    Brackets brackets = Brackets::None;
+    QList<int> right;              // a compare's right side
+    QString rightSigns;            // its ASCII sign, when it has two numbers
+    std::optional<QString> answer2;
 
     // The question as shown; none for numbers no question could have.
     std::optional<Question> question() const;

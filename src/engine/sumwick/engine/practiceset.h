@@ -24,6 +24,13 @@ enum class Chain { Same, Mixed, Any };
 // Where the box for the answer sits.
 enum class BlankPlace { Result, Operand, Mixed };
 
+// Brackets in two-step questions: none, on every question, or either.
+enum class BracketRule { Never, Always, Either };
+
+// 比大小: off, a number on the right (8 + 5 ○ 12), a sum or difference on the right
+// (8 + 5 ○ 9 + 3), or either.
+enum class CompareRule { Off, Number, Sum, Either };
+
 struct PracticeSet {
     QString name;
     std::array<bool, 4> kinds{true, true, true, true}; // index Kind - 1
@@ -52,6 +59,34 @@ struct PracticeSet {
     BlankPlace blank = BlankPlace::Result;
     int roundLength = 0; // questions in a round; 0 for no rounds
 
+    // The forms past today's two lists; every default leaves a set as it was.
+    // Addition and subtraction: the second number in its own range (两位数加减一位数), or a
+    // whole ten; every operand a whole hundred.
+    bool bySecond = false;
+    int secondMin = 0;
+    int secondMax = 9;
+    bool secondTens = false;
+    bool wholeHundreds = false;
+    CompareRule compare = CompareRule::Off;
+    // Division with a remainder 1..divisor - 1 (有余数的除法).
+    bool remainder = false;
+    // 2: every question two steps from + − × ÷, × and ÷ first, brackets first of all; the
+    // kind's sign in one step, one of `others` in the other.
+    int steps = 1;
+    BracketRule brackets = BracketRule::Never;
+    std::array<bool, 4> others{true, true, true, true}; // index Kind - 1
+    // Past the tables: a many-digit factor in its range times a factor of the tables, and a
+    // dividend in its range divided by one; the many-digit number a whole ten or hundred
+    // (30, 200); digit by digit (23 × 3 without carrying, 48 ÷ 4 each digit dividing).
+    bool byMultiplicand = false;
+    int multiplicandMin = 10;
+    int multiplicandMax = 99;
+    bool byDividend = false;
+    int dividendMin = 10;
+    int dividendMax = 99;
+    bool wholeBig = false;
+    bool digitwise = false;
+
     bool operator==(const PracticeSet &) const = default;
     bool has(Kind kind) const { return kinds[static_cast<std::size_t>(kind) - 1]; }
 };
@@ -61,6 +96,8 @@ inline constexpr int kMaxOperand = 999;
 inline constexpr int kMaxResult = 9999;
 inline constexpr int kMaxFactor = 99;
 inline constexpr int kMaxRound = 500;
+// The numbers of the newer forms (products, quotients, two-step partials) stay within 0..999.
+inline constexpr int kMaxNew = 999;
 
 // Any column of p + x whose digits make ten or more (进位).
 bool carries(int p, int x);
@@ -70,6 +107,14 @@ bool borrows(int p, int x);
 // True when every field lies within its limits and every range is in order.
 bool isWellFormed(const PracticeSet &set);
 
+// What a question asks: a number; a quotient and a remainder (17 ÷ 5 = □……□); or the
+// relation of its two sides (8 + 5 ○ 12).
+enum class Form { Plain, Remainder, Compare };
+
+// Brackets of a three-number question: none (× and ÷ before + and −), (a s1 b) s2 c, or
+// a s1 (b s2 c).
+enum class Brackets { None, First, Last };
+
 // One drawn question: "7 + □ = 12" is kind 1, operands {7, 5}, signs {'+'}, blank 2,
 // answer 5, result 12.
 struct Question {
@@ -77,15 +122,39 @@ struct Question {
     QList<int> operands;      // two or three
     QList<QChar> signs;       // one per gap: '+', '-', QChar(0x00D7) ×, QChar(0x00F7) ÷
     int blank = 0;            // 0 the result, 1..3 that operand
-    int result = 0;           // the value of the whole question
-    int answer = 0;           // the number that belongs in the blank
+    int result = 0;           // the value of the whole question (a compare's left side)
+    int answer = 0;           // the number that belongs in the blank; a compare's relation
+                              // as its character: '>', '<' or '='
+    Form form = Form::Plain;
+    Brackets brackets = Brackets::None;
+    int remainder = 0;        // the second box's number
+    QList<int> right;         // a compare's right side: one number, or two
+    QList<QChar> rightSigns;  // with two, their sign
+    int rightValue = 0;
     bool operator==(const Question &) const = default;
 };
 
-// The question as printed: "7 + □ = 12", "8 × 7 = □".
+// The question as printed: "7 + □ = 12", "8 × 7 = □", "17 ÷ 5 = □……□", "(15 − 6) × 3 = □",
+// "8 + 5 ○ 12". A compare shows the default box as ○; any other box is used as given.
 QString questionText(const Question &q, const QString &box = QStringLiteral("□"));
-// The same with the blank filled in: "7 + 5 = 12".
+// The same with the blank filled in: "7 + 5 = 12", "17 ÷ 5 = 3……2", "8 + 5 > 12".
 QString answeredText(const Question &q);
+// Just the right answer, as a child writes it: "12", "3……2", ">".
+QString answerText(const Question &q);
+
+// The relation of a compare question's sides: '>', '<' or '='.
+QChar relationOf(const Question &q);
+// The relation a key stands for: > < = and, as typed without Shift, . for > and , for <
+// (also the full-width forms); none for any other key.
+std::optional<QChar> relationOfKey(QChar key);
+std::optional<QChar> relationOfKey(int qtKey);
+// True when what the child typed answers the question: the number; the quotient and the
+// remainder, both; the relation (its key, as relationOfKey reads it).
+bool judgeAnswer(const Question &q, const QString &typed,
+                 const std::optional<QString> &second = std::nullopt);
+
+// True when the set can give a question of a newer form (a remainder, a compare, two steps).
+bool hasNewForms(const PracticeSet &set);
 
 // nullopt when the set allows at least one question of this kind; otherwise why not, in
 // words a parent understands. Exhaustive but finite: it never loops without end.
@@ -105,5 +174,8 @@ bool obeys(const Question &q, const PracticeSet &set);
 
 // The ready-made sets for the school year, named as parents know them.
 QList<PracticeSet> readyMadeSets();
+
+// Sets by grade and term, 一年级上 to 三年级下, one per 口算 topic, named as teachers do.
+QList<PracticeSet> gradeSets();
 
 } // namespace sumwick::engine

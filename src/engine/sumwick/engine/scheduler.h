@@ -79,6 +79,10 @@ size_t qHash(const FactKey &key, size_t seed = 0) noexcept;
 
 // The fact a question practises; none for a question no game could show.
 std::optional<FactKey> factKeyOf(const Question &question);
+// Every fact a question practises: a remainder question its table fact (divisor × quotient),
+// a two-step question each step's fact, a compare the fact on its left; any other question
+// its one fact, as factKeyOf.
+QList<FactKey> practisedFacts(const Question &question);
 // Before in 口诀 order (1 × 1, 1 × 2, 2 × 2, 1 × 3 ...); sums by their total.
 bool factBefore(const FactKey &a, const FactKey &b);
 // "3 × 7", "5 + 8", "个位 7 + 8（进位）", "连加（20以内，进位）": the fact as a parent reads it.
@@ -291,6 +295,7 @@ private:
     struct Group {
         FactKey key;
         QList<Packed> questions;
+        QList<Question> whole; // questions the packing cannot hold (the newer forms)
     };
     struct Grouper {
         QHash<FactKey, int> at;
@@ -306,6 +311,8 @@ private:
 
     const Candidates &candidatesOf(const Scope &scope) const;
 
+    void addFact(const FactKey &key, const Question &question, const Answer &answer, Grade g, double ms,
+                 const QDateTime &when);
     std::optional<Question> realize(const Group &group, const Scope &scope,
                                     RandomSource &rng) const;
     bool isFluent(const FactState &s) const;
