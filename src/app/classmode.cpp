@@ -153,22 +153,41 @@ void ClassMode::rowsPulled(int serverId, const QList<history::Entry> &rows)
     QList<history::Entry> mine = rows;
     for (history::Entry &e : mine)
         e.child = local;
+    mergeRetryMs_ = 0;
+    ++mergeGeneration_;
+    merge(local, mine, false);
+}
+
+void ClassMode::merge(int local, const QList<history::Entry> &rows, bool retried)
+{
     const QString path = storage::DataPaths{root_, 1}.history();
     merging_.waitForFinished();
+    const int generation = mergeGeneration_;
     // A connection of its own on a worker: a child's record from a whole term is thousands
     // of rows, too many to add on the window's thread.
-    merging_ = platform::runInBackground([this, path, mine, local] {
+    merging_ = platform::runInBackground([this, path, rows, local, retried, generation] {
         int added = 0;
         {
             history::Store store(path);
-            added = store.isOpen() ? store.merge(mine) : -1;
+            added = store.isOpen() ? store.merge(rows) : -1;
         }
         QMetaObject::invokeMethod(
             this,
-            [this, added, local] {
-                if (added > 0 && local == playing_ && session_.child() == local)
+            [this, added, local, rows, retried, generation] {
+                // A merge stopped part-way may have kept some rows: the game reads them too.
+                const bool changed = added > 0 || (retried && added == 0);
+                if (changed && local == playing_ && session_.child() == local)
                     session_.historyChanged();
                 emit rowsMerged(added);
+                if (added >= 0 || local != playing_ || generation != mergeGeneration_)
+                    return;
+                // The file was busy or could not be opened: the rows are tried again, later
+                // each time, while the child plays here.
+                mergeRetryMs_ = mergeRetryMs_ == 0 ? 1000 : qMin(mergeRetryMs_ * 2, 30000);
+                QTimer::singleShot(mergeRetryMs_, this, [this, local, rows, generation] {
+                    if (local == playing_ && generation == mergeGeneration_)
+                        merge(local, rows, true);
+                });
             },
             Qt::QueuedConnection);
     });

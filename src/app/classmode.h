@@ -46,12 +46,14 @@ public:
     school::Sender &sender() { return sender_; }
 
 signals:
-    // The rows pulled for the child now playing are in the history.
+    // The rows pulled for the child now playing are in the history (added: how many were
+    // new), or -1: the history could not take them now, and they are tried again later.
     void rowsMerged(int added);
 
 private:
     void childChosen(int localChild);
     void rowsPulled(int serverId, const QList<history::Entry> &rows);
+    void merge(int local, const QList<history::Entry> &rows, bool retried);
     void applyAssignment();
     std::optional<school::RosterChild> rosterChild(int localChild) const;
 
@@ -63,6 +65,8 @@ private:
     FamilyStart *start_ = nullptr;
     int playing_ = 0; // the local number of the child playing; 0 before the first choice
     QFuture<void> merging_;
+    int mergeGeneration_ = 0; // a newer pull replaces a merge still to be tried again
+    int mergeRetryMs_ = 0;
     // The roster's ids, read by the sender's resolver on its own thread.
     struct Ids;
     std::shared_ptr<Ids> ids_;

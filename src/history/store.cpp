@@ -5,13 +5,17 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QUuid>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QVariant>
+#include <atomic>
 #include <cstdio>
 
 namespace sumwick::history {
@@ -25,6 +29,21 @@ constexpr int sqliteNotADatabase = 26;
 // A locked file must never hold the window for long: a row that cannot be written at once
 // is given up, the game goes on.
 const QString connectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=50");
+constexpr int busyMs = 50;
+
+// A merge of pulled rows and the child's answers share the file within this program. The
+// merge writes in short transactions and stands aside between them while an answer waits;
+// an answer that meets the merge's lock tries again for this long, a bounded wait that is
+// still far shorter than a question.
+std::atomic<int> answersWaiting{0};
+std::atomic<int> mergesRunning{0};
+constexpr int answerPatienceMs = 3000;
+// A merge transaction ends after this many rows or this long, whichever comes first.
+constexpr int mergeBatchRows = 200;
+constexpr int mergeBatchMs = 15;
+// The merge's own patience with other writers (the sender, an answer).
+constexpr int mergeBusyMs = 5000;
+constexpr int sqliteBusy = 5;
 
 const QString timeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
@@ -510,7 +529,19 @@ bool Store::record(const Entry &entry) {
     if (!d->open)
         return false;
     QSqlError error;
-    if (d->insert(entry, &error)) {
+    bool written = false;
+    {
+        ++answersWaiting;
+        QElapsedTimer waited;
+        waited.start();
+        // Behind this program's own merge the wait is one short batch; behind another
+        // program's lock the answer is given up after the usual moment.
+        while (!(written = d->insert(entry, &error)) && (nativeCode(error) & 0xff) == sqliteBusy &&
+               mergesRunning.load() > 0 && waited.elapsed() < answerPatienceMs) {
+        }
+        --answersWaiting;
+    }
+    if (written) {
         if (d->missed)
             d->missed->add(engine::factOf(entry), entry.outcome, entry.child);
         return true;
@@ -552,9 +583,14 @@ int Store::merge(const QList<Entry> &pulled) {
     if (!d->open)
         return -1;
     QSqlDatabase db = d->db();
-    if (!db.transaction())
+    QSqlQuery pragma(db);
+    ++mergesRunning;
+    const auto done = qScopeGuard([&] {
+        pragma.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(busyMs));
+        --mergesRunning;
+    });
+    if (!pragma.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(mergeBusyMs)))
         return -1;
-    QSqlError error;
     QList<Entry> added;
     // Two looks, each on its own index: rows on the server already, then the few still to
     // send. A row of this PC whose "sent" mark was lost is the same answer: the server
@@ -563,33 +599,53 @@ int Store::merge(const QList<Entry> &pulled) {
     known.prepare(QStringLiteral("SELECT 1 FROM answers WHERE uuid = ? AND sent = 1"));
     QSqlQuery unsent(db);
     unsent.prepare(QStringLiteral("UPDATE answers SET sent = 1 WHERE sent <> 1 AND uuid = ?"));
-    for (const Entry &e : pulled) {
-        if (e.uuid.isEmpty())
-            continue;
-        known.addBindValue(e.uuid);
-        if (!known.exec()) {
-            db.rollback();
+    QSqlQuery tx(db);
+    QSqlError error;
+    // A term of rows is thousands: short transactions, each committed on its own, so a
+    // child's answer never waits behind the whole term. A merge that stops part-way leaves
+    // what it committed, and a later merge of the same rows adds only the rest.
+    qsizetype next = 0;
+    while (next < pulled.size()) {
+        for (int i = 0; answersWaiting.load() > 0 && i < answerPatienceMs; ++i)
+            QThread::msleep(1);
+        // Immediate: a deferred one that read first could not take the lock later once
+        // another connection had written meanwhile.
+        if (!tx.exec(QStringLiteral("BEGIN IMMEDIATE")))
             return -1;
-        }
-        const bool here = known.next();
-        known.finish();
-        if (here)
-            continue;
-        unsent.addBindValue(e.uuid);
-        if (!unsent.exec()) {
-            db.rollback();
+        qsizetype batchAdded = 0;
+        const auto rollback = [&] {
+            tx.exec(QStringLiteral("ROLLBACK"));
+            added.resize(added.size() - batchAdded);
             return -1;
+        };
+        QElapsedTimer batch;
+        batch.start();
+        for (int n = 0; next < pulled.size() && n < mergeBatchRows &&
+                        (n == 0 || batch.elapsed() < mergeBatchMs);
+             ++n, ++next) {
+            const Entry &e = pulled.at(next);
+            if (e.uuid.isEmpty())
+                continue;
+            known.addBindValue(e.uuid);
+            if (!known.exec())
+                return rollback();
+            const bool here = known.next();
+            known.finish();
+            if (here)
+                continue;
+            unsent.addBindValue(e.uuid);
+            if (!unsent.exec())
+                return rollback();
+            if (unsent.numRowsAffected() > 0)
+                continue;
+            if (!d->insert(e, &error, 1))
+                return rollback();
+            added << e;
+            ++batchAdded;
         }
-        if (unsent.numRowsAffected() > 0)
-            continue;
-        if (!d->insert(e, &error, 1)) {
-            db.rollback();
-            return -1;
-        }
-        added << e;
+        if (!tx.exec(QStringLiteral("COMMIT")))
+            return rollback();
     }
-    if (!db.commit())
-        return -1;
     if (d->missed)
         for (const Entry &e : added)
             d->missed->add(engine::factOf(e), e.outcome, e.child);

@@ -12,6 +12,10 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTest>
+#include <QThread>
+#include <QUuid>
+#include <atomic>
+#include <memory>
 
 using namespace sumwick::history;
 
@@ -874,6 +878,57 @@ private slots:
         QCOMPARE(o.value(QStringLiteral("SELECT sent FROM answers WHERE uuid = '%1'").arg(mine.uuid)).toInt(), sentAfter);
         QCOMPARE(o.value(QStringLiteral("SELECT sent FROM answers WHERE uuid = '%1'").arg(other.uuid)).toInt(), 0);
         QCOMPARE(s.report(today).all.answered, 2);
+    }
+
+    // A term of another PC's rows arriving while the child plays on: every answer is written
+    // at once, and every pulled row arrives; each exactly once.
+    void answersLandWhileATermIsMerged() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("h.db"));
+        Store s(path);
+        QVERIFY(s.record(entry(1, {1, 1}, QStringLiteral("2"), Outcome::Right, 900)));
+        QList<Entry> term;
+        for (int i = 0; i < 20000; ++i) {
+            Entry e = entry(1 + i % 4, {1 + i % 9, 1 + i % 7}, QString::number(i),
+                            i % 6 ? Outcome::Right : Outcome::Wrong, 1500,
+                            QDateTime(today.addDays(-120 + i / 200), QTime(10, 0)));
+            e.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            term << e;
+        }
+        std::atomic<int> merged{-2};
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            Store other(path);
+            merged = other.merge(term);
+        }));
+        worker->start();
+        QStringList answered, lost;
+        int whileMerging = 0;
+        while (merged.load() == -2) {
+            Entry a = entry(3, {2 + int(answered.size() % 8), 7}, QStringLiteral("14"), Outcome::Right, 2000);
+            a.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            (s.record(a) ? answered : lost) << a.uuid;
+            whileMerging += merged.load() == -2;
+            QThread::msleep(3);
+        }
+        worker->wait();
+        QVERIFY2(lost.isEmpty(), qPrintable(QString::number(lost.size())));
+        QVERIFY2(whileMerging >= 3, qPrintable(QString::number(whileMerging)));
+        QCOMPARE(merged.load(), int(term.size()));
+        // Merged again (a pull repeated), nothing is added.
+        QCOMPARE(s.merge(term), 0);
+
+        Other o(path);
+        QCOMPARE(o.value(QStringLiteral("SELECT count(*) FROM answers")).toInt(),
+                 1 + answered.size() + term.size());
+        QCOMPARE(o.value(QStringLiteral("SELECT count(DISTINCT uuid) FROM answers")).toInt(),
+                 1 + answered.size() + term.size());
+        QCOMPARE(o.value(QStringLiteral("SELECT count(*) FROM answers WHERE sent = 1")).toInt(),
+                 term.size());
+        QCOMPARE(o.value(QStringLiteral("SELECT count(*) FROM answers WHERE uuid IN ('%1')")
+                             .arg(answered.join(QStringLiteral("','"))))
+                     .toInt(),
+                 answered.size());
+        QCOMPARE(s.report(today).all.answered, 1 + answered.size() + term.size());
     }
 
     void csvOfAFamily() {

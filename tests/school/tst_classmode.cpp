@@ -63,6 +63,12 @@ class TestClassMode : public QObject {
         }
     };
 
+    int onServerCount(int child) {
+        return server.admin(QStringLiteral("SELECT count(*) FROM sumwick.answers WHERE child_id = %1")
+                                .arg(child))
+            .toInt();
+    }
+
     QList<history::Entry> localRows(const Pc &pc) {
         const auto read = history::Store::readEntries(storage::DataPaths{pc.fx.dir.path(), 1}.history());
         return read ? *read : QList<history::Entry>{};
@@ -247,6 +253,59 @@ private slots:
 
         // A parent's own set file on this PC does not stand in for the teacher's.
         QCOMPARE(pc.session.practiceSet()->tables, set.tables);
+    }
+
+    // The history is held by another program when 安安's rows come: they are added once it
+    // lets go, not lost until the child is picked again.
+    void rowsForABusyHistoryComeOnceItIsFree() {
+        const int child = ids.value(QStringLiteral("安安"));
+        QStringList pulled;
+        {
+            PgSession other(pc2);
+            for (int i = 0; i < 3; ++i) {
+                pulled << QUuid::createUuid().toString(QUuid::WithoutBraces);
+                QCOMPARE(other.state(QStringLiteral(
+                                         "INSERT INTO sumwick.answers (id, child_id, pc_time, "
+                                         "pc_order, clock_offset_ms, kind, operand1, operand2, "
+                                         "answer, outcome, ms, number_range, time_limit) VALUES "
+                                         "(CAST(? AS uuid), ?, now() - interval '2 days', ?, 0, 1, "
+                                         "?, 5, '9', 'right', 2500, 10, 20)"),
+                                     {pulled.last(), child, 200 + i, i}),
+                         QString());
+            }
+        }
+        Pc pc(server.addPc(QStringLiteral("机房"), QStringLiteral("pc04")));
+        QTRY_COMPARE_WITH_TIMEOUT(pc.names().size(), 3, 10000);
+        const QString path = storage::DataPaths{pc.fx.dir.path(), 1}.history();
+        { history::Store made(path); }
+        const QString lockName = QStringLiteral("holder");
+        {
+            QSqlDatabase holder = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), lockName);
+            holder.setDatabaseName(path);
+            QVERIFY(holder.open());
+            QVERIFY(QSqlQuery(holder).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            QSignalSpy merged(pc.mode.get(), &app::ClassMode::rowsMerged);
+            pc.pick(QStringLiteral("安安"));
+            QTRY_COMPARE_WITH_TIMEOUT(merged.size(), 1, 20000);
+            QCOMPARE(merged.at(0).at(0).toInt(), -1);
+            QVERIFY(localRows(pc).isEmpty());
+            QVERIFY(QSqlQuery(holder).exec(QStringLiteral("ROLLBACK")));
+            holder.close();
+            QTRY_COMPARE_WITH_TIMEOUT(merged.size(), 2, 20000);
+            QCOMPARE(merged.at(1).at(0).toInt(), onServerCount(child));
+        }
+        QSqlDatabase::removeDatabase(lockName);
+        QStringList kept;
+        for (const history::Entry &e : localRows(pc))
+            kept << e.uuid;
+        kept.sort();
+        QStringList onServer =
+            server.admin(QStringLiteral("SELECT id FROM sumwick.answers WHERE child_id = %1")
+                             .arg(child))
+                .split(QLatin1Char('\n'));
+        onServer.sort();
+        QVERIFY(onServer.size() >= 3);
+        QCOMPARE(kept, onServer);
     }
 };
 

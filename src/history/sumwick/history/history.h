@@ -170,8 +170,10 @@ public:
     // Many rows in one transaction (imports, generated histories): all of them or none.
     bool recordAll(const QList<Entry> &entries);
     // Adds the rows whose uuid this file does not hold yet (rows another PC of the class
-    // recorded, pulled from the school's server), marked as already sent, in one
-    // transaction. Returns how many were added; -1 when nothing could be written.
+    // recorded, pulled from the school's server), marked as already sent, in short
+    // transactions that let a child's answer (record() on another store of this program)
+    // in between them. Returns how many were added; -1 when it stopped part-way, with the
+    // rows before that kept: merging the same rows again adds the rest.
     int merge(const QList<Entry> &pulled);
     // Every row, oldest first; nothing when a read fails part-way (a damaged file is moved
     // aside and a new one started, as at open).
