@@ -429,6 +429,14 @@ $f$;
 REVOKE ALL ON FUNCTION sumwick.move_child(integer, integer) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION sumwick.move_child(integer, integer) TO sumwick_teacher;
 
+-- A PC reads its classes' rows in the form teacher_reads has had since version 2, which the
+-- planner runs once per query: a call of pc_may_write for every row read cost the server
+-- most of its time when a room's PCs each pulled a child's term at a lesson's start.
+DROP POLICY pc_reads ON sumwick.answers;
+CREATE POLICY pc_reads ON sumwick.answers FOR SELECT TO sumwick_pc
+    USING (child_id IN (SELECT c.id FROM sumwick.children c
+                        WHERE c.class_id IN (SELECT sumwick.pc_classes())));
+
 UPDATE sumwick.schema_version SET version = 4;
 END
 $step$;

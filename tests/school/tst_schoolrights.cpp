@@ -267,6 +267,11 @@ private slots:
         QVERIFY(server.init());
         QCOMPARE(server.admin(QStringLiteral("SELECT version FROM sumwick.schema_version")), QString::number(kSchemaVersion));
         QCOMPARE(server.admin(QStringLiteral("SELECT count(*) FROM sumwick.answers")), rows);
+        // Every function that runs with the owner's rights looks names up only where it says.
+        QCOMPARE(server.admin(QStringLiteral("SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                                             "WHERE n.nspname = 'sumwick' AND p.prosecdef AND NOT coalesce("
+                                             "'search_path=pg_catalog, pg_temp' = ANY (p.proconfig), false)")),
+                 QStringLiteral("0"));
         // Every table keeps its rights on the server side, the owner included.
         QCOMPARE(server.admin(QStringLiteral("SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                                              "WHERE n.nspname = 'sumwick' AND c.relkind = 'r' AND NOT (c.relrowsecurity AND c.relforcerowsecurity)")),
