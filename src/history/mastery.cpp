@@ -9,14 +9,7 @@ namespace {
 
 constexpr int kWithin = 20;
 
-// The outcomes of one cell, in the order they came.
-struct Tally {
-    int asked = 0, right = 0, missed = 0;
-    QDate lastAsked;
-    QList<Outcome> recent;  // at most kRecent
-    QList<qint64> rightMs;  // the last kRecent right answers
-    QList<qint64> overMs;   // the same, less each one's stored typing time
-};
+using Tally = MasteryTally::Cell;
 
 // The median of a few times; the list is not empty.
 double median(QList<qint64> ms)
@@ -101,42 +94,59 @@ int subtractionIndex(int a, int b)
     return a * (a + 1) / 2 + b;
 }
 
-MasteryGrid makeMastery(const QList<Brief> &answers)
+MasteryTally::MasteryTally()
+    : stairs_(45), adds_(additionIndex(kWithin, 0) + 1), subs_(subtractionIndex(kWithin, kWithin) + 1)
 {
-    QList<Tally> stairs(45), adds(additionIndex(kWithin, 0) + 1), subs(subtractionIndex(kWithin, kWithin) + 1);
-    for (const Brief &a : answers) {
-        const QList<int> &ops = a.fact.operands;
-        if (ops.size() != 2)
-            continue;
-        int i = -1;
-        switch (a.fact.kind) {
-        case 1:
-            if ((i = additionIndex(ops[0], ops[1])) >= 0)
-                add(adds[i], a);
-            break;
-        case 2:
-            if ((i = subtractionIndex(ops[0], ops[1])) >= 0)
-                add(subs[i], a);
-            break;
-        case 3:
-            if ((i = staircaseIndex(ops[0], ops[1])) >= 0)
-                add(stairs[i], a);
-            break;
-        default:
-            break;
-        }
+}
+
+void MasteryTally::add(const Brief &a)
+{
+    const QList<int> &ops = a.fact.operands;
+    if (ops.size() != 2)
+        return;
+    int i = -1;
+    switch (a.fact.kind) {
+    case 1:
+        if ((i = additionIndex(ops[0], ops[1])) >= 0)
+            history::add(adds_[i], a);
+        break;
+    case 2:
+        if ((i = subtractionIndex(ops[0], ops[1])) >= 0)
+            history::add(subs_[i], a);
+        break;
+    case 3:
+        if ((i = staircaseIndex(ops[0], ops[1])) >= 0)
+            history::add(stairs_[i], a);
+        break;
+    default:
+        break;
     }
+}
+
+MasteryGrid MasteryTally::grid() const
+{
     MasteryGrid g;
+    g.staircase.reserve(stairs_.size());
+    g.addition.reserve(adds_.size());
+    g.subtraction.reserve(subs_.size());
     for (int b = 1; b <= 9; ++b)
         for (int a = 1; a <= b; ++a)
-            g.staircase << recordOf(Fact{3, {a, b}}, stairs[staircaseIndex(a, b)]);
+            g.staircase << recordOf(Fact{3, {a, b}}, stairs_[staircaseIndex(a, b)]);
     for (int a = 0; a <= kWithin; ++a)
         for (int b = 0; a + b <= kWithin; ++b)
-            g.addition << recordOf(Fact{1, {a, b}}, adds[additionIndex(a, b)]);
+            g.addition << recordOf(Fact{1, {a, b}}, adds_[additionIndex(a, b)]);
     for (int a = 0; a <= kWithin; ++a)
         for (int b = 0; b <= a; ++b)
-            g.subtraction << recordOf(Fact{2, {a, b}}, subs[subtractionIndex(a, b)]);
+            g.subtraction << recordOf(Fact{2, {a, b}}, subs_[subtractionIndex(a, b)]);
     return g;
+}
+
+MasteryGrid makeMastery(const QList<Brief> &answers)
+{
+    MasteryTally t;
+    for (const Brief &a : answers)
+        t.add(a);
+    return t.grid();
 }
 
 } // namespace sumwick::history

@@ -141,7 +141,9 @@ private:
     QList<ClassMember> members;
     RowsByChild rows;
     QHash<int, history::MasteryGrid> grids;
-    QHash<int, QList<history::Brief>> briefs; // each child's rows as the grid takes them
+    // Each child's grid counts, grown by the new rows at a refresh rather than made again
+    // from the whole term.
+    QHash<int, history::MasteryTally> tallies;
     ClassTally tally;
     QDateTime watermark;   // the newest received_at seen
     QHash<QString, QDateTime> recent; // the rows received near the watermark, by id
@@ -219,7 +221,7 @@ private:
         if (full) {
             rows = byChild(*fresh);
             grids.clear();
-            briefs.clear();
+            tallies.clear();
             recent.clear();
             tally = tallyOf(rows);
         }
@@ -239,15 +241,16 @@ private:
                 list += *it;
                 for (const ClassRow &r : *it)
                     tally.add(r);
-                if (inOrder && briefs.contains(it.key())) {
+                if (inOrder && tallies.contains(it.key())) {
+                    history::MasteryTally &t = tallies[it.key()];
                     for (const ClassRow &r : *it)
-                        briefs[it.key()] << history::briefOf(r.entry);
+                        t.add(history::briefOf(r.entry));
                 } else {
                     // A PC that was away sent older rows: this child's order is made again.
                     std::stable_sort(list.begin(), list.end(), [](const ClassRow &a, const ClassRow &b) {
                         return a.entry.time < b.entry.time;
                     });
-                    briefs.remove(it.key());
+                    tallies.remove(it.key());
                 }
                 changed.insert(it.key());
             }
@@ -268,24 +271,23 @@ private:
         // of the class at every refresh.
         const QList<int> ids(changed.cbegin(), changed.cend());
         const RowsByChild &all = rows;
-        const QHash<int, QList<history::Brief>> &known = briefs;
-        // A child's briefs are made once (a fact per row is the costly part), then grown.
-        const QList<std::pair<QList<history::Brief>, history::MasteryGrid>> made = QtConcurrent::blockingMapped(
+        const QHash<int, history::MasteryTally> &known = tallies;
+        // A child's counts are made once from every row (a fact per row is the costly part),
+        // then grown.
+        const QList<std::pair<history::MasteryTally, history::MasteryGrid>> made = QtConcurrent::blockingMapped(
             ids, [&all, &known](int id) {
-                QList<history::Brief> list = known.value(id);
-                if (!known.contains(id)) {
-                    const QList<ClassRow> child = all.value(id);
-                    list.reserve(child.size());
-                    for (const ClassRow &r : child)
-                        list << history::briefOf(r.entry);
-                }
-                history::MasteryGrid grid = history::makeMastery(list);
-                return std::pair{list, grid};
+                const auto it = known.constFind(id);
+                history::MasteryTally t = it != known.cend() ? *it : history::MasteryTally();
+                if (it == known.cend())
+                    for (const ClassRow &r : all.value(id))
+                        t.add(history::briefOf(r.entry));
+                history::MasteryGrid grid = t.grid();
+                return std::pair{t, grid};
             });
-        for (qsizetype i = 0; i < ids.size(); ++i)
-            briefs.insert(ids.at(i), made.at(i).first);
-        for (qsizetype i = 0; i < ids.size(); ++i)
+        for (qsizetype i = 0; i < ids.size(); ++i) {
+            tallies.insert(ids.at(i), made.at(i).first);
             grids.insert(ids.at(i), made.at(i).second);
+        }
         for (auto it = rows.begin(); it != rows.end();)
             it = std::any_of(members.cbegin(), members.cend(), [&](const ClassMember &m) { return m.id == it.key(); })
                      ? std::next(it)

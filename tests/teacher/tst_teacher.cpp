@@ -344,6 +344,34 @@ private slots:
         // The rows came one refresh at a time, each once.
         PgSession s(teacherA);
         QCOMPARE(desk.view().rowCount, viewOf(s, classes["一年级1班"]).rowCount);
+
+        // A row after the others, then a PC's late one from before them: the refreshed map is
+        // the one a read of every row makes.
+        const auto sameMap = [&] {
+            const ClassView all = viewOf(s, classes["一年级1班"]);
+            const ClassView &now = desk.view();
+            if (now.rowCount != all.rowCount)
+                return false;
+            for (const ClassMember &m : all.members)
+                for (const MapFact &f : all.map.rhymes + all.map.sums) {
+                    const history::FactRecord *a = all.map.cell(m.id, f), *b = now.map.cell(m.id, f);
+                    if (!a || !b || a->state != b->state || a->asked != b->asked || a->missed != b->missed ||
+                        a->recent != b->recent || a->recentSeconds != b->recentSeconds)
+                        return false;
+                }
+            return true;
+        };
+        QVERIFY(send(kids["小红"], {{0.05, 7, 5, "wrong", 2500}}));
+        QTRY_VERIFY_WITH_TIMEOUT(sameMap(), 10000);
+        QVERIFY(send(kids["小红"], {{400, 5, 7, "right", 1500}, {399, 7, 5, "right", 1200}}));
+        QTRY_VERIFY_WITH_TIMEOUT(sameMap(), 10000);
+        const history::FactRecord *cell = nullptr;
+        for (const MapFact &f : desk.view().map.rhymes)
+            if (f.fact.operands == QList<int>{5, 7})
+                cell = desk.view().map.cell(kids["小红"], f);
+        QVERIFY(cell);
+        QCOMPARE(cell->asked, 3);
+        QCOMPARE(cell->recent.last(), engine::Outcome::Wrong);
         room.stop();
     }
 

@@ -49,8 +49,28 @@ struct MasteryGrid {
     QList<FactRecord> subtraction;
 };
 
-// The grid from the rows, oldest first. Questions of three numbers and facts outside the
-// grid are left out.
+// The grid's counts, grown a row at a time, oldest first: a page that refreshes adds only
+// the rows that came since. Questions of three numbers and facts outside the grid are left
+// out.
+class MasteryTally {
+public:
+    MasteryTally();
+    void add(const Brief &answer);
+    MasteryGrid grid() const;
+
+    struct Cell {
+        int asked = 0, right = 0, missed = 0;
+        QDate lastAsked;
+        QList<Outcome> recent; // at most kRecent
+        QList<qint64> rightMs; // the last kRecent right answers
+        QList<qint64> overMs;  // the same, less each one's stored typing time
+    };
+
+private:
+    QList<Cell> stairs_, adds_, subs_;
+};
+
+// The grid from the rows, oldest first.
 MasteryGrid makeMastery(const QList<Brief> &answers);
 
 // Where a fact of the staircase sits in MasteryGrid::staircase for factors a and b (either
