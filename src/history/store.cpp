@@ -31,11 +31,11 @@ constexpr int sqliteNotADatabase = 26;
 const QString connectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=50");
 constexpr int busyMs = 50;
 
-// A merge of pulled rows and the child's answers share the file within this program. The
-// merge writes in short transactions and stands aside between them while an answer waits;
-// an answer that meets the merge's lock tries again for this long, a bounded wait that is
-// still far shorter than a question.
-std::atomic<int> answersWaiting{0};
+// A merge of pulled rows, the child's answers and the sender's marks share the file within
+// this program. The merge writes in short transactions and stands aside between them while a
+// write waits (WriteTurn); an answer that meets the merge's lock tries again for this long, a
+// bounded wait that is still far shorter than a question.
+std::atomic<int> writesWaiting{0};
 std::atomic<int> mergesRunning{0};
 constexpr int answerPatienceMs = 3000;
 // A merge transaction ends after this many rows or this long, whichever comes first.
@@ -129,6 +129,7 @@ struct Store::Impl {
     bool warned = false;
     int version = 0;
     QString movedAside;
+    std::optional<QSqlQuery> inserting;
     // The 错题重练 rule's state, kept up to date at each record() once it has been read:
     // it holds the rows up to missedLastId, as of the file's missedVersion (PRAGMA
     // data_version, which only other connections' commits change).
@@ -141,6 +142,7 @@ struct Store::Impl {
     QSqlDatabase db() const { return QSqlDatabase::database(connection, false); }
 
     void close() {
+        inserting.reset();
         {
             QSqlDatabase d = db();
             if (d.isValid())
@@ -249,11 +251,19 @@ struct Store::Impl {
 
     // sent: 1 for a row that came from the school's server.
     bool insert(const Entry &e, QSqlError *error, int sent = 0) {
-        QSqlQuery q(db());
-        q.prepare(QStringLiteral(
-            "INSERT INTO answers (time, kind, operand1, operand2, operand3, answer, outcome, "
-            "ms, number_range, time_limit, practice, child, blank, signs, uuid, assignment, "
-            "sent, typing) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        // Prepared once per connection: a merge adds thousands of rows.
+        if (!inserting) {
+            inserting.emplace(db());
+            if (!inserting->prepare(QStringLiteral(
+                    "INSERT INTO answers (time, kind, operand1, operand2, operand3, answer, "
+                    "outcome, ms, number_range, time_limit, practice, child, blank, signs, uuid, "
+                    "assignment, sent, typing) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"))) {
+                *error = inserting->lastError();
+                inserting.reset();
+                return false;
+            }
+        }
+        QSqlQuery &q = *inserting;
         q.addBindValue(e.time.toString(timeFormat));
         q.addBindValue(e.kind);
         q.addBindValue(e.operands.value(0));
@@ -274,13 +284,13 @@ struct Store::Impl {
         q.addBindValue(e.assignment ? QVariant(*e.assignment) : QVariant(QMetaType::fromType<int>()));
         q.addBindValue(sent);
         q.addBindValue(e.typingMs >= 0 ? QVariant(e.typingMs) : QVariant(QMetaType::fromType<qint64>()));
-        if (q.exec()) {
-            if (missed)
-                missedLastId = q.lastInsertId().toLongLong();
-            return true;
-        }
-        *error = q.lastError();
-        return false;
+        const bool ok = q.exec();
+        if (ok && missed)
+            missedLastId = q.lastInsertId().toLongLong();
+        if (!ok)
+            *error = q.lastError();
+        q.finish();
+        return ok;
     }
 
     qint64 dataVersion() const {
@@ -501,6 +511,14 @@ struct Store::Impl {
     }
 };
 
+WriteTurn::WriteTurn() {
+    ++writesWaiting;
+}
+
+WriteTurn::~WriteTurn() {
+    --writesWaiting;
+}
+
 void loadDriver() {
     const QString name = newConnectionName(u"history");
     QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -531,7 +549,7 @@ bool Store::record(const Entry &entry) {
     QSqlError error;
     bool written = false;
     {
-        ++answersWaiting;
+        const WriteTurn turn;
         QElapsedTimer waited;
         waited.start();
         // Behind this program's own merge the wait is one short batch; behind another
@@ -539,7 +557,6 @@ bool Store::record(const Entry &entry) {
         while (!(written = d->insert(entry, &error)) && (nativeCode(error) & 0xff) == sqliteBusy &&
                mergesRunning.load() > 0 && waited.elapsed() < answerPatienceMs) {
         }
-        --answersWaiting;
     }
     if (written) {
         if (d->missed)
@@ -606,7 +623,7 @@ int Store::merge(const QList<Entry> &pulled) {
     // what it committed, and a later merge of the same rows adds only the rest.
     qsizetype next = 0;
     while (next < pulled.size()) {
-        for (int i = 0; answersWaiting.load() > 0 && i < answerPatienceMs; ++i)
+        for (int i = 0; writesWaiting.load() > 0 && i < answerPatienceMs; ++i)
             QThread::msleep(1);
         // Immediate: a deferred one that read first could not take the lock later once
         // another connection had written meanwhile.

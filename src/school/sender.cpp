@@ -385,6 +385,7 @@ private:
     }
 
     bool markSent(const QList<qint64> &ids) {
+        const history::WriteTurn turn;
         QSqlQuery q(lite());
         q.prepare(QStringLiteral("UPDATE answers SET sent = 1 WHERE sent = 0 AND id IN (%1)")
                       .arg(placeholders(int(ids.size()))));
@@ -478,6 +479,7 @@ private:
     }
 
     void setAside(const Row &r, const QSqlError &error) {
+        const history::WriteTurn turn;
         const QString reason = sqlState(error) + QLatin1Char(' ') + textOf(error);
         QSqlQuery q(lite());
         q.prepare(QStringLiteral("UPDATE answers SET sent = ?, refusal = ? WHERE id = ?"));

@@ -153,6 +153,17 @@ void loadDriver();
 // inc/data/history.db below a data root.
 QString historyPath(const QString &dataRoot);
 
+// Held by a connection of this program around a short write to the history file (an answer,
+// the sender's marks): a merge of pulled rows stands aside between its transactions until the
+// write is done, so the write never waits behind a whole term of rows.
+class WriteTurn {
+public:
+    WriteTurn();
+    ~WriteTurn();
+    WriteTurn(const WriteTurn &) = delete;
+    WriteTurn &operator=(const WriteTurn &) = delete;
+};
+
 // The history file. Constructing never fails the caller: a file that cannot be used leaves
 // a store whose calls do nothing (isOpen() false) after one line on stderr; a corrupt file
 // is moved aside under a new name and a fresh one started. A store is used on the thread
