@@ -1140,11 +1140,12 @@ void MainForm::placeAnswerInputs(const engine::Question &q, QPoint at)
     if (q.form == engine::Form::Remainder) {
         // The two boxes and the dots in the one box's place, the numbers a little smaller.
         constexpr int box = 1035, between = 465;
+        // Three digits in each box, the dots between them as small as a child writes them.
         QFont f = answerFont_;
-        if (f.pixelSize() > 0)
-            f.setPixelSize(f.pixelSize() * 3 / 4);
-        else
-            f.setPointSizeF(f.pointSizeF() * 0.75);
+        f.setPixelSize(26);
+        QFont small = answerFont_;
+        small.setPixelSize(14);
+        Dots.widget()->setFont(small);
         for (TextBox *b : {&JSResult, &JSResult2}) {
             b->setSize(box, height);
             b->widget()->setStyleSheet(writeHereStyle);
@@ -1156,7 +1157,7 @@ void MainForm::placeAnswerInputs(const engine::Question &q, QPoint at)
         JSResult2.setText(QString());
         JSResult2.setVisible(true);
         Dots.setLeft(at.x() + box);
-        Dots.setTop(at.y() + 60);
+        Dots.setTop(at.y() + 390);
         Dots.setVisible(true);
         return;
     }
