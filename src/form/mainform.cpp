@@ -531,6 +531,7 @@ void MainForm::presentQuestion(int kind, int range, const engine::Choice &choice
     asked_->adaptive = choice.source == engine::Choice::Adaptive;
     // Outside a set, the window's own rule judges its own questions.
     asked_->byCaptions = !asked_->inSet && choice.question.blank == 0 &&
+                         !newForm(choice.question) &&
                          choice.question.signs ==
                              engine::kindSigns(k, static_cast<int>(choice.question.operands.size()));
     asked_->started = started;

@@ -84,7 +84,9 @@ namespace {
 // read where it opens and where it closes.
 QString sideText(const QList<int> &operands, const QList<int> &kinds, int kind, int blank,
                  engine::Brackets brackets) {
-    const int open = brackets == engine::Brackets::First ? 0 : brackets == engine::Brackets::Last ? 1 : -1;
+    const int open = brackets == engine::Brackets::First  ? 0
+                     : brackets == engine::Brackets::Last ? 1
+                                                          : -1;
     QString out;
     for (int i = 0; i < operands.size(); ++i) {
         if (i > 0)
@@ -118,13 +120,15 @@ QString questionText(const SoundCue &cue) {
     case engine::Form::Remainder:
         if (!cue.withAnswer)
             return left + QStringLiteral("等于几，余几？");
-        return cue.result ? left + QStringLiteral("等于") + numberText(*cue.result) + QStringLiteral("余") +
-                                numberText(cue.remainder)
-                          : QString();
+        if (!cue.result)
+            return {};
+        return left + QStringLiteral("等于") + numberText(*cue.result) + QStringLiteral("余") +
+               numberText(cue.remainder);
     case engine::Form::Compare: {
         if (cue.right.isEmpty())
             return {};
-        const QString right = sideText(cue.right, cue.rightKinds, cue.kind, -1, engine::Brackets::None);
+        const QString right =
+            sideText(cue.right, cue.rightKinds, cue.kind, -1, engine::Brackets::None);
         if (!cue.withAnswer)
             return left + QStringLiteral("和") + right + QStringLiteral("比，填大于、小于还是等于？");
         const QString word = relationWord(cue.relation);

@@ -29,17 +29,15 @@ namespace {
 
 const QChar plus('+'), minus('-'), times(0x00D7), divide(0x00F7);
 
-Question make(Kind kind, QList<int> ops, QList<QChar> signs, Form form, Brackets br = Brackets::None,
-              QList<int> right = {}, QList<QChar> rightSigns = {})
-{
+Question make(Kind kind, QList<int> ops, QList<QChar> signs, Form form,
+              Brackets br = Brackets::None, QList<int> right = {}, QList<QChar> rightSigns = {}) {
     const auto q = sumwick::engine::makeQuestion(kind, ops, signs, 0, form, br, right, rightSigns);
     if (!q)
         qFatal("no such question");
     return *q;
 }
 
-auto questions(QList<Question> queue, int roundLength = 0, Choice::Source source = Choice::Set)
-{
+auto questions(QList<Question> queue, int roundLength = 0, Choice::Source source = Choice::Set) {
     auto drawn = std::make_shared<int>(0);
     return [=](Kind, int, int, sumwick::engine::RandomSource &) {
         Choice c;
@@ -51,21 +49,18 @@ auto questions(QList<Question> queue, int roundLength = 0, Choice::Source source
     };
 }
 
-sumwick::form::Image &kindButton(MainForm &f, Kind kind)
-{
+sumwick::form::Image &kindButton(MainForm &f, Kind kind) {
     sumwick::form::Image *b[4] = {&f.JS1, &f.JS2, &f.JS3, &f.JS4};
     return *b[int(kind) - 1];
 }
 
 // The whole right answer a miss shows on the outcome, or empty when none shows.
-QString rightAnswerShown(MainForm &f)
-{
+QString rightAnswerShown(MainForm &f) {
     auto *line = f.findChild<FactLine *>(QStringLiteral("rightAnswer"));
     return line && line->isVisible() ? line->text() : QString();
 }
 
-QByteArray stars(const FormFixture &fx)
-{
+QByteArray stars(const FormFixture &fx) {
     return fx.bytes(QStringLiteral("inc/data/mylevel.ini"));
 }
 
@@ -79,23 +74,33 @@ class TestQuestionForms : public QObject {
     Q_OBJECT
 
 private slots:
-    void remainder_data()
-    {
+    void remainder_data() {
         QTest::addColumn<QString>("first");
-        QTest::addColumn<int>("move");     // the key from the first box to the second
+        QTest::addColumn<int>("move"); // the key from the first box to the second
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("finish"); // "enter", "click" or "timeout"
         QTest::addColumn<QString>("picture");
-        QTest::newRow("both right, Enter") << "3" << int(Qt::Key_Return) << "2" << "enter" << "105";
-        QTest::newRow("both right, Tab and click") << "3" << int(Qt::Key_Tab) << "2" << "click" << "105";
-        QTest::newRow("wrong quotient") << "4" << int(Qt::Key_Tab) << "2" << "enter" << "106";
-        QTest::newRow("wrong remainder") << "3" << int(Qt::Key_Return) << "1" << "enter" << "106";
-        QTest::newRow("quotient with the remainder 0") << "3" << int(Qt::Key_Return) << "0" << "click" << "106";
-        QTest::newRow("time-out") << "3" << int(Qt::Key_Tab) << "2" << "timeout" << "107";
+        QTest::newRow("both right, Enter") << "3" << int(Qt::Key_Return) << "2"
+                                           << "enter"
+                                           << "105";
+        QTest::newRow("both right, Tab and click") << "3" << int(Qt::Key_Tab) << "2"
+                                                   << "click"
+                                                   << "105";
+        QTest::newRow("wrong quotient") << "4" << int(Qt::Key_Tab) << "2"
+                                        << "enter"
+                                        << "106";
+        QTest::newRow("wrong remainder") << "3" << int(Qt::Key_Return) << "1"
+                                         << "enter"
+                                         << "106";
+        QTest::newRow("quotient with the remainder 0") << "3" << int(Qt::Key_Return) << "0"
+                                                       << "click"
+                                                       << "106";
+        QTest::newRow("time-out") << "3" << int(Qt::Key_Tab) << "2"
+                                  << "timeout"
+                                  << "107";
     }
 
-    void remainder()
-    {
+    void remainder() {
         QFETCH(QString, first);
         QFETCH(int, move);
         QFETCH(QString, second);
@@ -122,9 +127,11 @@ private slots:
         QCOMPARE(f.JSResult2.Top(), 5000);
         QVERIFY(f.JSResult.Left() + f.JSResult.Width() <= f.Dots.Left());
         QVERIFY(f.Dots.Left() + f.Dots.Width() <= f.JSResult2.Left());
-        QVERIFY(f.JSResult.Left() >= 6300 && f.JSResult2.Left() + f.JSResult2.Width() <= 6300 + 2535);
+        QVERIFY(f.JSResult.Left() >= 6300 &&
+                f.JSResult2.Left() + f.JSResult2.Width() <= 6300 + 2535);
         QVERIFY(f.JSResult.hasFocus());
-        QCOMPARE(sumwick::voice::spokenText(cues.value(0)), QStringLiteral("十七除以五等于几，余几？"));
+        QCOMPARE(sumwick::voice::spokenText(cues.value(0)),
+                 QStringLiteral("十七除以五等于几，余几？"));
 
         QTest::keyClicks(f.JSResult.edit(), first);
         QTest::keyClick(f.JSResult.edit(), Qt::Key(move));
@@ -151,8 +158,9 @@ private slots:
         QCOMPARE(a.form, Form::Remainder);
         QCOMPARE(a.operands, (QList<int>{17, 5}));
         QCOMPARE(a.signs, QStringLiteral("/"));
-        QCOMPARE(a.outcome, right ? Outcome::Right : picture == QLatin1String("106") ? Outcome::Wrong
-                                                                                      : Outcome::Timeout);
+        QCOMPARE(a.outcome, right                             ? Outcome::Right
+                            : picture == QLatin1String("106") ? Outcome::Wrong
+                                                              : Outcome::Timeout);
         const bool timedOut = finish == QLatin1String("timeout");
         QCOMPARE(a.answer, timedOut ? std::nullopt : std::optional(first));
         QCOMPARE(a.answer2, timedOut ? std::nullopt : std::optional(second));
@@ -166,16 +174,16 @@ private slots:
     }
 
     // An empty box is no answer: the message, as for the one box, and the question stays.
-    void remainderWithAnEmptyBox_data()
-    {
+    void remainderWithAnEmptyBox_data() {
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
-        QTest::newRow("second empty") << "3" << "";
-        QTest::newRow("first empty") << "" << "2";
+        QTest::newRow("second empty") << "3"
+                                      << "";
+        QTest::newRow("first empty") << ""
+                                     << "2";
     }
 
-    void remainderWithAnEmptyBox()
-    {
+    void remainderWithAnEmptyBox() {
         QFETCH(QString, first);
         QFETCH(QString, second);
         FormFixture fx;
@@ -200,36 +208,43 @@ private slots:
         QCOMPARE(seen[0].answer2, std::optional(QStringLiteral("2")));
     }
 
-    void compare_data()
-    {
+    void compare_data() {
         QTest::addColumn<Question>("q");
         QTest::addColumn<QStringList>("cards"); // the cards, then the signs between them
         QTest::addColumn<QString>("input");     // "button X" or the key typed
         QTest::addColumn<QString>("answer");    // the relation handed on
         QTest::addColumn<bool>("right");
         QTest::addColumn<QString>("whole");
-        const Question number = make(Kind::Addition, {8, 5}, {plus}, Form::Compare, Brackets::None, {12});
-        const Question equal = make(Kind::Addition, {8, 5}, {plus}, Form::Compare, Brackets::None, {20, 7}, {minus});
-        const Question less = make(Kind::Subtraction, {9, 3}, {minus}, Form::Compare, Brackets::None, {9, 3}, {plus});
+        const Question number =
+            make(Kind::Addition, {8, 5}, {plus}, Form::Compare, Brackets::None, {12});
+        const Question equal =
+            make(Kind::Addition, {8, 5}, {plus}, Form::Compare, Brackets::None, {20, 7}, {minus});
+        const Question less =
+            make(Kind::Subtraction, {9, 3}, {minus}, Form::Compare, Brackets::None, {9, 3}, {plus});
         const QStringList numberCards{"8", "5", "12", "+", "○"};
         const QStringList equalCards{"8 + 5", "20 - 7", "○"};
         const QStringList lessCards{"9 - 3", "9 + 3", "○"};
-        QTest::newRow("> by button") << number << numberCards << "button >" << ">" << true << "";
-        QTest::newRow("< by button, wrong") << number << numberCards << "button <" << "<" << false
-                                            << "8 + 5 > 12";
-        QTest::newRow("= by button, wrong") << less << lessCards << "button =" << "=" << false
-                                            << "9 - 3 < 9 + 3";
-        QTest::newRow("> by key") << number << numberCards << ">" << ">" << true << "";
-        QTest::newRow("< by key") << less << lessCards << "<" << "<" << true << "";
-        QTest::newRow("= by key") << equal << equalCards << "=" << "=" << true << "";
-        QTest::newRow("'.' for >") << number << numberCards << "." << ">" << true << "";
-        QTest::newRow("',' for <") << less << lessCards << "," << "<" << true << "";
-        QTest::newRow("',' for <, wrong") << equal << equalCards << "," << "<" << false
-                                          << "8 + 5 = 20 - 7";
+        QTest::newRow("> by button") << number << numberCards << "button >"
+                                     << ">" << true << "";
+        QTest::newRow("< by button, wrong") << number << numberCards << "button <"
+                                            << "<" << false << "8 + 5 > 12";
+        QTest::newRow("= by button, wrong") << less << lessCards << "button ="
+                                            << "=" << false << "9 - 3 < 9 + 3";
+        QTest::newRow("> by key") << number << numberCards << ">"
+                                  << ">" << true << "";
+        QTest::newRow("< by key") << less << lessCards << "<"
+                                  << "<" << true << "";
+        QTest::newRow("= by key") << equal << equalCards << "="
+                                  << "=" << true << "";
+        QTest::newRow("'.' for >") << number << numberCards << "."
+                                   << ">" << true << "";
+        QTest::newRow("',' for <") << less << lessCards << ","
+                                   << "<" << true << "";
+        QTest::newRow("',' for <, wrong") << equal << equalCards << ","
+                                          << "<" << false << "8 + 5 = 20 - 7";
     }
 
-    void compare()
-    {
+    void compare() {
         QFETCH(Question, q);
         QFETCH(QStringList, cards);
         QFETCH(QString, input);
@@ -283,24 +298,30 @@ private slots:
 
     // Brackets on the cards with their numbers, in the cards' face; the longest at range 999
     // smaller, so that no number runs out of its card.
-    void brackets_data()
-    {
+    void brackets_data() {
         QTest::addColumn<Question>("q");
         QTest::addColumn<QStringList>("cards");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("whole");
-        QTest::newRow("first, right") << make(Kind::Multiplication, {15, 6, 3}, {minus, times}, Form::Plain, Brackets::First)
-                                      << QStringList{"(15", "6)", "3", "-", "x"} << "27" << "";
-        QTest::newRow("last, wrong") << make(Kind::Division, {36, 2, 4}, {divide, plus}, Form::Plain, Brackets::Last)
-                                     << QStringList{"36", "(2", "4)", "/", "+"} << "22" << "36 / (2 + 4) = 6";
-        QTest::newRow("range 999, wrong") << make(Kind::Multiplication, {999, 998, 999}, {minus, times}, Form::Plain, Brackets::First)
-                                          << QStringList{"(999", "998)", "999", "-", "x"} << "1" << "(999 - 998) x 999 = 999";
-        QTest::newRow("range 999, last") << make(Kind::Subtraction, {999, 998, 997}, {minus, minus}, Form::Plain, Brackets::Last)
-                                         << QStringList{"999", "(998", "997)", "-", "-"} << "998" << "";
+        QTest::newRow("first, right")
+            << make(Kind::Multiplication, {15, 6, 3}, {minus, times}, Form::Plain, Brackets::First)
+            << QStringList{"(15", "6)", "3", "-", "x"} << "27"
+            << "";
+        QTest::newRow("last, wrong")
+            << make(Kind::Division, {36, 2, 4}, {divide, plus}, Form::Plain, Brackets::Last)
+            << QStringList{"36", "(2", "4)", "/", "+"} << "22"
+            << "36 / (2 + 4) = 6";
+        QTest::newRow("range 999, wrong") << make(Kind::Multiplication, {999, 998, 999},
+                                                  {minus, times}, Form::Plain, Brackets::First)
+                                          << QStringList{"(999", "998)", "999", "-", "x"} << "1"
+                                          << "(999 - 998) x 999 = 999";
+        QTest::newRow("range 999, last")
+            << make(Kind::Subtraction, {999, 998, 997}, {minus, minus}, Form::Plain, Brackets::Last)
+            << QStringList{"999", "(998", "997)", "-", "-"} << "998"
+            << "";
     }
 
-    void brackets()
-    {
+    void brackets() {
         QFETCH(Question, q);
         QFETCH(QStringList, cards);
         QFETCH(QString, typed);
@@ -341,20 +362,21 @@ private slots:
         QCOMPARE(seen[0].question(), std::optional(q));
     }
 
-    // A compare's sides at range 999 on their cards, smaller to fit; the next question at full size.
-    void shrunkToFitThenFullSize()
-    {
+    // A compare's sides at range 999 on their cards, smaller to fit; the next question at full
+    // size.
+    void shrunkToFitThenFullSize() {
         FormFixture fx;
-        fx.hooks.set.choose = questions(
-            {make(Kind::Addition, {998, 999}, {plus}, Form::Compare, Brackets::None, {999, 111}, {minus}),
-             make(Kind::Multiplication, {7, 8}, {times}, Form::Plain)});
+        fx.hooks.set.choose = questions({make(Kind::Addition, {998, 999}, {plus}, Form::Compare,
+                                              Brackets::None, {999, 111}, {minus}),
+                                         make(Kind::Multiplication, {7, 8}, {times}, Form::Plain)});
         MainForm &f = fx.create();
         const QFont full = f.JSText[0].widget()->font();
         click(f.JS1);
         for (int i = 0; i < 2; ++i) {
             QWidget *card = f.JSText[i].widget();
             QVERIFY(card->font().pixelSize() < full.pixelSize());
-            QVERIFY(QFontMetrics(card->font()).horizontalAdvance(f.JSText[i].Caption()) <= card->width());
+            QVERIFY(QFontMetrics(card->font()).horizontalAdvance(f.JSText[i].Caption()) <=
+                    card->width());
             // Still large enough to read, in the middle of its card.
             QVERIFY(QFontMetrics(card->font()).height() >= 20);
             QVERIFY(qAbs(card->geometry().center().y() - 190) < 30);
@@ -371,12 +393,12 @@ private slots:
     }
 
     // A round's summary lists each miss with its whole right answer.
-    void roundSummaryWithTheWholeAnswer()
-    {
+    void roundSummaryWithTheWholeAnswer() {
         FormFixture fx;
-        fx.hooks.set.choose = questions(
-            {make(Kind::Division, {17, 5}, {divide}, Form::Remainder),
-             make(Kind::Addition, {8, 5}, {plus}, Form::Compare, Brackets::None, {12})}, 2);
+        fx.hooks.set.choose =
+            questions({make(Kind::Division, {17, 5}, {divide}, Form::Remainder),
+                       make(Kind::Addition, {8, 5}, {plus}, Form::Compare, Brackets::None, {12})},
+                      2);
         MainForm &f = fx.create();
         click(f.JS4);
         f.JSResult.setText(QStringLiteral("3"));
@@ -392,15 +414,14 @@ private slots:
     }
 
     // 智能练习's miss: the fact with its whole answer, copied in the question's own inputs.
-    void copyAfterAMiss()
-    {
+    void copyAfterAMiss() {
         FormFixture fx;
         QList<Answer> seen;
-        fx.hooks.set.choose = questions(
-            {make(Kind::Division, {17, 5}, {divide}, Form::Remainder),
-             make(Kind::Addition, {8, 5}, {plus}, Form::Compare, Brackets::None, {12}),
-             make(Kind::Division, {17, 5}, {divide}, Form::Remainder)},
-            0, Choice::Adaptive);
+        fx.hooks.set.choose =
+            questions({make(Kind::Division, {17, 5}, {divide}, Form::Remainder),
+                       make(Kind::Addition, {8, 5}, {plus}, Form::Compare, Brackets::None, {12}),
+                       make(Kind::Division, {17, 5}, {divide}, Form::Remainder)},
+                      0, Choice::Adaptive);
         fx.hooks.set.outcomeShown = [&](const Answer &a) { seen << a; };
         MainForm &f = fx.create();
         click(f.JS4);
@@ -421,7 +442,8 @@ private slots:
         QTest::keyClick(f.JSResult2.edit(), Qt::Key_Return);
         QVERIFY(f.copyOnScreen());
         QVERIFY(f.JSResult.Text().isEmpty() && f.JSResult2.Text().isEmpty());
-        QCOMPARE(f.findChild<QLabel *>(QStringLiteral("copyHint"))->text(), QStringLiteral("不对哦，再看一看"));
+        QCOMPARE(f.findChild<QLabel *>(QStringLiteral("copyHint"))->text(),
+                 QStringLiteral("不对哦，再看一看"));
         f.JSResult.setText(QStringLiteral("3"));
         f.JSResult2.setText(QStringLiteral("2"));
         click(f.JSBtn);
@@ -444,12 +466,12 @@ private slots:
     }
 
     // With the program's own hooks: a practiceset.ini of remainders gives them on the ÷ button.
-    void fromThePracticeSetFile()
-    {
+    void fromThePracticeSetFile() {
         FormFixture fx;
         QVERIFY(QDir().mkpath(fx.path(QStringLiteral("inc/data"))));
         fx.write(QStringLiteral("inc/data/config.ini"), "999,20\r\n");
-        fx.write(QStringLiteral("inc/data/practiceset.ini"), "kinds=/\r\nremainder=1\r\ntables=2-9\r\n");
+        fx.write(QStringLiteral("inc/data/practiceset.ini"),
+                 "kinds=/\r\nremainder=1\r\ntables=2-9\r\n");
         sumwick::app::Session session;
         session.setDataRoot(fx.dir.path());
         sumwick::app::SessionHooks hooks{session};
