@@ -26,7 +26,8 @@ QByteArray csvOf(const QList<Entry> &entries, const QMap<int, QString> *childNam
     QByteArray out(
         "\xEF\xBB\xBF"
         "time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice");
-    out += childNames ? ",child,blank,signs,typing\r\n" : ",blank,signs,typing\r\n";
+    out += childNames ? ",child,blank,signs,typing,answer2,form,brackets,right\r\n"
+                      : ",blank,signs,typing,answer2,form,brackets,right\r\n";
     for (const Entry &e : entries) {
         const QByteArray outcome = engine::outcomeName(e.outcome).toLatin1();
         out += e.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1() + ',' +
@@ -40,12 +41,94 @@ QByteArray csvOf(const QList<Entry> &entries, const QMap<int, QString> *childNam
             out += ',' + field(childNames->value(e.child, storage::defaultChildName(e.child)));
         out += ',' + QByteArray::number(e.blank) + ',' +
                engine::asciiSigns(e.printedSigns()).toLatin1() + ',' +
-               (e.typingMs >= 0 ? QByteArray::number(e.typingMs) : QByteArray()) + "\r\n";
+               (e.typingMs >= 0 ? QByteArray::number(e.typingMs) : QByteArray()) + ',' +
+               (e.answer2 ? field(*e.answer2) : QByteArray()) + ',' + formName(e.form).toLatin1() +
+               ',' + bracketsName(e.brackets).toLatin1() + ',' +
+               rightSideText(e.right, e.rightSigns).toLatin1() + "\r\n";
     }
     return out;
 }
 
 } // namespace
+
+QString formName(engine::Form form) {
+    switch (form) {
+    case engine::Form::Remainder:
+        return QStringLiteral("remainder");
+    case engine::Form::Compare:
+        return QStringLiteral("compare");
+    case engine::Form::Plain:
+        break;
+    }
+    return {};
+}
+
+engine::Form formFromName(QStringView name) {
+    if (name == u"remainder")
+        return engine::Form::Remainder;
+    if (name == u"compare")
+        return engine::Form::Compare;
+    return engine::Form::Plain;
+}
+
+QString bracketsName(engine::Brackets brackets) {
+    switch (brackets) {
+    case engine::Brackets::First:
+        return QStringLiteral("first");
+    case engine::Brackets::Last:
+        return QStringLiteral("last");
+    case engine::Brackets::None:
+        break;
+    }
+    return {};
+}
+
+engine::Brackets bracketsFromName(QStringView name) {
+    if (name == u"first")
+        return engine::Brackets::First;
+    if (name == u"last")
+        return engine::Brackets::Last;
+    return engine::Brackets::None;
+}
+
+QString rightSideText(const QList<int> &right, const QString &rightSigns) {
+    QString text;
+    for (qsizetype i = 0; i < right.size(); ++i) {
+        if (i > 0)
+            text += rightSigns.size() >= i ? rightSigns.at(i - 1) : QLatin1Char('+');
+        text += QString::number(right.at(i));
+    }
+    return text;
+}
+
+bool rightSideFromText(QStringView text, QList<int> *right, QString *rightSigns) {
+    right->clear();
+    rightSigns->clear();
+    if (text.isEmpty())
+        return true;
+    const auto fail = [&] {
+        right->clear();
+        rightSigns->clear();
+        return false;
+    };
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i].isDigit())
+            continue;
+        bool ok = false;
+        const int n = text.sliced(from, i - from).toInt(&ok);
+        if (!ok || i - from > 4)
+            return fail();
+        *right << n;
+        if (i < text.size()) {
+            if (!QStringView(u"+-x/").contains(text[i]) || right->size() > 1)
+                return fail();
+            *rightSigns += text[i];
+        }
+        from = i + 1;
+    }
+    return true;
+}
 
 QByteArray csvField(const QString &text) {
     return field(text);
