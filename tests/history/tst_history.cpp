@@ -1,3 +1,4 @@
+#include "sumwick/engine/chooser.h"
 #include "sumwick/engine/operands.h"
 #include "sumwick/history/history.h"
 #include "files.h"
@@ -17,6 +18,7 @@ using namespace sumwick::history;
 
 Q_DECLARE_METATYPE(sumwick::history::Fact)
 Q_DECLARE_METATYPE(sumwick::engine::Question)
+Q_DECLARE_METATYPE(sumwick::engine::PracticeSet)
 
 namespace {
 
@@ -332,6 +334,74 @@ private slots:
         // A miss of it is the same fact again, question and all.
         QCOMPARE(sumwick::engine::factOf(r), sumwick::engine::factOf(e));
         QCOMPARE(sumwick::engine::factQuestion(sumwick::engine::factOf(r)).has_value(), true);
+    }
+
+    // 错题重练 brings a missed question of a newer form back as it was asked, whole, inside
+    // the set that drew it.
+    void missedNewFormComesBackAsAsked_data() {
+        using sumwick::engine::PracticeSet;
+        QTest::addColumn<PracticeSet>("set");
+        QTest::addColumn<int>("kind");
+        PracticeSet remainder;
+        remainder.kinds = {false, false, false, true};
+        remainder.remainder = true;
+        PracticeSet compare;
+        compare.kinds = {true, false, false, false};
+        compare.compare = sumwick::engine::CompareRule::Either;
+        PracticeSet brackets;
+        brackets.kinds = {false, true, false, false};
+        brackets.steps = 2;
+        brackets.brackets = sumwick::engine::BracketRule::Always;
+        QTest::newRow("remainder") << remainder << 4;
+        QTest::newRow("compare") << compare << 1;
+        QTest::newRow("brackets") << brackets << 2;
+    }
+    void missedNewFormComesBackAsAsked() {
+        using sumwick::engine::PracticeSet;
+        QFETCH(PracticeSet, set);
+        QFETCH(int, kind);
+        QCOMPARE(sumwick::engine::whyRefused(set), std::nullopt);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("h.db"));
+        sumwick::engine::SeededRandom rng(7);
+        const auto drawn = sumwick::engine::drawQuestion(set, Kind(kind), rng);
+        QVERIFY(drawn);
+        // A compare set draws compares only.
+        QCOMPARE(set.compare != sumwick::engine::CompareRule::Off, drawn->form == Form::Compare);
+        {
+            Store s(path);
+            Entry missed;
+            static_cast<sumwick::engine::Answer &>(missed) = sumwick::engine::answerOf(*drawn);
+            missed.time = QDateTime(today, QTime(9, 0));
+            missed.answer = QStringLiteral("1");
+            missed.answer2 = drawn->form == Form::Remainder ? std::optional<QString>(QStringLiteral("0"))
+                                                            : std::nullopt;
+            missed.outcome = Outcome::Wrong;
+            QVERIFY(s.record(missed));
+            for (int i = 0; i < 2; ++i) {
+                const auto other = sumwick::engine::drawQuestion(set, Kind(kind), rng);
+                QVERIFY(other);
+                Entry e;
+                static_cast<sumwick::engine::Answer &>(e) = sumwick::engine::answerOf(*other);
+                e.time = QDateTime(today, QTime(9, 1 + i));
+                e.answer = sumwick::engine::answerText(*other);
+                e.outcome = Outcome::Right;
+                QVERIFY(s.record(e));
+            }
+        }
+        // A new session reads the rule's state from the file.
+        Store s(path);
+        sumwick::engine::ChoiceSources sources;
+        sources.set = set;
+        sources.missedFact = [&](int k, int range) { return s.missedFact(k, range); };
+        const auto c = sumwick::engine::choose(Kind(kind), 20, 0, rng, sources);
+        QCOMPARE(c.source, sumwick::engine::Choice::Missed);
+        QCOMPARE(c.question, *drawn);
+        QCOMPARE(sumwick::engine::questionText(c.question), sumwick::engine::questionText(*drawn));
+        // The read-only read the window starts with on a worker agrees.
+        const auto read = Store::readMissedFacts(path);
+        QVERIFY(read);
+        QCOMPARE(read->missedFacts.due(kind, 20).value(0), sumwick::engine::factOf(sumwick::engine::answerOf(*drawn)));
     }
 
     void olderRowsReadWithTheirKindsSign() {
