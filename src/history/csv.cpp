@@ -22,34 +22,47 @@ QByteArray field(const QString &text) {
     return t.toUtf8();
 }
 
+const QByteArray kFirstHeader("time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice");
+const QByteArray kNewerHeader("answer2,form,brackets,right");
+
 QByteArray csvOf(const QList<Entry> &entries, const QMap<int, QString> *childNames) {
-    QByteArray out(
-        "\xEF\xBB\xBF"
-        "time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice");
-    out += childNames ? ",child,blank,signs,typing,answer2,form,brackets,right\r\n"
-                      : ",blank,signs,typing,answer2,form,brackets,right\r\n";
+    QByteArray out = "\xEF\xBB\xBF" + kFirstHeader;
+    out += childNames ? ",child,blank,signs,typing," : ",blank,signs,typing,";
+    out += kNewerHeader + "\r\n";
     for (const Entry &e : entries) {
-        const QByteArray outcome = engine::outcomeName(e.outcome).toLatin1();
-        out += e.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1() + ',' +
-               QByteArray::number(e.kind) + ',' + QByteArray::number(e.operands.value(0)) + ',' +
-               QByteArray::number(e.operands.value(1)) + ',' +
-               (e.operands.size() > 2 ? QByteArray::number(e.operands.at(2)) : QByteArray()) + ',' +
-               (e.answer ? field(*e.answer) : QByteArray()) + ',' + outcome + ',' +
-               QByteArray::number(e.ms) + ',' + QByteArray::number(e.range) + ',' +
-               QByteArray::number(e.limit) + ',' + (e.missedFact ? '1' : '0');
-        if (childNames)
-            out += ',' + field(childNames->value(e.child, storage::defaultChildName(e.child)));
-        out += ',' + QByteArray::number(e.blank) + ',' +
-               engine::asciiSigns(e.printedSigns()).toLatin1() + ',' +
-               (e.typingMs >= 0 ? QByteArray::number(e.typingMs) : QByteArray()) + ',' +
-               (e.answer2 ? field(*e.answer2) : QByteArray()) + ',' + formName(e.form).toLatin1() +
-               ',' + bracketsName(e.brackets).toLatin1() + ',' +
-               rightSideText(e.right, e.rightSigns).toLatin1() + "\r\n";
+        const CsvRow row = csvRow(e, childNames ? std::optional(childNames->value(e.child, storage::defaultChildName(e.child)))
+                                                : std::nullopt);
+        out += row.first + ',' + row.newer + "\r\n";
     }
     return out;
 }
 
 } // namespace
+
+CsvRow csvRow(const Entry &e, const std::optional<QString> &childName) {
+    CsvRow row;
+    QByteArray &out = row.first;
+    const QByteArray outcome = engine::outcomeName(e.outcome).toLatin1();
+    out = e.time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1() + ',' +
+          QByteArray::number(e.kind) + ',' + QByteArray::number(e.operands.value(0)) + ',' +
+          QByteArray::number(e.operands.value(1)) + ',' +
+          (e.operands.size() > 2 ? QByteArray::number(e.operands.at(2)) : QByteArray()) + ',' +
+          (e.answer ? field(*e.answer) : QByteArray()) + ',' + outcome + ',' +
+          QByteArray::number(e.ms) + ',' + QByteArray::number(e.range) + ',' +
+          QByteArray::number(e.limit) + ',' + (e.missedFact ? '1' : '0');
+    if (childName)
+        out += ',' + field(*childName);
+    out += ',' + QByteArray::number(e.blank) + ',' + engine::asciiSigns(e.printedSigns()).toLatin1() +
+           ',' + (e.typingMs >= 0 ? QByteArray::number(e.typingMs) : QByteArray());
+    row.newer = (e.answer2 ? field(*e.answer2) : QByteArray()) + ',' + formName(e.form).toLatin1() + ',' +
+                bracketsName(e.brackets).toLatin1() + ',' +
+                (e.form == engine::Form::Compare ? rightSideText(e.right, e.rightSigns).toLatin1() : QByteArray());
+    return row;
+}
+
+CsvHeader csvHeader() {
+    return {kFirstHeader + ",blank,signs,typing", kNewerHeader};
+}
 
 QString formName(engine::Form form) {
     switch (form) {

@@ -237,12 +237,11 @@ void drawPieces(Page &pg, const QRectF &place, const QFont &font, const QList<Pi
             break;
         }
         case Piece::Dots: {
-            const qreal r = std::max(fm.ascent() * 0.06, 0.15 * pg.mm);
-            pg.p.setPen(Qt::NoPen);
-            pg.p.setBrush(colour);
+            // Squares this small print as dots, and cost a PDF far less than round ones.
+            const qreal d = std::max(fm.ascent() * 0.12, 0.3 * pg.mm);
             for (int k = 0; k < 3; ++k)
-                pg.p.drawEllipse(QPointF(x + w * (k + 0.5) / 3, middle + fm.ascent() * 0.15), r, r);
-            pg.p.setBrush(Qt::NoBrush);
+                pg.p.fillRect(QRectF(x + w * (k + 0.5) / 3 - d / 2, middle + fm.ascent() * 0.15 - d / 2, d, d),
+                              colour);
             break;
         }
         }

@@ -240,6 +240,18 @@ engine::Brackets bracketsFromName(QStringView name);
 QString rightSideText(const QList<int> &right, const QString &rightSigns);
 bool rightSideFromText(QStringView text, QList<int> *right, QString *rightSigns);
 
+// One row of csv() in two parts, without its line end: the columns up to typing (with the
+// child's name before blank when one is given), and the newer ones from answer2 on; and the
+// header's two parts (a single child's). For a CSV that adds its own columns after typing,
+// as the teacher's does, and keeps the newer ones last.
+struct CsvRow {
+    QByteArray first;
+    QByteArray newer;
+};
+CsvRow csvRow(const Entry &entry, const std::optional<QString> &childName = std::nullopt);
+using CsvHeader = CsvRow;
+CsvHeader csvHeader();
+
 // One field as csv() writes it: quoted where it holds a comma, a quote or a line break; text a
 // spreadsheet would run as a formula gets a leading '.
 QByteArray csvField(const QString &text);
