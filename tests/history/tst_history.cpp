@@ -404,6 +404,31 @@ private slots:
         QCOMPARE(read->missedFacts.due(kind, 20).value(0), sumwick::engine::factOf(sumwick::engine::answerOf(*drawn)));
     }
 
+    // The parents' report counts a question of a newer form as its own fact and writes it whole:
+    // a right 8 + 5 does not learn a missed 8 + 5 ○ 12, nor (15 − 6) × 3 count as 15 − 6 × 3.
+    void reportKeepsFormsApart() {
+        const auto brief = [](const std::optional<Question> &q, Outcome o) {
+            return Brief{today, sumwick::engine::factOf(sumwick::engine::answerOf(*q)), o, 3000};
+        };
+        const Question compare = questionOf(Kind::Addition, {8, 5}, {QLatin1Char('+')}, Form::Compare, Brackets::None, {12});
+        const QList<Brief> rows = {
+            brief(compare, Outcome::Wrong),
+            brief(questionOf(Kind::Addition, {8, 5}, {QLatin1Char('+')}), Outcome::Right),
+            brief(questionOf(Kind::Addition, {8, 5}, {QLatin1Char('+')}), Outcome::Right),
+            brief(questionOf(Kind::Subtraction, {15, 6, 3}, {QLatin1Char('-'), kTimes}, Form::Plain, Brackets::First),
+                  Outcome::Timeout),
+            brief(questionOf(Kind::Division, {17, 5}, {kDivide}, Form::Remainder), Outcome::Wrong),
+        };
+        const Report r = makeReport(rows, today);
+        QStringList missed;
+        for (const MissedFact &m : r.mostMissed)
+            missed << QStringLiteral("%1 %2/%3").arg(factText(m.fact)).arg(m.missed).arg(m.asked);
+        missed.sort();
+        QCOMPARE(missed, (QStringList{QStringLiteral("(15 \u2212 6) \u00D7 3 1/1"), QStringLiteral("17 \u00F7 5 1/1"),
+                                      QStringLiteral("8 + 5 \u25CB 12 1/1")}));
+        QCOMPARE(r.practising, 3);
+    }
+
     void olderRowsReadWithTheirKindsSign() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("h.db"));
