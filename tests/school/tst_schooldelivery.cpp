@@ -190,7 +190,7 @@ private slots:
             QVERIFY(ok);
         }
         otherRoomChild = server.setup({QStringLiteral("add-child"), QStringLiteral("三年级2班"), QStringLiteral("别班"), QStringLiteral("1")}, {}, &ok).trimmed().toInt();
-        for (const char *pc : {"pc01", "pc02", "pc03", "pc04", "pc05", "pc06", "pc07", "pc08", "pc09", "pc10"}) {
+        for (const char *pc : {"pc01", "pc02", "pc03", "pc04", "pc05", "pc06", "pc07", "pc08", "pc09", "pc10", "pc11", "pc12"}) {
             pcs[QLatin1String(pc)] = server.addPc(QStringLiteral("机房"), QLatin1String(pc), &ok);
             QVERIFY(ok);
         }
@@ -202,7 +202,7 @@ private slots:
     // read back as the same question and answer.
     void newFormsTravel() {
         using namespace sumwick::engine;
-        const QString pc = QStringLiteral("pc09");
+        const QString pc = QStringLiteral("pc11");
         const auto make = [](const std::optional<Question> &q, const QString &typed, std::optional<QString> second) {
             history::Entry e;
             static_cast<Answer &>(e) = answerOf(*q);
@@ -261,7 +261,7 @@ private slots:
 
         // Another PC of the room, the child chosen there.
         Classroom room;
-        room.start(pcs.value(QStringLiteral("pc10")), dir.filePath(QStringLiteral("forms-cache.json")));
+        room.start(pcs.value(QStringLiteral("pc12")), dir.filePath(QStringLiteral("forms-cache.json")));
         QTRY_VERIFY_WITH_TIMEOUT(!room.roster().isEmpty(), 10000);
         QSignalSpy pulled(&room, &Classroom::childRowsPulled);
         room.pullChild(children.first());
