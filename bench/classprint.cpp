@@ -46,7 +46,10 @@ QList<history::Entry> term(int rows, quint32 seed, const QDateTime &now)
         e.ms = 1500 + rng.bounded(6000);
         e.range = 20;
         e.limit = 20;
-        e.time = now.addSecs(-qint64(rows - i) * 600);
+        // As the class page reads them from the server: at their UTC offset, so no row's time
+        // asks the C library for the zone again.
+        const QDateTime local = now.addSecs(-qint64(rows - i) * 600);
+        e.time = local.toOffsetFromUtc(local.offsetFromUtc());
         out << e;
     }
     return out;
