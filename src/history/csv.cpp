@@ -54,6 +54,10 @@ CsvRow csvRow(const Entry &e, const std::optional<QString> &childName) {
         out += ',' + field(*childName);
     out += ',' + QByteArray::number(e.blank) + ',' + engine::asciiSigns(e.printedSigns()).toLatin1() +
            ',' + (e.typingMs >= 0 ? QByteArray::number(e.typingMs) : QByteArray());
+    if (!e.answer2 && e.form == engine::Form::Plain && e.brackets == engine::Brackets::None) {
+        row.newer = QByteArrayLiteral(",,,");
+        return row;
+    }
     row.newer = (e.answer2 ? field(*e.answer2) : QByteArray()) + ',' + formName(e.form).toLatin1() + ',' +
                 bracketsName(e.brackets).toLatin1() + ',' +
                 (e.form == engine::Form::Compare ? rightSideText(e.right, e.rightSigns).toLatin1() : QByteArray());

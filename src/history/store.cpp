@@ -70,6 +70,8 @@ QList<int> operandsOf(const QSqlQuery &q, int first) {
 // The newer forms' columns of a row (NULL on a plain one and on a file of an older layout).
 void readForm(engine::Answer *a, const QVariant &form, const QVariant &brackets,
               const QVariant &right) {
+    if (form.isNull() && brackets.isNull()) // today's questions: most rows of a long history
+        return;
     a->form = formFromName(form.toString());
     a->brackets = bracketsFromName(brackets.toString());
     if (a->form == engine::Form::Compare)
