@@ -133,8 +133,9 @@ qreal drawHeader(Page &pg, const PrintedSheet &sheet)
     return rule + 4 * mm;
 }
 
-// A printed question in pieces: text in the carried faces, and what those faces lack drawn
-// as lines (a box to write in, a circle for 比大小, the dots of a remainder).
+// A printed question in pieces: text in the carried faces, and the marks drawn as lines (a
+// box wide enough for a child's two digits, a circle for 比大小, the dots of a remainder),
+// sized to the text whatever the face has.
 struct Piece {
     enum Shape { Text, Box, Circle, Dots };
     Shape shape = Text;
