@@ -3,10 +3,15 @@
 //     every child, each drawn from the child's own missed and due facts;
 //   classprint_report_ms: the weekly class report (the class page, then a page per child);
 //   classprint_csv_ms: the class's answers as CSV (200,000 rows).
-// Usage: bench_classprint [--quick]   (--quick: 10 children of 1,000 rows)
+//   classprint_remainder_ms: the same class's 口算题卡 of 100 有余数的除法 questions each
+//     (17 ÷ 5 = □……□), boxes drawn, with their answer pages.
+// Usage: bench_classprint [--quick] [--save DIR]   (--quick: 10 children of 1,000 rows;
+//   --save writes the sheets' PDFs into DIR to look at)
 
 #include "sumwick/teacher/classprint.h"
 
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QRandomGenerator>
 
@@ -41,7 +46,10 @@ QList<history::Entry> term(int rows, quint32 seed, const QDateTime &now)
         e.ms = 1500 + rng.bounded(6000);
         e.range = 20;
         e.limit = 20;
-        e.time = now.addSecs(-qint64(rows - i) * 600);
+        // As the class page reads them from the server: at their UTC offset, so no row's time
+        // asks the C library for the zone again.
+        const QDateTime local = now.addSecs(-qint64(rows - i) * 600);
+        e.time = local.toOffsetFromUtc(local.offsetFromUtc());
         out << e;
     }
     return out;
@@ -81,7 +89,25 @@ int main(int argc, char **argv)
     const QByteArray csv = teacher::classCsv(cls);
     const double csvMs = msSince(t0);
 
-    if (sheets.isEmpty() || report.isEmpty() || csv.isEmpty()) {
+    teacher::ClassSheetsRequest remainder = request;
+    remainder.set = engine::PracticeSet();
+    remainder.set.kinds = {false, false, false, true};
+    remainder.set.remainder = true;
+    t0 = Clock::now();
+    const QByteArray remainderSheets = teacher::classWorksheetPdf(cls, remainder);
+    const double remainderMs = msSince(t0);
+
+    const qsizetype save = app.arguments().indexOf(QStringLiteral("--save"));
+    if (save > 0 && save + 1 < app.arguments().size()) {
+        const QDir dir(app.arguments().at(save + 1));
+        for (const auto &[name, bytes] : {std::pair{"sheets.pdf", sheets}, std::pair{"remainder.pdf", remainderSheets}}) {
+            QFile f(dir.filePath(QLatin1String(name)));
+            if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+                std::fprintf(stderr, "bench_classprint: %s could not be written\n", qPrintable(f.fileName()));
+        }
+    }
+
+    if (sheets.isEmpty() || report.isEmpty() || csv.isEmpty() || remainderSheets.isEmpty()) {
         std::fprintf(stderr, "bench_classprint: a document came out empty\n");
         return 1;
     }
@@ -89,5 +115,7 @@ int main(int argc, char **argv)
     std::printf("classprint_sheets_ms: %.0f ms (%lld KB)\n", sheetsMs, qint64(sheets.size() / 1024));
     std::printf("classprint_report_ms: %.0f ms (%lld KB)\n", reportMs, qint64(report.size() / 1024));
     std::printf("classprint_csv_ms: %.0f ms (%lld KB)\n", csvMs, qint64(csv.size() / 1024));
+    std::printf("classprint_remainder_ms: %.0f ms (%lld KB)\n", remainderMs,
+                qint64(remainderSheets.size() / 1024));
     return 0;
 }

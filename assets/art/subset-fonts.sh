@@ -2,12 +2,13 @@
 # Makes the two carried font subsets under assets/fonts: every Chinese character that
 # the sources hold (the texts in src/ and the reward page) and that Qt's own Chinese texts
 # can show in the widgets the program uses (the contexts below, read from qtbase_zh_CN.qm),
-# plus ASCII, from Noto Sans CJK SC Bold, and ASCII with × ÷ − in DejaVu Sans Bold for the
-# digits. A third face, for the children's names that parents type, adds the 6763 characters
-# of GB 2312 (listed by Python's own codec) and is only loaded when a family shares the
-# program. A fourth holds only the reward page's own characters: the reward view hands it to
-# every page it loads, so it carries nothing else. Renamed so they never shadow a full copy
-# installed on the machine. render.sh runs it; run it alone after adding Chinese text.
+# plus ASCII and the marks of printed questions, from Noto Sans CJK SC Bold, and ASCII with
+# × ÷ − ○ … in DejaVu Sans Bold for the digits. A third face, for the children's names that
+# parents type, adds the 6763 characters of GB 2312 (listed by Python's own codec) and is only
+# loaded when a family shares the program. A fourth holds only the reward page's own
+# characters: the reward view hands it to every page it loads, so it carries nothing else.
+# Renamed so they never shadow a full copy installed on the machine. render.sh runs it; run
+# it alone after adding Chinese text.
 #
 #   assets/art/subset-fonts.sh
 #
@@ -124,10 +125,12 @@ def make(src, number, text, family, psname, dest, hinting=True):
         font['CFF '].cff.fontNames = [psname]
     font.save(dest)
 
-# □ marks the blank of a question on screen.
-make(cjk, 2, ascii_text + chinese + '\u25a1', 'Sumwick CJK', 'SumwickCJK-Bold', out + '/SumwickCJK-Bold.otf')
-# The signs of printed sums (× ÷ −) travel with the digits.
-make(dejavu, -1, ascii_text + '\u00d7\u00f7\u2212', 'Sumwick Digits', 'SumwickDigits-Bold', out + '/SumwickDigits-Bold.ttf')
+# The marks of printed questions: □ a blank, ○ the place of a compare's relation, …… between
+# a quotient and its remainder, and the signs × ÷ −.
+marks = '\u25a1\u25cb\u2026\u00d7\u00f7\u2212'
+make(cjk, 2, ascii_text + chinese + marks, 'Sumwick CJK', 'SumwickCJK-Bold', out + '/SumwickCJK-Bold.otf')
+# The signs of printed sums and the marks of the newer questions travel with the digits.
+make(dejavu, -1, ascii_text + marks[1:], 'Sumwick Digits', 'SumwickDigits-Bold', out + '/SumwickDigits-Bold.ttf')
 common = ''.join(bytes([hi, lo]).decode('gb2312') for hi in range(0xB0, 0xF8)
                  for lo in range(0xA1, 0xFF) if not (hi == 0xD7 and lo > 0xF9))
 # Without hints: a fifth smaller, and names are drawn large enough not to need them.

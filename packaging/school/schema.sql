@@ -429,6 +429,30 @@ $f$;
 REVOKE ALL ON FUNCTION sumwick.move_child(integer, integer) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION sumwick.move_child(integer, integer) TO sumwick_teacher;
 
+-- What reads a question of the newer forms back, as the PC's history keeps it: the second
+-- box's text (a remainder's), the form, the brackets, a compare's right side ("12", "9+3").
+-- NULL for today's questions.
+ALTER TABLE sumwick.answers
+    ADD COLUMN answer2 text CHECK (char_length(answer2) <= 16),
+    ADD COLUMN form text CHECK (form IN ('remainder', 'compare')),
+    ADD COLUMN brackets text CHECK (brackets IN ('first', 'last')),
+    ADD COLUMN right_side text CHECK (right_side ~ '^[0-9]{1,4}([-+x/][0-9]{1,4})?$');
+GRANT INSERT (answer2, form, brackets, right_side) ON sumwick.answers TO sumwick_pc;
+
+-- The same columns as before, the new ones at the end.
+CREATE OR REPLACE VIEW sumwick.class_answers WITH (security_invoker = true) AS
+    SELECT a.id, cl.name AS class_name, c.id AS child_id, c.given_name, c.picture,
+           a.pc_login, a.pc_order, a.pc_time,
+           a.pc_time + a.clock_offset_ms * interval '1 millisecond' AS corrected_time,
+           a.received_at, a.clock_offset_ms,
+           abs(a.clock_offset_ms) > 120000 AS clock_flagged,
+           a.kind, a.operand1, a.operand2, a.operand3, a.signs, a.blank, a.answer,
+           a.outcome, a.ms, a.number_range, a.time_limit, a.practice, a.assignment_id,
+           a.typing, a.answer2, a.form, a.brackets, a.right_side
+    FROM sumwick.answers a
+    JOIN sumwick.children c ON c.id = a.child_id
+    JOIN sumwick.classes cl ON cl.id = c.class_id;
+
 -- A PC reads its classes' rows in the form teacher_reads has had since version 2, which the
 -- planner runs once per query: a call of pc_may_write for every row read cost the server
 -- most of its time when a room's PCs each pulled a child's term at a lesson's start.

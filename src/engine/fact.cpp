@@ -6,7 +6,20 @@ namespace sumwick::engine {
 
 size_t qHash(const Fact &fact, size_t seed)
 {
-    return qHashMulti(seed, fact.kind, fact.operands, fact.signs);
+    if (fact.form == Form::Plain && fact.brackets == Brackets::None && fact.right.isEmpty())
+        return qHashMulti(seed, fact.kind, fact.operands, fact.signs);
+    return qHashMulti(seed, fact.kind, fact.operands, fact.signs, int(fact.form), int(fact.brackets),
+                      fact.right, fact.rightSigns);
+}
+
+bool Fact::newForm() const
+{
+    if (form != Form::Plain || brackets != Brackets::None)
+        return true;
+    if (operands.size() != 3 || signs.isEmpty())
+        return false;
+    const QList<QChar> s = factSigns(*this);
+    return signLevel(s.value(0)) != signLevel(s.value(1));
 }
 
 Fact factOf(const Answer &answer)
@@ -18,6 +31,12 @@ Fact factOf(const Answer &answer)
         const QString shown = asciiSigns(answer.printedSigns());
         if (shown != own)
             f.signs = shown;
+    }
+    f.form = answer.form;
+    f.brackets = answer.brackets;
+    if (answer.form == Form::Compare) {
+        f.right = answer.right;
+        f.rightSigns = answer.rightSigns;
     }
     return f;
 }
@@ -32,15 +51,30 @@ QString factText(const Fact &fact)
 {
     if (!validKind(fact.kind))
         return QStringLiteral("?");
-    const QList<QChar> signs = factSigns(fact);
-    QString text;
-    for (int i = 0; i < fact.operands.size(); ++i) {
-        if (i > 0) {
-            const QChar s = signs.value(i - 1);
-            text += QLatin1Char(' ') + (s == QLatin1Char('-') ? QChar(0x2212) : s) +
-                    QLatin1Char(' ');
+    const auto side = [](const QList<int> &numbers, const QList<QChar> &signs, Brackets brackets) {
+        QString text;
+        for (int i = 0; i < numbers.size(); ++i) {
+            if (i > 0) {
+                const QChar s = signs.value(i - 1);
+                text += QLatin1Char(' ') + (s == QLatin1Char('-') ? QChar(0x2212) : s) +
+                        QLatin1Char(' ');
+            }
+            if (numbers.size() == 3 && ((i == 0 && brackets == Brackets::First) ||
+                                        (i == 1 && brackets == Brackets::Last)))
+                text += QLatin1Char('(');
+            text += QString::number(numbers.at(i));
+            if (numbers.size() == 3 && ((i == 1 && brackets == Brackets::First) ||
+                                        (i == 2 && brackets == Brackets::Last)))
+                text += QLatin1Char(')');
         }
-        text += QString::number(fact.operands.at(i));
+        return text;
+    };
+    QString text = side(fact.operands, factSigns(fact), fact.brackets);
+    if (fact.form == Form::Compare && !fact.right.isEmpty()) {
+        const Kind k = static_cast<Kind>(fact.kind);
+        text += QStringLiteral(" \u25CB ") +
+                side(fact.right, signsFromAscii(fact.rightSigns, k, int(fact.right.size())),
+                     Brackets::None);
     }
     return text;
 }
@@ -49,11 +83,23 @@ std::optional<Question> factQuestion(const Fact &fact)
 {
     if (!validKind(fact.kind))
         return std::nullopt;
-    return makeQuestion(static_cast<Kind>(fact.kind), fact.operands, factSigns(fact));
+    if (!fact.newForm())
+        return makeQuestion(static_cast<Kind>(fact.kind), fact.operands, factSigns(fact));
+    QList<QChar> rightSigns;
+    for (QChar c : fact.rightSigns) {
+        const auto k = kindOfSign(c);
+        if (!k)
+            return std::nullopt;
+        rightSigns << kindSign(*k);
+    }
+    return makeQuestion(static_cast<Kind>(fact.kind), fact.operands, factSigns(fact), 0, fact.form,
+                        fact.brackets, fact.right, rightSigns);
 }
 
 bool canAsk(const Fact &fact, int range)
 {
+    if (fact.newForm())
+        return factQuestion(fact).has_value();
     const QList<int> &o = fact.operands;
     if (o.size() != 2 && o.size() != 3)
         return false;

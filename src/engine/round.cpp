@@ -8,6 +8,8 @@ namespace sumwick::engine {
 
 bool answersBlank(const Question &q, const QString &typed)
 {
+    if (q.form != Form::Plain)
+        return judgeAnswer(q, typed);
     const auto v = toInteger(typed);
     return v && *v == q.answer;
 }
@@ -57,7 +59,7 @@ QStringList roundSummary(const Round &round)
     if (!missed.isEmpty()) {
         lines << QStringLiteral("做错的题：");
         for (const RoundAnswer &a : missed)
-            lines << QStringLiteral("%1，正确答案是 %2").arg(questionText(a.question)).arg(a.question.answer);
+            lines << QStringLiteral("%1，正确答案是 %2").arg(questionText(a.question), answerText(a.question));
     }
     return lines;
 }

@@ -24,6 +24,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QPushButton>
+#include <QtMath>
 #include <QTime>
 #include <QTimer>
 #include <QToolTip>
@@ -110,9 +112,82 @@ const QString copyAfterMissLine = QStringLiteral("把答案打出来");
 const QString writeHereStyle = QStringLiteral(
     "QLineEdit { border: 3px dashed #f08c00; border-radius: 10px; background: #fffbe6; }");
 
+// A remainder, a compare, a two-step question with brackets or with signs of two levels.
+bool newForm(const engine::Question &q)
+{
+    return q.form != engine::Form::Plain || q.brackets != engine::Brackets::None ||
+           (q.signs.size() == 2 && engine::signLevel(q.signs[0]) != engine::signLevel(q.signs[1]));
+}
+
+// The numbers as the cards show them: a bracket on the number it opens or closes at, the
+// blank's place empty.
+QStringList cardNumbers(const QList<int> &operands, engine::Brackets brackets, int blank = 0)
+{
+    const int open = brackets == engine::Brackets::First ? 0 : brackets == engine::Brackets::Last ? 1 : -1;
+    QStringList out;
+    for (int i = 0; i < operands.size(); ++i) {
+        QString n = blank == i + 1 ? QString() : engine::numberText(operands.at(i));
+        if (i == open)
+            n.prepend(QLatin1Char('('));
+        if (open >= 0 && i == open + 1)
+            n.append(QLatin1Char(')'));
+        out << n;
+    }
+    return out;
+}
+
+// One side of a compare on a single card: "8 + 5".
+QString sideOnOneCard(const QList<int> &operands, const QList<QChar> &signs)
+{
+    QString out;
+    for (int i = 0; i < operands.size(); ++i) {
+        if (i > 0)
+            out += QLatin1Char(' ') + windowSign(signs.value(i - 1)) + QLatin1Char(' ');
+        out += engine::numberText(operands.at(i));
+    }
+    return out;
+}
+
+const QString circle = QStringLiteral("\u25CB");
+const QString dots = QStringLiteral("\u2026\u2026");
+const char *const relationNames[3] = {"relationMore", "relationLess", "relationEqual"};
+const QChar relationSigns[3] = {QLatin1Char('>'), QLatin1Char('<'), QLatin1Char('=')};
+
+// A card's number in the cards' face, smaller where it would run out of its card (a long
+// two-step number with its bracket, a compare's side), its middle where the full size has it.
+void fitCard(Label &card, const QFont &base, int top)
+{
+    QWidget *w = card.widget();
+    QFont f = base;
+    const qreal room = twipsToPx(card.Width()) - 6;
+    // The faces are sized in pixels or in points, as the design gives them.
+    const bool pixels = base.pixelSize() > 0;
+    qreal size = pixels ? base.pixelSize() : base.pointSizeF();
+    const qreal smallest = pixels ? 12 : 9;
+    for (int i = 0; i < 40; ++i) {
+        const qreal wide = QFontMetricsF(f).horizontalAdvance(card.Caption());
+        if (wide <= room || size <= smallest)
+            break;
+        size = std::max(smallest, size * std::min(0.95, room / wide));
+        if (pixels)
+            f.setPixelSize(qFloor(size));
+        else
+            f.setPointSizeF(size);
+    }
+    w->setFont(f);
+    const qreal lower = (QFontMetricsF(base).height() - QFontMetricsF(f).height()) / 2;
+    card.setTop(top + qRound(lower * 15));
+}
+
 // The fact read whole with its answer, on top of the cue it goes with.
 voice::SoundCue withFact(voice::SoundCue cue, const engine::Question &q)
 {
+    if (newForm(q)) {
+        voice::SoundCue whole = voice::SoundCue::question(q, true);
+        whole.event = cue.event;
+        whole.outcome = cue.outcome;
+        return whole;
+    }
     cue.kind = static_cast<int>(q.kind);
     cue.operands = q.operands;
     cue.blank = -1;
@@ -229,6 +304,8 @@ MainForm::MainForm(FormEnv env, QWidget *parent)
     WebFrame.create(this, 3000, 8160, 7655, 4695, false);
     JSResult.create(this, {1920, 7080, 2535, 855, false, QString(), answerFont, green,
                            windowColour, false, Align::Centre, 5});
+    cardFont_ = verdana;
+    answerFont_ = answerFont;
     const QFont plain = windowDefaultFont();
     JSClass.create(this, {360, 8040, 1095, 270, false, QStringLiteral("1"), plain, windowText,
                           windowColour, true, Align::Left, 0});
@@ -348,6 +425,8 @@ void MainForm::HideResult()
 {
     placeOutcome(false);
     JSResult.setText(QString());
+    if (rightAnswer_)
+        rightAnswer_->hide();
 }
 
 void MainForm::placeOutcome(bool shown)
@@ -439,6 +518,7 @@ void MainForm::presentQuestion(int kind, int range, const engine::Choice &choice
     JSClass.setText(info.code);
     Tip.setCaption(info.title);
     showQuestion(choice.question);
+    placeAnswerInputs(choice.question, place::answerBox);
     JSResult.SetFocus();
 
     asked_.emplace();
@@ -451,6 +531,7 @@ void MainForm::presentQuestion(int kind, int range, const engine::Choice &choice
     asked_->adaptive = choice.source == engine::Choice::Adaptive;
     // Outside a set, the window's own rule judges its own questions.
     asked_->byCaptions = !asked_->inSet && choice.question.blank == 0 &&
+                         !newForm(choice.question) &&
                          choice.question.signs ==
                              engine::kindSigns(k, static_cast<int>(choice.question.operands.size()));
     asked_->started = started;
@@ -564,7 +645,9 @@ void MainForm::resetQuestionScreen()
 // The answer box as a question with the result asked for has it, not a blank's.
 void MainForm::plainAnswerBox()
 {
+    hideFormControls();
     if (!JSResult.widget()->styleSheet().isEmpty()) {
+        JSResult.widget()->setFont(answerFont_);
         JSResult.setSize(place::answerBoxSize.width(), place::answerBoxSize.height());
         JSResult.widget()->setStyleSheet(QString());
     }
@@ -575,6 +658,10 @@ void MainForm::cueQuestion()
     if (!asked_)
         return;
     const engine::Question &q = asked_->question;
+    if (newForm(q)) {
+        hooks_.sound(voice::SoundCue::question(q));
+        return;
+    }
     voice::SoundCue cue =
         voice::SoundCue::question(static_cast<int>(q.kind), asked_->answer.operands);
     if (q.blank >= 1) {
@@ -589,27 +676,42 @@ void MainForm::cueQuestion()
 
 void MainForm::showQuestion(const engine::Question &q)
 {
-    const bool two = q.operands.size() == 2;
+    // A card per number, a sign between; a compare's circle between its sides, each side
+    // on one card when both have two numbers.
+    QStringList cards = cardNumbers(q.operands, q.brackets, q.blank);
+    QStringList signs;
+    for (QChar sign : q.signs)
+        signs << windowSign(sign);
+    if (q.form == engine::Form::Compare) {
+        if (q.right.size() == 1) {
+            cards << engine::numberText(q.right.at(0));
+            signs << circle;
+        } else {
+            cards = {sideOnOneCard(q.operands, q.signs), sideOnOneCard(q.right, q.rightSigns)};
+            signs = {circle};
+        }
+    }
+    const bool two = cards.size() == 2;
     setPicture(two ? QStringLiteral("102") : QStringLiteral("103"));
     for (int i = 0; i < 3; ++i) {
-        const bool shown = i < q.operands.size();
+        const bool shown = i < cards.size();
         JSText[i].setVisible(shown);
         if (!shown) {
             JSText[i].setCaption(engine::kindInfo(q.kind).neutral);
             continue;
         }
-        JSText[i].setTop(place::operandTop);
         JSText[i].setLeft(two ? place::operandLeft2[i] : place::operandLeft3[i]);
-        JSText[i].setCaption(q.blank == i + 1 ? QString() : engine::numberText(q.operands.at(i)));
+        JSText[i].setCaption(cards.at(i));
+        fitCard(JSText[i], cardFont_, place::operandTop);
     }
     for (int i = 0; i < 2; ++i) {
-        const bool shown = i < q.signs.size();
+        const bool shown = i < signs.size();
         JSType[i].setVisible(shown);
         if (!shown)
             continue;
         JSType[i].setTop(place::signTop);
         JSType[i].setLeft(two ? place::signLeft2[i] : place::signLeft3[i]);
-        JSType[i].setCaption(windowSign(q.signs.at(i)));
+        JSType[i].setCaption(signs.at(i));
     }
     if (q.blank >= 1 && q.blank <= q.operands.size()) {
         // The box takes the missing number's place; the result stands where the box was.
@@ -661,19 +763,37 @@ void MainForm::showRoundSummary()
 
 namespace {
 
+// The question with its whole answer, each number (with its bracket) and sign in its face.
 QList<FactLine::Piece> factPieces(const engine::Question &q, const QFont &numbers,
                                   const QFont &signs)
 {
     QList<FactLine::Piece> out;
-    for (int i = 0; i < q.operands.size(); ++i) {
-        if (i > 0)
-            out.append({i - 1 < q.signs.size() ? windowSign(q.signs.at(i - 1))
-                                               : engine::kindInfo(q.kind).sign,
-                        signs});
-        out.append({engine::numberText(q.operands.at(i)), numbers});
+    const auto side = [&](const QList<int> &operands, const QList<QChar> &gaps,
+                          engine::Brackets brackets) {
+        const QStringList shown = cardNumbers(operands, brackets);
+        for (int i = 0; i < operands.size(); ++i) {
+            if (i > 0)
+                out.append({i - 1 < gaps.size() ? windowSign(gaps.at(i - 1))
+                                                : engine::kindInfo(q.kind).sign,
+                            signs});
+            out.append({shown.at(i), numbers});
+        }
+    };
+    side(q.operands, q.signs, q.brackets);
+    switch (q.form) {
+    case engine::Form::Plain:
+        out.append({QStringLiteral("="), signs});
+        out.append({engine::numberText(q.result), numbers});
+        break;
+    case engine::Form::Remainder:
+        out.append({QStringLiteral("="), signs});
+        out.append({engine::numberText(q.result) + dots + engine::numberText(q.remainder), numbers});
+        break;
+    case engine::Form::Compare:
+        out.append({QString(engine::relationOf(q)), signs});
+        side(q.right, q.rightSigns, engine::Brackets::None);
+        break;
     }
-    out.append({QStringLiteral("="), signs});
-    out.append({engine::numberText(q.result), numbers});
     return out;
 }
 
@@ -698,8 +818,9 @@ void MainForm::beginNewFact(const Waiting &question)
     if (!copyView_)
         copyView_ = std::make_unique<AnswerCopyView>(this);
     copyView_->show(AnswerCopyView::Layout::NewFact,
-                    factPieces(q, JSText[0].widget()->font(), JSType[0].widget()->font()),
+                    factPieces(q, cardFont_, JSType[0].widget()->font()),
                     JSText[0].widget()->palette().color(QPalette::WindowText), newFactLine(q.kind));
+    placeAnswerInputs(q, place::answerBox);
     showDayLight(false);
     JSResult.SetFocus();
     hooks_.sound(withFact(voice::SoundCue::question(info.code.toInt(), q.operands), q));
@@ -724,8 +845,9 @@ void MainForm::beginCopyAfterMiss(const engine::Question &q)
     if (!copyView_)
         copyView_ = std::make_unique<AnswerCopyView>(this);
     copyView_->show(AnswerCopyView::Layout::AfterMiss,
-                    factPieces(q, JSText[0].widget()->font(), JSType[0].widget()->font()),
+                    factPieces(q, cardFont_, JSType[0].widget()->font()),
                     JSText[0].widget()->palette().color(QPalette::WindowText), copyAfterMissLine);
+    placeAnswerInputs(q, place::copyBox);
     JSResult.SetFocus();
 }
 
@@ -736,8 +858,14 @@ void MainForm::copyEnter()
         JSResult.SetFocus();
         return;
     }
-    if (!engine::answersBlank(copy_->question, typed)) {
+    if (inputsFor_ == engine::Form::Remainder && JSResult2.Text().isEmpty()) {
+        JSResult2.SetFocus();
+        return;
+    }
+    if (!answers(copy_->question)) {
         JSResult.setText(QString());
+        if (inputsFor_ == engine::Form::Remainder)
+            JSResult2.setText(QString());
         JSResult.SetFocus();
         copyView_->showHint();
         return;
@@ -791,8 +919,15 @@ void MainForm::JSBtn_Click()
             env_.messageBox(this, appTitle, emptyAnswerMessage);
         return;
     }
+    // A remainder question wants both boxes.
+    if (inputsFor_ == engine::Form::Remainder && JSResult2.Text().isEmpty()) {
+        if (env_.messageBox)
+            env_.messageBox(this, appTitle, emptyAnswerMessage);
+        JSResult2.SetFocus();
+        return;
+    }
     if (asked_ && !asked_->byCaptions
-            ? engine::answersBlank(asked_->question, JSResult.Text())
+            ? answers(asked_->question)
             : engine::isRight(*kind, JSText[0].Caption(), JSText[1].Caption(), JSText[2].Caption(),
                               JSResult.Text()))
         ShowRight();
@@ -829,12 +964,16 @@ void MainForm::showOutcome(const QString &bitmap, engine::Outcome outcome)
 {
     bool roundEnded = false;
     std::optional<engine::Question> missed;
+    std::optional<engine::Question> wholeAnswer; // a miss of the newer forms: shown whole
     if (asked_) {
         // Without the time a grown-up's window held the clock, one still open included.
         engine::Answer &a = asked_->answer;
         a.outcome = outcome;
-        if (outcome != engine::Outcome::Timeout)
+        if (outcome != engine::Outcome::Timeout) {
             a.answer = JSResult.Text();
+            if (asked_->question.form == engine::Form::Remainder)
+                a.answer2 = JSResult2.Text();
+        }
         a.ms = asked_->elapsedMs(holds_.held() ? holds_.heldMs() : 0);
         // The history has its row before the outcome can be painted, so a crash right after
         // never loses what the child saw.
@@ -845,14 +984,19 @@ void MainForm::showOutcome(const QString &bitmap, engine::Outcome outcome)
         // A round's summary lists the miss with its right answer already.
         if (asked_->adaptive && outcome != engine::Outcome::Right && !roundEnded)
             missed = asked_->question;
+        else if (outcome != engine::Outcome::Right && newForm(asked_->question))
+            wholeAnswer = asked_->question;
     }
     asked_.reset();
+    hideFormControls();
     ResultTip.setPicture(loadPicture(bitmap), bitmap);
     const voice::SoundCue said = voice::SoundCue::answered(outcome);
     hooks_.sound(missed ? withFact(said, *missed) : said);
     placeOutcome(true);
     JSResult.setTop(place::answerBoxAway);
-    showDayLight(true, !missed);
+    showDayLight(true, !missed && !wholeAnswer);
+    if (wholeAnswer)
+        showRightAnswer(*wholeAnswer);
     if (missed)
         beginCopyAfterMiss(*missed);
     if (roundEnded) {
@@ -888,6 +1032,14 @@ void MainForm::JSFW_KeyPress(int &keyAscii)
 
 void MainForm::JSResult_KeyPress(int &keyAscii)
 {
+    // A compare is answered by the relation's key, typed nowhere.
+    if (relationAsked() && keyAscii > 0 && keyAscii <= 0xFFFF) {
+        if (const auto relation = engine::relationOfKey(QChar(char16_t(keyAscii)))) {
+            keyAscii = 0;
+            answerRelation(*relation);
+            return;
+        }
+    }
     JSFW_KeyPress(keyAscii);
 }
 
@@ -906,8 +1058,157 @@ void MainForm::JSResult_KeyDown(int keyCode, Qt::KeyboardModifiers shift)
         return;
     // The box stands in the client area only while a question waits for its answer; an
     // outcome moves it below, the reward view hides it.
-    if (JSResult.Visible() && JSResult.Top() < 6960)
-        JSBtn_Click();
+    if (!JSResult.Visible() || JSResult.Top() >= 6960)
+        return;
+    // A remainder's first box goes on to the second.
+    if (inputsFor_ == engine::Form::Remainder) {
+        JSResult2.SetFocus();
+        return;
+    }
+    JSBtn_Click();
+}
+
+// ------------------------------------------------------------------ the newer forms
+
+QPushButton *MainForm::relationButton(QChar relation) const
+{
+    for (int i = 0; i < 3; ++i)
+        if (relationSigns[i] == relation)
+            return relations_[i];
+    return nullptr;
+}
+
+void MainForm::makeFormControls()
+{
+    if (relations_[0])
+        return;
+    const QColor green(0x00, 0x80, 0x00);
+    JSResult2.create(this, {1920, 7080, 1035, 855, false, QString(), answerFont_, green,
+                            windowColour, false, Align::Centre, 3});
+    JSResult2.edit()->setAttribute(Qt::WA_InputMethodEnabled, false);
+    JSResult2.edit()->setInputMethodHints(Qt::ImhDigitsOnly);
+    JSResult2.edit()->keyPress = [this](int &k) { JSFW_KeyPress(k); };
+    JSResult2.edit()->keyDown = [this](int key, Qt::KeyboardModifiers shift) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
+            !(shift & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) && JSResult2.Visible())
+            JSBtn_Click();
+    };
+    // Tab goes from the quotient to the remainder.
+    setTabOrder(JSResult.widget(), JSResult2.widget());
+    Dots.create(this, {1920, 7080, 465, 855, false, dots, answerFont_, green, Align::Centre});
+    QFont big = answerFont_;
+    if (big.pixelSize() > 0)
+        big.setPixelSize(big.pixelSize() * 11 / 10);
+    else
+        big.setPointSizeF(big.pointSizeF() * 1.1);
+    for (int i = 0; i < 3; ++i) {
+        auto *b = new QPushButton(QString(relationSigns[i]), this);
+        b->setObjectName(QLatin1String(relationNames[i]));
+        b->setFont(big);
+        b->setCursor(Qt::PointingHandCursor);
+        // Clicked, the focus stays in the answer box, which takes the keys.
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setStyleSheet(QStringLiteral(
+            "QPushButton { color: #008000; background: #fffbe6; border: 3px solid #008000;"
+            " border-radius: 12px; padding: 0; } QPushButton:pressed { background: #d8f5d0; }"));
+        const QChar relation = relationSigns[i];
+        connect(b, &QPushButton::clicked, this, [this, relation] { answerRelation(relation); });
+        b->hide();
+        relations_[i] = b;
+    }
+}
+
+void MainForm::hideFormControls()
+{
+    inputsFor_.reset();
+    if (!relations_[0])
+        return;
+    JSResult2.setText(QString());
+    JSResult2.setVisible(false);
+    Dots.setVisible(false);
+    for (QPushButton *b : relations_)
+        b->hide();
+}
+
+void MainForm::placeAnswerInputs(const engine::Question &q, QPoint at)
+{
+    hideFormControls();
+    if (q.form == engine::Form::Plain)
+        return;
+    makeFormControls();
+    inputsFor_ = q.form;
+    const int height = place::answerBoxSize.height();
+    if (q.form == engine::Form::Remainder) {
+        // The two boxes and the dots in the one box's place, the numbers a little smaller.
+        constexpr int box = 1035, between = 465;
+        // Three digits in each box, the dots between them as small as a child writes them.
+        QFont f = answerFont_;
+        f.setPixelSize(26);
+        QFont small = answerFont_;
+        small.setPixelSize(14);
+        Dots.widget()->setFont(small);
+        for (TextBox *b : {&JSResult, &JSResult2}) {
+            b->setSize(box, height);
+            b->widget()->setStyleSheet(writeHereStyle);
+            b->widget()->setFont(f);
+            b->setTop(at.y());
+        }
+        JSResult.setLeft(at.x());
+        JSResult2.setLeft(at.x() + box + between);
+        JSResult2.setText(QString());
+        JSResult2.setVisible(true);
+        Dots.setLeft(at.x() + box);
+        Dots.setTop(at.y() + 390);
+        Dots.setVisible(true);
+        return;
+    }
+    // A compare: three buttons in the box's place; the box itself below the window, still
+    // taking the keys.
+    JSResult.setText(QString());
+    JSResult.setTop(place::answerBoxAway);
+    constexpr int button = 795, gap = 75;
+    for (int i = 0; i < 3; ++i) {
+        relations_[i]->setGeometry(twipsToPx(at.x() + i * (button + gap)), twipsToPx(at.y()),
+                                   twipsToPx(button), twipsToPx(height));
+        relations_[i]->show();
+        relations_[i]->raise();
+    }
+}
+
+bool MainForm::relationAsked() const
+{
+    return inputsFor_ == engine::Form::Compare && (asked_ || copy_);
+}
+
+void MainForm::answerRelation(QChar relation)
+{
+    if (!relationAsked())
+        return;
+    JSResult.setText(QString(relation));
+    JSBtn_Click();
+}
+
+bool MainForm::answers(const engine::Question &q) const
+{
+    if (q.form == engine::Form::Plain)
+        return engine::answersBlank(q, JSResult.Text());
+    return engine::judgeAnswer(q, JSResult.Text(),
+                               q.form == engine::Form::Remainder ? std::optional(JSResult2.Text())
+                                                                 : std::nullopt);
+}
+
+void MainForm::showRightAnswer(const engine::Question &q)
+{
+    if (!rightAnswer_) {
+        rightAnswer_ = new FactLine(this);
+        rightAnswer_->setObjectName(QStringLiteral("rightAnswer"));
+    }
+    rightAnswer_->setGeometry(twipsToPx(place::copyFactLeft), twipsToPx(place::copyFactTop),
+                              twipsToPx(place::copyFactWidth), twipsToPx(place::copyFactHeight));
+    rightAnswer_->setPieces(factPieces(q, cardFont_, JSType[0].widget()->font()),
+                            JSText[0].widget()->palette().color(QPalette::WindowText));
+    rightAnswer_->show();
+    rightAnswer_->raise();
 }
 
 // ------------------------------------------------------------------ reward view
@@ -916,6 +1217,7 @@ void MainForm::LevelBtn_Click()
 {
     endWarmUp();
     endCopy();
+    hideFormControls();
     hideDayLight();
     HideResult();
     HideFrame();

@@ -43,6 +43,15 @@ RoundSummary::RoundSummary(QWidget *window) : QFrame(window)
 void RoundSummary::showRound(const engine::Round &round)
 {
     QStringList lines = engine::roundSummary(round);
+    // Each miss with its whole right answer: a remainder's both numbers, a compare's relation.
+    const QList<engine::RoundAnswer> missed = round.missed();
+    for (int i = 0; i < missed.size(); ++i) {
+        const int at = int(lines.size() - missed.size() + i);
+        if (at > 0)
+            lines[at] = QStringLiteral("%1，正确答案是 %2")
+                            .arg(engine::questionText(missed.at(i).question),
+                                 engine::answerText(missed.at(i).question));
+    }
     if (!lines.isEmpty())
         lines.first() = QStringLiteral("<span style='font-size:30px'>%1</span>")
                             .arg(lines.first().toHtmlEscaped());

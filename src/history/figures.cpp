@@ -17,21 +17,35 @@ constexpr int mostMissedShown = 10;
 // The signs, when they differ from the kind's, as digits of their kinds.
 struct Key {
     int kind, a, b, c, signs;
+    // The newer forms: form and brackets, and a compare's right side; 0 and -1 for today's.
+    int shape = 0, r1 = -1, r2 = -1, rsign = 0;
     bool operator==(const Key &) const = default;
     bool operator<(const Key &o) const {
-        return std::tie(kind, a, b, c, signs) < std::tie(o.kind, o.a, o.b, o.c, o.signs);
+        return std::tie(kind, a, b, c, signs, shape, r1, r2, rsign) <
+               std::tie(o.kind, o.a, o.b, o.c, o.signs, o.shape, o.r1, o.r2, o.rsign);
     }
 };
 size_t qHash(const Key &k, size_t seed = 0) {
-    return qHashMulti(seed, k.kind, k.a, k.b, k.c, k.signs);
+    if (k.shape == 0)
+        return qHashMulti(seed, k.kind, k.a, k.b, k.c, k.signs);
+    return qHashMulti(seed, k.kind, k.a, k.b, k.c, k.signs, k.shape, k.r1, k.r2, k.rsign);
 }
 
 Key keyOf(const Fact &f) {
     int signs = 0;
     for (QChar s : f.signs)
         signs = signs * 8 + static_cast<int>(engine::kindOfSign(s).value_or(engine::Kind::Addition));
-    return Key{f.kind, f.operands.value(0, -1), f.operands.value(1, -1),
-               f.operands.size() > 2 ? f.operands.at(2) : -1, signs};
+    Key k{f.kind, f.operands.value(0, -1), f.operands.value(1, -1),
+          f.operands.size() > 2 ? f.operands.at(2) : -1, signs};
+    if (f.form != engine::Form::Plain || f.brackets != engine::Brackets::None) {
+        k.shape = 1 + int(f.form) * 3 + int(f.brackets);
+        k.r1 = f.right.value(0, -1);
+        k.r2 = f.right.value(1, -1);
+        k.rsign = f.rightSigns.isEmpty()
+                      ? 0
+                      : 1 + static_cast<int>(engine::kindOfSign(f.rightSigns.at(0)).value_or(engine::Kind::Addition));
+    }
+    return k;
 }
 
 std::optional<double> medianSeconds(QList<qint64> ms) {

@@ -57,6 +57,14 @@ const char *const indexUuidV6 = "CREATE INDEX answers_sent_uuid ON answers (uuid
 // replay and every figure grade it as the game did. NULL where none was measured.
 const char *const addTypingV7 = "ALTER TABLE answers ADD COLUMN typing INTEGER";
 
+// Version 8: what reads a question of the newer forms back: the second box's text (a
+// remainder's), the form, the brackets and a compare's right side (ASCII, "12" or "9+3").
+// All NULL for today's questions.
+const char *const addAnswer2V8 = "ALTER TABLE answers ADD COLUMN answer2 TEXT";
+const char *const addFormV8 = "ALTER TABLE answers ADD COLUMN form TEXT";
+const char *const addBracketsV8 = "ALTER TABLE answers ADD COLUMN brackets TEXT";
+const char *const addRightV8 = "ALTER TABLE answers ADD COLUMN right_side TEXT";
+
 } // namespace
 
 bool upgradeSchema(QSqlDatabase db, QSqlQuery &q, int *version) {
@@ -86,6 +94,8 @@ bool upgradeSchema(QSqlDatabase db, QSqlQuery &q, int *version) {
     if (*version < 6 && !step({addAssignmentV6, indexUuidV6}, 6))
         return false;
     if (*version < 7 && !step({addTypingV7}, 7))
+        return false;
+    if (*version < 8 && !step({addAnswer2V8, addFormV8, addBracketsV8, addRightV8}, 8))
         return false;
     return true;
 }

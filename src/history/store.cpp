@@ -79,12 +79,31 @@ Outcome outcomeOf(const QString &text) {
     return engine::outcomeFromName(text).value_or(Outcome::Wrong);
 }
 
+QList<int> operandsOf(const QSqlQuery &q, int first) {
+    QList<int> ops{q.value(first).toInt(), q.value(first + 1).toInt()};
+    if (!q.value(first + 2).isNull())
+        ops << q.value(first + 2).toInt();
+    return ops;
+}
+
+// The newer forms' columns of a row (NULL on a plain one and on a file of an older layout).
+void readForm(engine::Answer *a, const QVariant &form, const QVariant &brackets,
+              const QVariant &right) {
+    if (form.isNull() && brackets.isNull()) // today's questions: most rows of a long history
+        return;
+    a->form = formFromName(form.toString());
+    a->brackets = bracketsFromName(brackets.toString());
+    if (a->form == engine::Form::Compare)
+        rightSideFromText(right.toString(), &a->right, &a->rightSigns);
+}
+
 // The fact of a stored row; a row without signs had the kind's sign in every gap.
-Fact factOfRow(int kind, const QList<int> &operands, const QVariant &signs) {
+Fact factOfRow(const QSqlQuery &q, int kind, int operands, int signs, int form) {
     engine::Answer a;
-    a.kind = kind;
-    a.operands = operands;
-    a.signs = signs.toString();
+    a.kind = q.value(kind).toInt();
+    a.operands = operandsOf(q, operands);
+    a.signs = q.value(signs).toString();
+    readForm(&a, q.value(form), q.value(form + 1), q.value(form + 2));
     return engine::factOf(a);
 }
 
@@ -110,13 +129,6 @@ QString asideName(const QString &path) {
          ++n)
         name = base + QLatin1Char('-') + QString::number(n);
     return name;
-}
-
-QList<int> operandsOf(const QSqlQuery &q, int first) {
-    QList<int> ops{q.value(first).toInt(), q.value(first + 1).toInt()};
-    if (!q.value(first + 2).isNull())
-        ops << q.value(first + 2).toInt();
-    return ops;
 }
 
 } // namespace
@@ -257,7 +269,8 @@ struct Store::Impl {
             if (!inserting->prepare(QStringLiteral(
                     "INSERT INTO answers (time, kind, operand1, operand2, operand3, answer, "
                     "outcome, ms, number_range, time_limit, practice, child, blank, signs, uuid, "
-                    "assignment, sent, typing) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"))) {
+                    "assignment, sent, typing, answer2, form, brackets, right_side) "
+                    "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"))) {
                 *error = inserting->lastError();
                 inserting.reset();
                 return false;
@@ -284,6 +297,15 @@ struct Store::Impl {
         q.addBindValue(e.assignment ? QVariant(*e.assignment) : QVariant(QMetaType::fromType<int>()));
         q.addBindValue(sent);
         q.addBindValue(e.typingMs >= 0 ? QVariant(e.typingMs) : QVariant(QMetaType::fromType<qint64>()));
+        const auto textOrNull = [](const QString &t) {
+            return t.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(t);
+        };
+        q.addBindValue(e.answer2 ? QVariant(*e.answer2) : QVariant(QMetaType::fromType<QString>()));
+        q.addBindValue(textOrNull(formName(e.form)));
+        q.addBindValue(textOrNull(bracketsName(e.brackets)));
+        q.addBindValue(textOrNull(e.form == engine::Form::Compare
+                                      ? rightSideText(e.right, e.rightSigns)
+                                      : QString()));
         const bool ok = q.exec();
         if (ok && missed)
             missedLastId = q.lastInsertId().toLongLong();
@@ -344,9 +366,10 @@ struct Store::Impl {
         const QString assignment =
             version >= 6 ? QStringLiteral("assignment") : QStringLiteral("NULL");
         if (!q.exec(QStringLiteral("SELECT time, kind, operand1, operand2, operand3, answer, "
-                                   "outcome, ms, number_range, time_limit, %1, %2, %3, %4, %5 "
+                                   "outcome, ms, number_range, time_limit, %1, %2, %3, %4, %5, %6 "
                                    "FROM answers ORDER BY id")
-                        .arg(practiceColumn, childBlank, signsUuid, assignment, typingColumn()))) {
+                        .arg(practiceColumn, childBlank, signsUuid, assignment, typingColumn(),
+                             formColumns(true)))) {
             *error = q.lastError();
             return false;
         }
@@ -372,6 +395,9 @@ struct Store::Impl {
             if (!q.value(15).isNull())
                 e.assignment = q.value(15).toInt();
             e.typingMs = typingOf(q.value(16));
+            if (!q.value(17).isNull())
+                e.answer2 = q.value(17).toString();
+            readForm(&e, q.value(18), q.value(19), q.value(20));
             *rows << e;
         }
         return scanEnded(q, error);
@@ -393,18 +419,18 @@ struct Store::Impl {
         // The outcome comes as a number, cheaper than text for each of 100,000 rows.
         if (!q.exec(QStringLiteral(
                         "SELECT time, kind, operand1, operand2, operand3, CASE outcome WHEN "
-                        "'right' THEN 0 WHEN 'timeout' THEN 2 ELSE 1 END, ms, %1, %2, %3 FROM "
+                        "'right' THEN 0 WHEN 'timeout' THEN 2 ELSE 1 END, ms, %1, %2, %3, %4 FROM "
                         "answers ORDER BY id")
                         .arg(version >= 3 ? QStringLiteral("child") : QStringLiteral("1"),
                              version >= 4 ? QStringLiteral("signs") : QStringLiteral("NULL"),
-                             typingColumn()))) {
+                             typingColumn(), formColumns(false)))) {
             *error = q.lastError();
             return false;
         }
         while (q.next()) {
             Brief a;
             a.date = dateOf(q.value(0).toString());
-            a.fact = factOfRow(q.value(1).toInt(), operandsOf(q, 2), q.value(8));
+            a.fact = factOfRow(q, 1, 2, 8, 10);
             a.outcome = outcomeFromNumber(q.value(5).toInt());
             a.ms = q.value(6).toLongLong();
             a.child = q.value(7).toInt();
@@ -445,6 +471,14 @@ struct Store::Impl {
     QString typingColumn() const {
         return version >= 7 ? QStringLiteral("typing") : QStringLiteral("NULL");
     }
+    // The newer forms' columns (answer2 with the answer), NULL before the file has them.
+    QString formColumns(bool withAnswer2) const {
+        if (version >= 8)
+            return withAnswer2 ? QStringLiteral("answer2, form, brackets, right_side")
+                               : QStringLiteral("form, brackets, right_side");
+        return withAnswer2 ? QStringLiteral("NULL, NULL, NULL, NULL")
+                           : QStringLiteral("NULL, NULL, NULL");
+    }
     static qint64 typingOf(const QVariant &v) {
         const qint64 ms = v.isNull() ? -1 : v.toLongLong();
         return ms >= 0 ? ms : -1;
@@ -461,10 +495,11 @@ struct Store::Impl {
         QSqlQuery q(db());
         q.setForwardOnly(true);
         q.prepare(QStringLiteral("SELECT id, kind, operand1, operand2, operand3, CASE outcome "
-                                 "WHEN 'right' THEN 0 WHEN 'timeout' THEN 2 ELSE 1 END, %1, %2 "
+                                 "WHEN 'right' THEN 0 WHEN 'timeout' THEN 2 ELSE 1 END, %1, %2, %3 "
                                  "FROM answers WHERE id > ? ORDER BY id")
                       .arg(version >= 3 ? QStringLiteral("child") : QStringLiteral("1"),
-                           version >= 4 ? QStringLiteral("signs") : QStringLiteral("NULL")));
+                           version >= 4 ? QStringLiteral("signs") : QStringLiteral("NULL"),
+                           formColumns(false)));
         q.addBindValue(afterId);
         if (!q.exec()) {
             *error = q.lastError();
@@ -472,7 +507,7 @@ struct Store::Impl {
         }
         while (q.next()) {
             *lastId = q.value(0).toLongLong();
-            p->add(factOfRow(q.value(1).toInt(), operandsOf(q, 2), q.value(7)),
+            p->add(factOfRow(q, 1, 2, 7, 8),
                    outcomeFromNumber(q.value(5).toInt()), q.value(6).toInt());
         }
         return scanEnded(q, error);

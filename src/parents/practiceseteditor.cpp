@@ -44,6 +44,34 @@ QWidget *row(QWidget *parent, std::initializer_list<QWidget *> widgets)
     return w;
 }
 
+// A grade set's name: its term, a full-width space, its topic.
+const QChar kTermSeparator(0x3000);
+
+QString termOf(const QString &name) { return name.section(kTermSeparator, 0, 0); }
+QString topicOf(const QString &name) { return name.section(kTermSeparator, 1); }
+
+// What the set asks beyond the editor's fields, in a parent's words.
+QStringList moreForms(const PracticeSet &s)
+{
+    QStringList out;
+    if (s.remainder)
+        out << QStringLiteral("有余数的除法");
+    if (s.compare != engine::CompareRule::Off)
+        out << QStringLiteral("比大小");
+    if (s.steps == 2)
+        out << (s.brackets == engine::BracketRule::Never ? QStringLiteral("两步混合运算")
+                                                         : QStringLiteral("带小括号的混合运算"));
+    if (s.bySecond)
+        out << QStringLiteral("第二个数另有范围");
+    if (s.wholeHundreds)
+        out << QStringLiteral("整百数");
+    if (s.byMultiplicand)
+        out << QStringLiteral("多位数乘一位数");
+    if (s.byDividend)
+        out << QStringLiteral("多位数除以一位数");
+    return out;
+}
+
 } // namespace
 
 PracticeSetEditor::PracticeSetEditor(QWidget *parent) : QWidget(parent)
@@ -55,6 +83,15 @@ PracticeSetEditor::PracticeSetEditor(QWidget *parent) : QWidget(parent)
         names << s.name;
     readyMade_ = choice(this, QStringLiteral("readyMade"), names);
     form->addRow(QStringLiteral("从现成的练习单开始："), readyMade_);
+
+    QStringList terms{QStringLiteral("（请选择年级）")};
+    for (const PracticeSet &g : engine::gradeSets())
+        if (!terms.contains(termOf(g.name)))
+            terms << termOf(g.name);
+    term_ = choice(this, QStringLiteral("term"), terms);
+    topic_ = choice(this, QStringLiteral("topic"), {QStringLiteral("（请选择）")});
+    topic_->setEnabled(false);
+    form->addRow(QStringLiteral("或按年级和学期："), row(this, {term_, topic_}));
 
     name_ = new QLineEdit(this);
     name_->setObjectName(QStringLiteral("name"));
@@ -119,6 +156,11 @@ PracticeSetEditor::PracticeSetEditor(QWidget *parent) : QWidget(parent)
     round_->setSuffix(QStringLiteral(" 道"));
     form->addRow(QStringLiteral("每轮题数："), round_);
 
+    forms_ = new QLabel(this);
+    forms_->setObjectName(QStringLiteral("moreForms"));
+    forms_->setWordWrap(true);
+    form->addRow(forms_);
+
     problem_ = new QLabel(this);
     problem_->setObjectName(QStringLiteral("problem"));
     problem_->setWordWrap(true);
@@ -129,6 +171,8 @@ PracticeSetEditor::PracticeSetEditor(QWidget *parent) : QWidget(parent)
     form->addRow(problem_);
 
     connect(readyMade_, &QComboBox::activated, this, &PracticeSetEditor::loadReadyMade);
+    connect(term_, &QComboBox::activated, this, &PracticeSetEditor::showTopics);
+    connect(topic_, &QComboBox::activated, this, &PracticeSetEditor::loadTopic);
     connect(name_, &QLineEdit::textChanged, this, &PracticeSetEditor::update);
     for (QCheckBox *c : kinds_)
         connect(c, &QCheckBox::toggled, this, &PracticeSetEditor::update);
@@ -151,9 +195,32 @@ void PracticeSetEditor::loadReadyMade(int index)
         setSet(sets[index - 1]);
 }
 
+void PracticeSetEditor::showTopics(int termIndex)
+{
+    topic_->clear();
+    topic_->addItem(QStringLiteral("（请选择）"));
+    topicSets_.clear();
+    const QList<PracticeSet> sets = engine::gradeSets();
+    const QString term = termIndex >= 1 ? term_->itemText(termIndex) : QString();
+    for (int i = 0; i < sets.size(); ++i)
+        if (!term.isEmpty() && termOf(sets[i].name) == term) {
+            topic_->addItem(topicOf(sets[i].name));
+            topicSets_ << i;
+        }
+    topic_->setEnabled(!topicSets_.isEmpty());
+}
+
+void PracticeSetEditor::loadTopic(int index)
+{
+    const QList<PracticeSet> sets = engine::gradeSets();
+    if (index >= 1 && index <= topicSets_.size())
+        setSet(sets[topicSets_[index - 1]]);
+}
+
 void PracticeSetEditor::setSet(const PracticeSet &s)
 {
     filling_ = true;
+    base_ = s;
     name_->setText(s.name);
     for (int k = 0; k < 4; ++k)
         kinds_[std::size_t(k)]->setChecked(s.kinds[std::size_t(k)]);
@@ -178,7 +245,7 @@ void PracticeSetEditor::setSet(const PracticeSet &s)
 
 PracticeSet PracticeSetEditor::set() const
 {
-    PracticeSet s;
+    PracticeSet s = base_;
     s.name = name_->text().trimmed();
     for (int k = 0; k < 4; ++k)
         s.kinds[std::size_t(k)] = kinds_[std::size_t(k)]->isChecked();
@@ -219,6 +286,10 @@ void PracticeSetEditor::update()
         why = QStringLiteral("请至少选一句口诀（1 到 9），或者改用一个范围。");
     else
         why = engine::whyRefused(s).value_or(QString());
+    const QStringList more = moreForms(s);
+    forms_->setText(more.isEmpty() ? QString()
+                                   : QStringLiteral("这张练习单还出：%1。").arg(more.join(QStringLiteral("、"))));
+    forms_->setVisible(!more.isEmpty());
     problem_->setText(why);
     problem_->setVisible(!why.isEmpty());
     emit changed();

@@ -133,6 +133,123 @@ qreal drawHeader(Page &pg, const PrintedSheet &sheet)
     return rule + 4 * mm;
 }
 
+// A printed question in pieces: text in the carried faces, and the marks drawn as lines (a
+// box wide enough for a child's two digits, a circle for 比大小, the dots of a remainder),
+// sized to the text whatever the face has.
+struct Piece {
+    enum Shape { Text, Box, Circle, Dots };
+    Shape shape = Text;
+    QString text;
+    bool answer = false; // filled in on the answer page: it stands out
+};
+
+const QChar kBox(0x25A1);
+const QChar kCircle(0x25CB);
+const QChar kDot(0x2026);
+
+void addPieces(QList<Piece> *out, const QString &text, bool answer = false)
+{
+    QString run;
+    const auto flush = [&] {
+        if (!run.isEmpty())
+            *out << Piece{Piece::Text, run, answer};
+        run.clear();
+    };
+    for (QChar c : text) {
+        if (c == kBox || c == kCircle || c == kDot) {
+            flush();
+            *out << Piece{c == kBox ? Piece::Box : c == kCircle ? Piece::Circle : Piece::Dots, QString(c), answer};
+        } else {
+            run += c;
+        }
+    }
+    flush();
+}
+
+// The question as the sheet shows it; on the answer page with every box filled in.
+QList<Piece> piecesOf(const Question &q, bool answers)
+{
+    QList<Piece> out;
+    if (!answers) {
+        addPieces(&out, sheetText(q));
+        return out;
+    }
+    const QString mark(QChar(0xFFFC));
+    const QStringList around = engine::questionText(q, mark).split(mark);
+    QStringList fills;
+    switch (q.form) {
+    case engine::Form::Plain: fills << QString::number(q.answer); break;
+    case engine::Form::Remainder: fills << QString::number(q.result) << QString::number(q.remainder); break;
+    case engine::Form::Compare: fills << QString(engine::relationOf(q)); break;
+    }
+    for (qsizetype i = 0; i < around.size(); ++i) {
+        addPieces(&out, around[i]);
+        if (i < fills.size() && i + 1 < around.size())
+            out << Piece{Piece::Text, fills[i], true};
+    }
+    return out;
+}
+
+qreal pieceWidth(const QFontMetricsF &fm, const Piece &piece)
+{
+    switch (piece.shape) {
+    case Piece::Text: return fm.horizontalAdvance(piece.text);
+    case Piece::Box: return fm.horizontalAdvance(QStringLiteral("00")) + fm.ascent() * 0.5;
+    case Piece::Circle: return fm.ascent() * 1.1;
+    case Piece::Dots: return fm.ascent() * 0.9;
+    }
+    return 0;
+}
+
+qreal piecesWidth(const QFontMetricsF &fm, const QList<Piece> &pieces)
+{
+    qreal w = 0;
+    for (const Piece &p : pieces)
+        w += pieceWidth(fm, p);
+    return w;
+}
+
+void drawPieces(Page &pg, const QRectF &place, const QFont &font, const QList<Piece> &pieces)
+{
+    const QFontMetricsF fm(font, pg.p.device());
+    // The text's middle height, where the shapes sit.
+    const qreal middle = place.center().y();
+    qreal x = place.left();
+    for (const Piece &piece : pieces) {
+        const qreal w = pieceWidth(fm, piece);
+        const QColor colour = piece.answer ? QColor(0xc0, 0x10, 0x10) : QColor(Qt::black);
+        switch (piece.shape) {
+        case Piece::Text:
+            pg.text(QRectF(x, place.top(), w + pg.mm, place.height()), Qt::AlignLeft | Qt::AlignVCenter, font,
+                    piece.text, colour);
+            break;
+        case Piece::Box: {
+            const qreal h = fm.ascent() * 1.15;
+            pg.p.setPen(QPen(colour, 0.25 * pg.mm));
+            pg.p.setBrush(Qt::NoBrush);
+            pg.p.drawRect(QRectF(x + fm.ascent() * 0.15, middle - h / 2, w - fm.ascent() * 0.3, h));
+            break;
+        }
+        case Piece::Circle: {
+            const qreal d = fm.ascent() * 0.9;
+            pg.p.setPen(QPen(colour, 0.25 * pg.mm));
+            pg.p.setBrush(Qt::NoBrush);
+            pg.p.drawEllipse(QRectF(x + (w - d) / 2, middle - d / 2, d, d));
+            break;
+        }
+        case Piece::Dots: {
+            // Squares this small print as dots, and cost a PDF far less than round ones.
+            const qreal d = std::max(fm.ascent() * 0.12, 0.3 * pg.mm);
+            for (int k = 0; k < 3; ++k)
+                pg.p.fillRect(QRectF(x + w * (k + 0.5) / 3 - d / 2, middle + fm.ascent() * 0.15 - d / 2, d, d),
+                              colour);
+            break;
+        }
+        }
+        x += w;
+    }
+}
+
 // The questions first..first+n of a sheet in columns, numbered from first + 1, top to
 // bottom, then left to right. With answers, every blank is filled in.
 void drawGrid(Page &pg, const QRectF &box, const QList<Question> &qs, int first, int n, bool answers)
@@ -142,6 +259,10 @@ void drawGrid(Page &pg, const QRectF &box, const QList<Question> &qs, int first,
     const qreal colW = box.width() / cols;
     const qreal rowH = std::min(box.height() / std::max(rows, 1), 14 * pg.mm);
 
+    QList<QList<Piece>> pieces;
+    pieces.reserve(n);
+    for (int i = 0; i < n; ++i)
+        pieces << piecesOf(qs[first + i], answers);
     // One size for the whole page: the largest that fits the widest question in its
     // column, with room after "=" to write a blank result.
     qreal size = std::min(rowH * 0.5, 5.5 * pg.mm);
@@ -150,9 +271,11 @@ void drawGrid(Page &pg, const QRectF &box, const QList<Question> &qs, int first,
         qreal widest = 0;
         for (int i = 0; i < n; ++i) {
             const Question &q = qs[first + i];
-            const QString text = answers ? engine::answeredText(q) : sheetText(q);
-            const qreal room = !answers && q.blank == 0 ? fm.horizontalAdvance(QStringLiteral("0000")) : 0;
-            widest = std::max(widest, fm.horizontalAdvance(QStringLiteral("%1. ").arg(first + n)) + fm.horizontalAdvance(text) + room);
+            const qreal room = !answers && q.blank == 0 && q.form == engine::Form::Plain
+                                   ? fm.horizontalAdvance(QStringLiteral("0000"))
+                                   : 0;
+            widest = std::max(widest, fm.horizontalAdvance(QStringLiteral("%1. ").arg(first + n)) +
+                                          piecesWidth(fm, pieces[i]) + room);
         }
         if (widest <= colW - 2 * pg.mm)
             break;
@@ -162,29 +285,17 @@ void drawGrid(Page &pg, const QRectF &box, const QList<Question> &qs, int first,
     const QFont label = face({kDigits, kCjk}, size * 0.7);
     const qreal labelW = QFontMetricsF(text, pg.p.device()).horizontalAdvance(QStringLiteral("%1. ").arg(first + n));
     for (int i = 0; i < n; ++i) {
-        const Question &q = qs[first + i];
         const int col = i / rows;
         const int row = i % rows;
         const QRectF cell(box.left() + col * colW, box.top() + row * rowH, colW, rowH);
         pg.text(QRectF(cell.left(), cell.top(), labelW, rowH), Qt::AlignRight | Qt::AlignVCenter, label,
                 QStringLiteral("%1. ").arg(first + i + 1), QColor(110, 110, 110));
         const QRectF place = cell.adjusted(labelW, 0, 0, 0);
-        if (!answers) {
-            pg.text(place, Qt::AlignLeft | Qt::AlignVCenter, text, sheetText(q));
+        if (!answers && pieces[i].size() == 1 && pieces[i][0].shape == Piece::Text) {
+            pg.text(place, Qt::AlignLeft | Qt::AlignVCenter, text, pieces[i][0].text);
             continue;
         }
-        // The filled-in number stands out, so a parent checks a sheet at a glance.
-        const QString mark(QChar(0xFFFC));
-        const QStringList around = engine::questionText(q, mark).split(mark);
-        const QFontMetricsF fm(text, pg.p.device());
-        qreal x = place.left();
-        const QString pieces[3] = {around.value(0), QString::number(q.answer), around.value(1)};
-        for (int k = 0; k < 3; ++k) {
-            const qreal w = fm.horizontalAdvance(pieces[k]);
-            pg.text(QRectF(x, place.top(), w + pg.mm, place.height()), Qt::AlignLeft | Qt::AlignVCenter, text,
-                    pieces[k], k == 1 ? QColor(0xc0, 0x10, 0x10) : QColor(Qt::black));
-            x += w;
-        }
+        drawPieces(pg, place, text, pieces[i]);
     }
 }
 
@@ -198,6 +309,9 @@ void drawFooter(Page &pg, const QString &s)
 
 QString sheetText(const Question &q)
 {
+    // A remainder's two boxes and a compare's circle are written in, so they are printed.
+    if (q.form != engine::Form::Plain)
+        return engine::questionText(q);
     if (q.blank == 0)
         return engine::questionText(q, QString()).trimmed();
     return engine::questionText(q, QStringLiteral("(      )"));

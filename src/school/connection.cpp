@@ -143,6 +143,12 @@ void readAnswerColumns(const QSqlQuery &q, int first, history::Entry &e) {
     if (!at(12).isNull())
         e.assignment = at(12).toInt();
     e.typingMs = at(13).isNull() ? -1 : at(13).toLongLong();
+    if (!at(14).isNull())
+        e.answer2 = at(14).toString();
+    e.form = history::formFromName(at(15).toString());
+    e.brackets = history::bracketsFromName(at(16).toString());
+    if (e.form == engine::Form::Compare)
+        history::rightSideFromText(at(17).toString(), &e.right, &e.rightSigns);
 }
 
 } // namespace sumwick::school

@@ -199,7 +199,8 @@ private:
             q.prepare(QStringLiteral(
                 "SELECT id, (extract(epoch FROM pc_time) * 1000)::bigint + clock_offset_ms, kind, "
                 "operand1, operand2, operand3, signs, blank, answer, outcome, ms, number_range, "
-                "time_limit, practice, assignment_id, typing FROM sumwick.answers WHERE child_id = ? "
+                "time_limit, practice, assignment_id, typing, answer2, form, brackets, right_side "
+                "FROM sumwick.answers WHERE child_id = ? "
                 "ORDER BY pc_time + clock_offset_ms * interval '1 millisecond', pc_login, pc_order"));
             q.addBindValue(childId);
             if (!q.exec())

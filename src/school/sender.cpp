@@ -51,15 +51,17 @@ struct Row {
     bool missedFact = false;
     QVariant assignment;
     QVariant typing; // ms; NULL where none was measured
+    // The newer forms' columns as the history keeps them; NULL for today's questions.
+    QVariant answer2, form, brackets, rightSide;
 };
 
 const QString insertHead = QStringLiteral(
     "INSERT INTO sumwick.answers (id, child_id, pc_time, pc_order, clock_offset_ms, kind, "
     "operand1, operand2, operand3, signs, blank, answer, outcome, ms, number_range, time_limit, "
-    "practice, assignment_id, typing) VALUES ");
+    "practice, assignment_id, typing, answer2, form, brackets, right_side) VALUES ");
 const QString insertRow = QStringLiteral(
     "(CAST(? AS uuid), ?, CAST(? AS timestamptz), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-    "CAST(? AS boolean), ?, ?)");
+    "CAST(? AS boolean), ?, ?, ?, ?, ?, ?)");
 const QString insertTail = QStringLiteral(" ON CONFLICT (id) DO NOTHING");
 
 QString placeholders(int n) {
@@ -296,8 +298,8 @@ private:
         q.setForwardOnly(true);
         q.prepare(QStringLiteral(
             "SELECT id, uuid, time, kind, operand1, operand2, operand3, signs, blank, answer, "
-            "outcome, ms, number_range, time_limit, practice, child, assignment, typing FROM "
-            "answers WHERE sent <> 1 AND sent = 0 AND id > ? ORDER BY id LIMIT ?"));
+            "outcome, ms, number_range, time_limit, practice, child, assignment, typing, answer2, "
+            "form, brackets, right_side FROM answers WHERE sent <> 1 AND sent = 0 AND id > ? ORDER BY id LIMIT ?"));
         q.addBindValue(cursor);
         q.addBindValue(o.batchSize);
         if (!q.exec()) {
@@ -335,6 +337,14 @@ private:
                                                 : QVariant(q.value(16).toInt());
             r.typing = q.value(17).isNull() ? QVariant(QMetaType::fromType<qint64>())
                                             : QVariant(q.value(17).toLongLong());
+            const auto text = [&q](int column) {
+                return q.value(column).isNull() ? QVariant(QMetaType::fromType<QString>())
+                                                : QVariant(q.value(column).toString());
+            };
+            r.answer2 = text(18);
+            r.form = text(19);
+            r.brackets = text(20);
+            r.rightSide = text(21);
             rows << r;
         }
         q.finish();
@@ -382,6 +392,10 @@ private:
         q.addBindValue(r.missedFact);
         q.addBindValue(r.assignment);
         q.addBindValue(r.typing);
+        q.addBindValue(r.answer2);
+        q.addBindValue(r.form);
+        q.addBindValue(r.brackets);
+        q.addBindValue(r.rightSide);
     }
 
     bool markSent(const QList<qint64> &ids) {

@@ -175,7 +175,7 @@ std::optional<QList<ClassRow>> readRows(QSqlDatabase db, int classId, const std:
         "(extract(epoch FROM corrected_time) * 1000)::bigint, clock_offset_ms, "
         "(extract(epoch FROM received_at) * 1000)::bigint, kind, operand1, operand2, operand3, "
         "signs, blank, answer, outcome, ms, number_range, time_limit, practice, assignment_id, "
-        "typing FROM sumwick.class_answers "
+        "typing, answer2, form, brackets, right_side FROM sumwick.class_answers "
         "WHERE child_id IN (SELECT id FROM sumwick.children WHERE class_id = ?) "
         "AND received_at >= to_timestamp(CAST(? AS bigint) / 1000.0)"),
         {idsFrom ? idsFrom->toMSecsSinceEpoch() : qint64(0), classId,

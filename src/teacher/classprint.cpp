@@ -429,13 +429,16 @@ QByteArray classReportPdf(const QList<ClassChild> &children, const QString &clas
 
 QByteArray classCsv(const QList<ClassChild> &children)
 {
-    // The history CSV's header and rows, each row followed by the child's name and class.
-    const QByteArray head = history::csv({});
-    QByteArray out = head.chopped(2) + ",name,class\r\n";
+    // The history CSV's columns up to typing, the child's name and class, then the history's
+    // later columns: a sheet that reads the columns by their place reads them as before.
+    const history::CsvHeader head = history::csvHeader();
+    QByteArray out = "\xEF\xBB\xBF" + head.first + ",name,class," + head.newer + "\r\n";
     for (const ClassChild &c : children) {
-        const QByteArray tail = ',' + history::csvField(c.name) + ',' + history::csvField(c.className) + "\r\n";
-        for (const history::Entry &e : oldestFirst(c.rows))
-            out += history::csv({e}).mid(head.size()).chopped(2) + tail;
+        const QByteArray who = ',' + history::csvField(c.name) + ',' + history::csvField(c.className) + ',';
+        for (const history::Entry &e : oldestFirst(c.rows)) {
+            const history::CsvRow row = history::csvRow(e);
+            out += row.first + who + row.newer + "\r\n";
+        }
     }
     return out;
 }

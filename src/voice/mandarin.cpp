@@ -78,21 +78,96 @@ QString numberText(qint64 n) {
     return out;
 }
 
+namespace {
+
+// One side of a question: its numbers and their signs' words, the blank as 几, a bracket
+// read where it opens and where it closes.
+QString sideText(const QList<int> &operands, const QList<int> &kinds, int kind, int blank,
+                 engine::Brackets brackets) {
+    const int open = brackets == engine::Brackets::First  ? 0
+                     : brackets == engine::Brackets::Last ? 1
+                                                          : -1;
+    QString out;
+    for (int i = 0; i < operands.size(); ++i) {
+        if (i > 0)
+            out += kindWord(kinds.value(i - 1, kind));
+        if (i == open)
+            out += QStringLiteral("左括号");
+        out += i == blank ? QStringLiteral("几") : numberText(operands.at(i));
+        if (open >= 0 && i == open + 1)
+            out += QStringLiteral("右括号");
+    }
+    return out;
+}
+
+QString relationWord(QChar relation) {
+    switch (relation.unicode()) {
+    case '>': return QStringLiteral("大于");
+    case '<': return QStringLiteral("小于");
+    case '=': return QStringLiteral("等于");
+    default: return {};
+    }
+}
+
+} // namespace
+
 QString questionText(const SoundCue &cue) {
     if (cue.operands.isEmpty())
         return {};
-    QString out;
-    for (int i = 0; i < cue.operands.size(); ++i) {
-        if (i > 0)
-            out += kindWord(cue.gapKinds.value(i - 1, cue.kind));
-        out += i == cue.blank && !cue.withAnswer ? QStringLiteral("几")
-                                                 : numberText(cue.operands.at(i));
+    const int blank = cue.withAnswer ? -1 : cue.blank;
+    const QString left = sideText(cue.operands, cue.gapKinds, cue.kind, blank, cue.brackets);
+    switch (cue.form) {
+    case engine::Form::Remainder:
+        if (!cue.withAnswer)
+            return left + QStringLiteral("等于几，余几？");
+        if (!cue.result)
+            return {};
+        return left + QStringLiteral("等于") + numberText(*cue.result) + QStringLiteral("余") +
+               numberText(cue.remainder);
+    case engine::Form::Compare: {
+        if (cue.right.isEmpty())
+            return {};
+        const QString right =
+            sideText(cue.right, cue.rightKinds, cue.kind, -1, engine::Brackets::None);
+        if (!cue.withAnswer)
+            return left + QStringLiteral("和") + right + QStringLiteral("比，填大于、小于还是等于？");
+        const QString word = relationWord(cue.relation);
+        return word.isEmpty() ? QString() : left + word + right;
+    }
+    case engine::Form::Plain:
+        break;
     }
     if (cue.withAnswer)
-        return cue.result ? out + QStringLiteral("等于") + numberText(*cue.result) : QString();
+        return cue.result ? left + QStringLiteral("等于") + numberText(*cue.result) : QString();
     if (cue.blank >= 0 && cue.blank < cue.operands.size() && cue.result)
-        return out + QStringLiteral("等于") + numberText(*cue.result) + QStringLiteral("？");
-    return out + QStringLiteral("等于多少？");
+        return left + QStringLiteral("等于") + numberText(*cue.result) + QStringLiteral("？");
+    return left + QStringLiteral("等于多少？");
+}
+
+SoundCue SoundCue::question(const engine::Question &q, bool withAnswer) {
+    SoundCue cue = question(static_cast<int>(q.kind), q.operands);
+    if (withAnswer) {
+        cue.withAnswer = true;
+        cue.result = q.result;
+    } else if (q.blank >= 1) {
+        cue.blank = q.blank - 1;
+        cue.result = q.result;
+    }
+    const auto kindsOf = [&q](const QList<QChar> &signs) {
+        QList<int> kinds;
+        for (QChar sign : signs)
+            kinds << static_cast<int>(engine::kindOfSign(sign).value_or(q.kind));
+        return kinds;
+    };
+    cue.gapKinds = kindsOf(q.signs);
+    cue.form = q.form;
+    cue.brackets = q.brackets;
+    cue.remainder = q.remainder;
+    cue.right = q.right;
+    cue.rightKinds = kindsOf(q.rightSigns);
+    if (q.form == engine::Form::Compare)
+        cue.relation = engine::relationOf(q);
+    return cue;
 }
 
 QString spokenText(const SoundCue &cue) {

@@ -88,7 +88,7 @@ private slots:
         }
         const QByteArray csv = readFile(out());
         QVERIFY(csv.startsWith("\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,outcome,"
-                               "ms,range,limit,practice,child,blank,signs,typing\r\n"));
+                               "ms,range,limit,practice,child,blank,signs,typing,answer2,form,brackets,right\r\n"));
         QCOMPARE(rowsOf(csv), rows);
     }
 };

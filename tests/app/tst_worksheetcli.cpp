@@ -40,6 +40,7 @@ private slots:
         if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
             QSKIP("pdftotext is not installed (tools/install-deps.sh installs poppler-utils)");
         QVERIFY(write(QStringLiteral("set.ini"), "name=2-5的乘法口诀\r\nkinds=x /\r\ntables=2-5\r\n"));
+        QVERIFY(write(QStringLiteral("remainder.ini"), "name=2-5的乘法口诀：有余数的除法\nkinds=/\ntables=2-5\nremainder=1\n"));
         QVERIFY(write(QStringLiteral("invalid.ini"), "kinds=+\ncarry=maybe\n"));
         QVERIFY(write(QStringLiteral("impossible.ini"), "kinds=+\noperands=0-1\nresults=0-2\ncarry=with\n"));
         QVERIFY(QDir().mkpath(path(QStringLiteral("folder.pdf"))));
@@ -66,6 +67,7 @@ private slots:
         ok("any order, numbers wrap", {"OUT", "--first", "999999", "--sheets", "2", "--worksheet", "SET"},
            {999999, 1}, 50);
         ok("a fresh number", {"--worksheet", "SET", "--sheets", "1", "OUT"}, {0}, 50);
+        ok("remainders", {"--worksheet", "DIR/remainder.ini", "--sheets", "1", "--first", "5", "OUT"}, {5}, 50);
 
         bad("no --sheets", {"--worksheet", "SET", "OUT"}, "--worksheet needs --sheets N");
         bad("no PDF", {"--worksheet", "SET", "--sheets", "1"}, "--worksheet needs the PDF file to write");

@@ -424,10 +424,13 @@ void TestPictures::fonts_data()
     // The scan itself must find the texts, or the row below would pass on nothing.
     for (const QChar c : QStringLiteral("数字相加减乘除错误提示：请输入答案确定您还没有获得星星哦，加油！金杯奖牌太阳"))
         QVERIFY2(chinese.contains(c), qPrintable(QStringLiteral("the scan missed %1").arg(c)));
+    // The marks of printed questions: a blank, a compare's circle, a remainder's dots, the signs.
+    const QString marks = QStringLiteral("□○…×÷−");
     QTest::newRow("cjk") << QStringLiteral(":/fonts/SumwickCJK-Bold.otf") << QStringLiteral("Sumwick CJK")
-                         << chinese + ascii;
+                         << chinese + ascii + marks;
+    // The cards and the answer boxes: the numbers with their signs, brackets and marks.
     QTest::newRow("digits") << QStringLiteral(":/fonts/SumwickDigits-Bold.ttf") << QStringLiteral("Sumwick Digits")
-                            << ascii;
+                            << ascii + marks.mid(1);
     // Children's names: the characters of GB 2312, the first and the last among them.
     QTest::newRow("names") << QStringLiteral(":/fonts/SumwickNames-Bold.otf") << QStringLiteral("Sumwick Names")
                            << chinese + ascii + QStringLiteral("啊齄座亍小明乐豆宝婷浩轩梓涵");

@@ -26,7 +26,8 @@ namespace {
 
 constexpr int startLimitMs = 30000;
 const QByteArray csvHeader =
-    "\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice,blank,signs,typing\r\n";
+    "\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice,blank,signs,typing,"
+    "answer2,form,brackets,right\r\n";
 
 // Window points, in pixels of the client area.
 const QPoint additionButton(110, 226);
@@ -80,7 +81,7 @@ public:
         // A family's CSV has one more column, child, before blank.
         const qsizetype headerEnd = bytes.indexOf("\r\n") + 2;
         const QByteArray header = bytes.left(headerEnd);
-        if (header != csvHeader && header != csvHeader.chopped(21) + ",child,blank,signs,typing\r\n")
+        if (header != csvHeader && header != csvHeader.chopped(49) + ",child,blank,signs,typing,answer2,form,brackets,right\r\n")
             return std::nullopt;
         const QStringList names = QString::fromUtf8(header.mid(3).chopped(2)).split(',');
         QList<Row> out;

@@ -1,6 +1,7 @@
 #include "sumwick/engine/answer.h"
 #include "sumwick/engine/chooser.h"
 #include "sumwick/engine/practiceset.h"
+#include "sumwick/engine/round.h"
 #include "sumwick/engine/scheduler.h"
 
 #include <QRegularExpression>
@@ -383,6 +384,12 @@ private slots:
         QCOMPARE(questionText(question), asked);
         QCOMPARE(answeredText(question), answered);
         QCOMPARE(answerText(question), answer);
+        // A round's summary lists a miss with the whole right answer.
+        Round round(1);
+        round.record({question, false, 1000});
+        QCOMPARE(roundSummary(round).last(), asked + QStringLiteral("，正确答案是 ") + answer);
+        if (question.form != Form::Remainder)
+            QVERIFY(answersBlank(question, answer));
     }
 
     // A worksheet's own box replaces both boxes of a remainder and the compare's circle.

@@ -1,3 +1,4 @@
+#include "sumwick/engine/chooser.h"
 #include "sumwick/engine/operands.h"
 #include "sumwick/history/history.h"
 #include "files.h"
@@ -20,6 +21,8 @@
 using namespace sumwick::history;
 
 Q_DECLARE_METATYPE(sumwick::history::Fact)
+Q_DECLARE_METATYPE(sumwick::engine::Question)
+Q_DECLARE_METATYPE(sumwick::engine::PracticeSet)
 
 namespace {
 
@@ -38,6 +41,45 @@ Entry entry(int kind, QList<int> ops, std::optional<QString> answer, Outcome o, 
 }
 
 using testsupport::readFile;
+
+using sumwick::engine::Brackets;
+using sumwick::engine::Form;
+using sumwick::engine::Kind;
+using sumwick::engine::Question;
+
+const QChar kTimes(0x00D7);
+const QChar kDivide(0x00F7);
+
+Question questionOf(Kind kind, QList<int> ops, QList<QChar> signs, Form form = Form::Plain,
+                    Brackets brackets = Brackets::None, QList<int> right = {},
+                    QList<QChar> rightSigns = {}) {
+    return sumwick::engine::makeQuestion(kind, ops, signs, 0, form, brackets, right, rightSigns)
+        .value_or(Question{});
+}
+
+// A v3 file as the program of that time left it: one plain row, no later columns.
+bool writeV3File(const QString &path) {
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v3file"));
+        db.setDatabaseName(path);
+        QSqlQuery q(db);
+        ok = db.open() &&
+             q.exec(QStringLiteral(
+                 "CREATE TABLE answers (id INTEGER PRIMARY KEY, time TEXT NOT NULL, kind INTEGER "
+                 "NOT NULL, operand1 INTEGER NOT NULL, operand2 INTEGER NOT NULL, operand3 INTEGER, "
+                 "answer TEXT, outcome TEXT NOT NULL, ms INTEGER NOT NULL, number_range INTEGER NOT "
+                 "NULL, time_limit INTEGER NOT NULL, practice INTEGER NOT NULL DEFAULT 0, child "
+                 "INTEGER NOT NULL DEFAULT 1, blank INTEGER NOT NULL DEFAULT 0)")) &&
+             q.exec(QStringLiteral("INSERT INTO answers (time, kind, operand1, operand2, operand3, "
+                                   "answer, outcome, ms, number_range, time_limit) VALUES "
+                                   "('2026-12-01 10:00:00', 2, 9, 4, NULL, '5', 'right', 900, 20, 20)")) &&
+             q.exec(QStringLiteral("PRAGMA user_version=3"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("v3file"));
+    return ok;
+}
 
 bool put(const QString &path, const QByteArray &bytes) {
     QFile f(path);
@@ -217,6 +259,180 @@ private slots:
 
     // A file of the layout before signs were kept: its rows read with the kind's sign, and it
     // is brought to the new layout with an id for every row.
+    // Every form is read back as it was asked and answered, in a new file and in one brought
+    // up from an older layout, and the CSV ends with the columns that rebuild it.
+    void eachFormRoundTrips_data() {
+        QTest::addColumn<Question>("question");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("second"); // the second box; a null string for none
+        QTest::addColumn<bool>("upgraded");
+        QTest::addColumn<QByteArray>("csvTail");
+        const Question remainder = questionOf(Kind::Division, {17, 5}, {kDivide}, Form::Remainder);
+        const Question bracketsFirst =
+            questionOf(Kind::Subtraction, {15, 6, 3}, {QLatin1Char('-'), kTimes}, Form::Plain, Brackets::First);
+        const Question bracketsLast = questionOf(Kind::Multiplication, {4, 9, 2}, {kTimes, QLatin1Char('-')},
+                                                 Form::Plain, Brackets::Last);
+        const Question twoStep = questionOf(Kind::Multiplication, {3, 4, 5}, {kTimes, QLatin1Char('+')});
+        const Question compareNumber =
+            questionOf(Kind::Addition, {8, 5}, {QLatin1Char('+')}, Form::Compare, Brackets::None, {12});
+        const Question compareSum = questionOf(Kind::Addition, {8, 5}, {QLatin1Char('+')}, Form::Compare,
+                                               Brackets::None, {9, 3}, {QLatin1Char('+')});
+        const Question plain = questionOf(Kind::Addition, {7, 5}, {QLatin1Char('+')});
+        QTest::newRow("remainder") << remainder << "3" << "2" << false
+                                   << QByteArray(",0,0,/,,2,remainder,,\r");
+        QTest::newRow("remainder, second box empty") << remainder << "3" << "" << false
+                                                     << QByteArray(",0,0,/,,,remainder,,\r");
+        QTest::newRow("remainder, upgraded file") << remainder << "3" << "2" << true
+                                                  << QByteArray(",0,0,/,,2,remainder,,\r");
+        QTest::newRow("(15 - 6) x 3") << bracketsFirst << "27" << QString() << false
+                                      << QByteArray(",0,0,-x,,,,first,\r");
+        QTest::newRow("4 x (9 - 2)") << bracketsLast << "28" << QString() << true
+                                     << QByteArray(",0,0,x-,,,,last,\r");
+        QTest::newRow("3 x 4 + 5") << twoStep << "17" << QString() << false
+                                   << QByteArray(",0,0,x+,,,,,\r");
+        QTest::newRow("8 + 5 o 12") << compareNumber << ">" << QString() << false
+                                    << QByteArray(",0,0,+,,,compare,,12\r");
+        QTest::newRow("8 + 5 o 9 + 3, upgraded") << compareSum << "=" << QString() << true
+                                                 << QByteArray(",0,0,+,,,compare,,9+3\r");
+        QTest::newRow("plain") << plain << "12" << QString() << true << QByteArray(",0,0,+,,,,,\r");
+    }
+    void eachFormRoundTrips() {
+        QFETCH(Question, question);
+        QFETCH(QString, typed);
+        QFETCH(QString, second);
+        QFETCH(bool, upgraded);
+        QFETCH(QByteArray, csvTail);
+        QVERIFY(!question.operands.isEmpty());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("h.db"));
+        if (upgraded)
+            QVERIFY(writeV3File(path));
+        Entry e;
+        static_cast<sumwick::engine::Answer &>(e) = sumwick::engine::answerOf(question);
+        e.time = QDateTime(today, QTime(9, 30, 5));
+        e.answer = typed;
+        if (!second.isNull())
+            e.answer2 = second;
+        e.outcome = sumwick::engine::judgeAnswer(question, typed, e.answer2) ? Outcome::Right : Outcome::Wrong;
+        e.ms = 4000;
+        {
+            Store s(path);
+            QVERIFY(s.record(e));
+        }
+        const auto rows = Store::readEntries(path);
+        QVERIFY(rows);
+        QCOMPARE(rows->size(), upgraded ? 2 : 1);
+        const Entry &r = rows->last();
+        QCOMPARE(r.question(), std::optional<Question>(question));
+        QCOMPARE(r.answer, e.answer);
+        QCOMPARE(r.answer2, e.answer2);
+        QCOMPARE(r.outcome, e.outcome);
+        QCOMPARE(r.form, e.form);
+        QCOMPARE(r.brackets, e.brackets);
+        QCOMPARE(r.right, e.right);
+        QCOMPARE(r.rightSigns, e.rightSigns);
+        const QList<QByteArray> lines = csv(*rows).split('\n');
+        QVERIFY2(lines.value(lines.size() - 2).endsWith(csvTail), lines.value(lines.size() - 2).constData());
+        if (upgraded) // the older row: its bytes as before, with the four new columns empty
+            QCOMPARE(lines.value(1), QByteArray("2026-12-01 10:00:00,2,9,4,,5,right,900,20,20,0,0,-,,,,,\r"));
+        // A miss of it is the same fact again, question and all.
+        QCOMPARE(sumwick::engine::factOf(r), sumwick::engine::factOf(e));
+        QCOMPARE(sumwick::engine::factQuestion(sumwick::engine::factOf(r)).has_value(), true);
+    }
+
+    // 错题重练 brings a missed question of a newer form back as it was asked, whole, inside
+    // the set that drew it.
+    void missedNewFormComesBackAsAsked_data() {
+        using sumwick::engine::PracticeSet;
+        QTest::addColumn<PracticeSet>("set");
+        QTest::addColumn<int>("kind");
+        PracticeSet remainder;
+        remainder.kinds = {false, false, false, true};
+        remainder.remainder = true;
+        PracticeSet compare;
+        compare.kinds = {true, false, false, false};
+        compare.compare = sumwick::engine::CompareRule::Either;
+        PracticeSet brackets;
+        brackets.kinds = {false, true, false, false};
+        brackets.steps = 2;
+        brackets.brackets = sumwick::engine::BracketRule::Always;
+        QTest::newRow("remainder") << remainder << 4;
+        QTest::newRow("compare") << compare << 1;
+        QTest::newRow("brackets") << brackets << 2;
+    }
+    void missedNewFormComesBackAsAsked() {
+        using sumwick::engine::PracticeSet;
+        QFETCH(PracticeSet, set);
+        QFETCH(int, kind);
+        QCOMPARE(sumwick::engine::whyRefused(set), std::nullopt);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("h.db"));
+        sumwick::engine::SeededRandom rng(7);
+        const auto drawn = sumwick::engine::drawQuestion(set, Kind(kind), rng);
+        QVERIFY(drawn);
+        // A compare set draws compares only.
+        QCOMPARE(set.compare != sumwick::engine::CompareRule::Off, drawn->form == Form::Compare);
+        {
+            Store s(path);
+            Entry missed;
+            static_cast<sumwick::engine::Answer &>(missed) = sumwick::engine::answerOf(*drawn);
+            missed.time = QDateTime(today, QTime(9, 0));
+            missed.answer = QStringLiteral("1");
+            missed.answer2 = drawn->form == Form::Remainder ? std::optional<QString>(QStringLiteral("0"))
+                                                            : std::nullopt;
+            missed.outcome = Outcome::Wrong;
+            QVERIFY(s.record(missed));
+            for (int i = 0; i < 2; ++i) {
+                const auto other = sumwick::engine::drawQuestion(set, Kind(kind), rng);
+                QVERIFY(other);
+                Entry e;
+                static_cast<sumwick::engine::Answer &>(e) = sumwick::engine::answerOf(*other);
+                e.time = QDateTime(today, QTime(9, 1 + i));
+                e.answer = sumwick::engine::answerText(*other);
+                e.outcome = Outcome::Right;
+                QVERIFY(s.record(e));
+            }
+        }
+        // A new session reads the rule's state from the file.
+        Store s(path);
+        sumwick::engine::ChoiceSources sources;
+        sources.set = set;
+        sources.missedFact = [&](int k, int range) { return s.missedFact(k, range); };
+        const auto c = sumwick::engine::choose(Kind(kind), 20, 0, rng, sources);
+        QCOMPARE(c.source, sumwick::engine::Choice::Missed);
+        QCOMPARE(c.question, *drawn);
+        QCOMPARE(sumwick::engine::questionText(c.question), sumwick::engine::questionText(*drawn));
+        // The read-only read the window starts with on a worker agrees.
+        const auto read = Store::readMissedFacts(path);
+        QVERIFY(read);
+        QCOMPARE(read->missedFacts.due(kind, 20).value(0), sumwick::engine::factOf(sumwick::engine::answerOf(*drawn)));
+    }
+
+    // The parents' report counts a question of a newer form as its own fact and writes it whole:
+    // a right 8 + 5 does not learn a missed 8 + 5 ○ 12, nor (15 − 6) × 3 count as 15 − 6 × 3.
+    void reportKeepsFormsApart() {
+        const auto brief = [](const std::optional<Question> &q, Outcome o) {
+            return Brief{today, sumwick::engine::factOf(sumwick::engine::answerOf(*q)), o, 3000};
+        };
+        const Question compare = questionOf(Kind::Addition, {8, 5}, {QLatin1Char('+')}, Form::Compare, Brackets::None, {12});
+        const QList<Brief> rows = {
+            brief(compare, Outcome::Wrong),
+            brief(questionOf(Kind::Addition, {8, 5}, {QLatin1Char('+')}), Outcome::Right),
+            brief(questionOf(Kind::Addition, {8, 5}, {QLatin1Char('+')}), Outcome::Right),
+            brief(questionOf(Kind::Subtraction, {15, 6, 3}, {QLatin1Char('-'), kTimes}, Form::Plain, Brackets::First),
+                  Outcome::Timeout),
+            brief(questionOf(Kind::Division, {17, 5}, {kDivide}, Form::Remainder), Outcome::Wrong),
+        };
+        const Report r = makeReport(rows, today);
+        QStringList missed;
+        for (const MissedFact &m : r.mostMissed)
+            missed << QStringLiteral("%1 %2/%3").arg(factText(m.fact)).arg(m.missed).arg(m.asked);
+        missed.sort();
+        QCOMPARE(missed, (QStringList{QStringLiteral("(15 \u2212 6) \u00D7 3 1/1"), QStringLiteral("17 \u00F7 5 1/1"),
+                                      QStringLiteral("8 + 5 \u25CB 12 1/1")}));
+        QCOMPARE(r.practising, 3);
+    }
+
     void olderRowsReadWithTheirKindsSign() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("h.db"));
@@ -245,7 +461,7 @@ private slots:
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].signs, QStringLiteral("--"));
         QCOMPARE(rows[0].uuid.size(), 36);
-        QVERIFY(csv(rows).endsWith(",0,--,\r\n"));
+        QVERIFY(csv(rows).endsWith(",0,--,,,,,\r\n"));
         // Rows from before typing times were kept have none; a new row keeps its own.
         QCOMPARE(rows[0].typingMs, -1);
         Entry typed = entry(3, {6, 7}, QStringLiteral("42"), Outcome::Right, 3400);
@@ -278,14 +494,14 @@ private slots:
         e[1].typingMs = 0;
         QCOMPARE(csv(e),
                  QByteArray("\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,outcome,ms,"
-                            "range,limit,practice,blank,signs,typing\r\n"
-                            "2026-01-02 03:04:05,1,3,4,,007,right,2150,20,20,0,0,+,640\r\n"
-                            "2026-12-13 09:30:05,3,2,3,4,,timeout,20000,5,0,1,0,xx,0\r\n"
-                            "2026-12-13 09:30:05,2,5,1,,\"1,\"\"2\",wrong,7,20,20,0,2,-,\r\n"
-                            "2026-12-13 09:30:05,2,5,1,,'=1+3,wrong,8,20,20,0,0,-,\r\n"
-                            "2026-12-13 09:30:05,1,7,5,3,15,wrong,9,20,20,0,0,+-,\r\n"));
+                            "range,limit,practice,blank,signs,typing,answer2,form,brackets,right\r\n"
+                            "2026-01-02 03:04:05,1,3,4,,007,right,2150,20,20,0,0,+,640,,,,\r\n"
+                            "2026-12-13 09:30:05,3,2,3,4,,timeout,20000,5,0,1,0,xx,0,,,,\r\n"
+                            "2026-12-13 09:30:05,2,5,1,,\"1,\"\"2\",wrong,7,20,20,0,2,-,,,,,\r\n"
+                            "2026-12-13 09:30:05,2,5,1,,'=1+3,wrong,8,20,20,0,0,-,,,,,\r\n"
+                            "2026-12-13 09:30:05,1,7,5,3,15,wrong,9,20,20,0,0,+-,,,,,\r\n"));
         QCOMPARE(csv({}), QByteArray("\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,"
-                                     "outcome,ms,range,limit,practice,blank,signs,typing\r\n"));
+                                     "outcome,ms,range,limit,practice,blank,signs,typing,answer2,form,brackets,right\r\n"));
     }
 
     void reportFigures() {
@@ -944,11 +1160,11 @@ private slots:
                                        {3, QStringLiteral("=A,B")}};
         QCOMPARE(csv(e, names),
                  QByteArray("\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,outcome,ms,"
-                            "range,limit,practice,child,blank,signs,typing\r\n"
-                            "2026-12-13 09:30:05,1,3,4,,7,right,5,20,20,0,小明,0,+,\r\n"
-                            "2026-12-13 09:30:05,2,5,1,,4,right,6,20,20,0,Mia,0,-,\r\n"
-                            "2026-12-13 09:30:05,2,5,2,,3,right,7,20,20,0,\"'=A,B\",0,-,\r\n"
-                            "2026-12-13 09:30:05,2,5,3,,2,right,8,20,20,0,孩子9,0,-,\r\n"));
+                            "range,limit,practice,child,blank,signs,typing,answer2,form,brackets,right\r\n"
+                            "2026-12-13 09:30:05,1,3,4,,7,right,5,20,20,0,小明,0,+,,,,,\r\n"
+                            "2026-12-13 09:30:05,2,5,1,,4,right,6,20,20,0,Mia,0,-,,,,,\r\n"
+                            "2026-12-13 09:30:05,2,5,2,,3,right,7,20,20,0,\"'=A,B\",0,-,,,,,\r\n"
+                            "2026-12-13 09:30:05,2,5,3,,2,right,8,20,20,0,孩子9,0,-,,,,,\r\n"));
         // One child: the CSV as it always was.
         QVERIFY(!csv(e).contains("child"));
     }

@@ -112,7 +112,7 @@ for _ in $(seq 50); do
 done
 [ -n "$row" ] || fail "the answered question has no row in the export"
 [ "$(head -1 "$csv" | tr -d '\r' | sed 's/^\xef\xbb\xbf//')" = \
-  time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice,blank,signs,typing ] ||
+  time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice,blank,signs,typing,answer2,form,brackets,right ] ||
   fail "the export's header: $(head -1 "$csv")"
 [ "$(wc -l <"$csv")" = 2 ] || fail "the export has $(wc -l <"$csv") lines, not 2"
 echo "$row" | awk -F, '$2 == 1 && $6 == "0" && ($7 == "right" || $7 == "wrong") &&

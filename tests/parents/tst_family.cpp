@@ -195,7 +195,7 @@ private slots:
         QTRY_VERIFY(!corner.busy());
         const QList<QByteArray> lines = readFile(csvFile).split('\n');
         QCOMPARE(lines.size(), 4); // header, two rows, nothing after the last line end
-        QVERIFY(lines[0].endsWith(",child,blank,signs,typing\r"));
+        QVERIFY(lines[0].endsWith(",child,blank,signs,typing,answer2,form,brackets,right\r"));
         QVERIFY(lines[1].contains(",Mia,0,") && lines[2].contains(",Mia,0,"));
 
         corner.setMissedFacts(true);

@@ -6,6 +6,7 @@
 #include "files.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QComboBox>
 #include <QLabel>
 #include <QProcess>
@@ -70,6 +71,60 @@ private slots:
             QVERIFY(editor.problem().isEmpty());
             QVERIFY(child<QLabel>(&editor, "problem")->isHidden());
         }
+    }
+
+
+    // The sets of every school term, by term then topic: each loads whole, what the fields do
+    // not show included, and survives the dialog's save to the file.
+    void gradeSetsByTermAndTopic()
+    {
+        Fixture f;
+        PracticeSetDialog dialog(f.env);
+        PracticeSetEditor &editor = *dialog.editor();
+        auto *term = child<QComboBox>(&editor, "term");
+        auto *topic = child<QComboBox>(&editor, "topic");
+        QStringList terms;
+        for (int i = 1; i < term->count(); ++i)
+            terms << term->itemText(i);
+        QCOMPARE(terms, (QStringList{QStringLiteral("一年级上"), QStringLiteral("一年级下"), QStringLiteral("二年级上"),
+                                     QStringLiteral("二年级下"), QStringLiteral("三年级上"), QStringLiteral("三年级下")}));
+        const QList<PracticeSet> sets = engine::gradeSets();
+        int loaded = 0;
+        for (int t = 1; t < term->count(); ++t) {
+            term->setCurrentIndex(t);
+            emit term->activated(t);
+            QVERIFY(topic->isEnabled());
+            for (int i = 1; i < topic->count(); ++i) {
+                topic->setCurrentIndex(i);
+                emit topic->activated(i);
+                const PracticeSet &expected = sets[loaded++];
+                QCOMPARE(term->itemText(t) + QChar(0x3000) + topic->itemText(i), expected.name);
+                QVERIFY2(editor.set() == expected, qPrintable(expected.name));
+                QVERIFY2(editor.problem().isEmpty(), qPrintable(editor.problem()));
+                QCOMPARE(child<QLabel>(&editor, "moreForms")->isVisibleTo(&editor), engine::hasNewForms(expected) ||
+                         expected.bySecond || expected.wholeHundreds || expected.byMultiplicand || expected.byDividend);
+            }
+        }
+        QCOMPARE(loaded, sets.size());
+
+        // A remainder set, stored by the dialog and read back, is still a remainder set.
+        const auto remainder = std::find_if(sets.begin(), sets.end(), [](const PracticeSet &s) { return s.remainder; });
+        QVERIFY(remainder != sets.end());
+        editor.setSet(*remainder);
+        QVERIFY(child<QLabel>(&editor, "moreForms")->text().contains(QStringLiteral("有余数的除法")));
+        QTest::mouseClick(child<QPushButton>(&dialog, "save"), Qt::LeftButton);
+        QVERIFY(f.messages.isEmpty());
+        QCOMPARE(storage::readPracticeSet(f.dir.filePath(QStringLiteral("inc/data"))), std::optional<PracticeSet>(*remainder));
+
+        // Narrowed until it allows nothing, it is refused with the set's own reason.
+        child<QCheckBox>(&editor, "kindDiv")->setChecked(false);
+        for (const char *k : {"kindAdd", "kindSub", "kindMul"})
+            child<QCheckBox>(&editor, k)->setChecked(false);
+        QVERIFY(!editor.problem().isEmpty());
+        QCOMPARE(editor.problem(), engine::whyRefused(editor.set()).value_or(QString()));
+        QTest::mouseClick(child<QPushButton>(&dialog, "save"), Qt::LeftButton);
+        QCOMPARE(f.messages, QStringList{editor.problem()});
+        QCOMPARE(storage::readPracticeSet(f.dir.filePath(QStringLiteral("inc/data"))), std::optional<PracticeSet>(*remainder));
     }
 
     void fieldsHoldTheSet()

@@ -1,6 +1,7 @@
 #include "sumwick/parents/worksheet.h"
 
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <QRegularExpression>
@@ -127,6 +128,31 @@ PracticeSet everyKindMixedBlank()
     s.resultMax = 100;
     s.blank = BlankPlace::Mixed;
     return s;
+}
+
+// The numbered items of a page as pdftotext lays them out, by number: "3. 17 ÷ 5 = 3  2".
+QMap<int, QString> segments(const QString &page)
+{
+    static const QRegularExpression label(QStringLiteral(R"((?:^|(?<=\s))(\d+)\.\s)"));
+    QMap<int, QString> out;
+    for (const QString &line : page.split(QLatin1Char('\n'))) {
+        QList<QRegularExpressionMatch> found;
+        for (auto m = label.globalMatch(line); m.hasNext();)
+            found << m.next();
+        for (qsizetype i = 0; i < found.size(); ++i) {
+            const qsizetype from = found[i].capturedEnd(0);
+            const qsizetype to = i + 1 < found.size() ? found[i + 1].capturedStart(0) : line.size();
+            out.insert(found[i].captured(1).toInt(), line.mid(from, to - from).simplified());
+        }
+    }
+    return out;
+}
+
+// Text without what the sheet draws as lines (□ ○ ……) and without spaces.
+QString bare(QString text)
+{
+    static const QRegularExpression drawn(QStringLiteral("[\\s\\x{25A1}\\x{25CB}\\x{2026}]"));
+    return text.remove(drawn);
 }
 
 } // namespace
@@ -267,6 +293,72 @@ private slots:
                     QCOMPARE(a.result, q.result);
             }
         }
+    }
+
+
+    // The newer forms on paper: each question as asked (brackets, the remainder's boxes, the
+    // compare's circle), and an answer page whose filled-in answers are right for every one.
+    void newFormSheets_data()
+    {
+        QTest::addColumn<PracticeSet>("set");
+        PracticeSet remainder;
+        remainder.kinds = {false, false, false, true};
+        remainder.remainder = true;
+        PracticeSet compare;
+        compare.kinds = {true, true, false, false};
+        compare.operandMax = 50;
+        compare.resultMax = 50;
+        compare.compare = engine::CompareRule::Either;
+        PracticeSet steps;
+        steps.kinds = {true, true, true, true};
+        steps.steps = 2;
+        steps.brackets = engine::BracketRule::Either;
+        QTest::newRow("remainder") << remainder;
+        QTest::newRow("compare") << compare;
+        QTest::newRow("two steps, brackets") << steps;
+        for (const PracticeSet &g : engine::gradeSets())
+            if (g.remainder)
+                QTest::newRow(qPrintable(g.name)) << g;
+    }
+    void newFormSheets()
+    {
+        QFETCH(PracticeSet, set);
+        QCOMPARE(engine::whyRefused(set), std::nullopt);
+        const int questions = 60;
+        const unsigned number = 31415;
+        const QString pdf = save(parents::worksheetPdf({set, questions, 1, number, {}}),
+                                 QStringLiteral("forms-%1.pdf").arg(QTest::currentDataTag()));
+        QVERIFY(!pdf.isEmpty());
+        const QList<Question> expected = parents::worksheetQuestions(set, number, questions);
+        const QMap<int, QString> asked = segments(pdfText(pdf, 1));
+        const QMap<int, QString> answered = segments(pdfText(pdf, 2));
+        QCOMPARE(asked.size(), questions);
+        QCOMPARE(answered.size(), questions);
+        bool bracketsSeen = false;
+        for (int i = 0; i < questions; ++i) {
+            const Question &q = expected[i];
+            bracketsSeen = bracketsSeen || q.brackets != engine::Brackets::None;
+            QCOMPARE(bare(asked.value(i + 1)), bare(parents::sheetText(q)));
+            const QString a = answered.value(i + 1);
+            QCOMPARE(bare(a), bare(engine::answeredText(q)));
+            // What the answer page writes in, typed as the child would, is judged right.
+            QString typed;
+            std::optional<QString> second;
+            if (q.form == engine::Form::Compare) {
+                const qsizetype at = a.indexOf(QRegularExpression(QStringLiteral("[<>=]")));
+                QVERIFY2(at > 0, qPrintable(a));
+                typed = a.at(at);
+            } else {
+                const QStringList after = a.mid(a.lastIndexOf(QLatin1Char('=')) + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                QCOMPARE(after.size(), q.form == engine::Form::Remainder ? 2 : 1);
+                typed = after[0];
+                if (q.form == engine::Form::Remainder)
+                    second = after[1];
+            }
+            QVERIFY2(engine::judgeAnswer(q, typed, second), qPrintable(a));
+        }
+        if (set.brackets == engine::BracketRule::Either)
+            QVERIFY(bracketsSeen);
     }
 
     // 按孩子的薄弱题: every question of the printed sheet practises one of the child's slow or

@@ -3,7 +3,9 @@
 
 #include "pgserver.h"
 #include "sumwick/history/history.h"
+#include "sumwick/school/roster.h"
 #include "sumwick/school/sender.h"
+#include "sumwick/school/teacherqueries.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -188,12 +190,89 @@ private slots:
             QVERIFY(ok);
         }
         otherRoomChild = server.setup({QStringLiteral("add-child"), QStringLiteral("三年级2班"), QStringLiteral("别班"), QStringLiteral("1")}, {}, &ok).trimmed().toInt();
-        for (const char *pc : {"pc01", "pc02", "pc03", "pc04", "pc05", "pc06", "pc07", "pc08", "pc09", "pc10"}) {
+        for (const char *pc : {"pc01", "pc02", "pc03", "pc04", "pc05", "pc06", "pc07", "pc08", "pc09", "pc10", "pc11", "pc12"}) {
             pcs[QLatin1String(pc)] = server.addPc(QStringLiteral("机房"), QLatin1String(pc), &ok);
             QVERIFY(ok);
         }
         teacher = server.addTeacher(QStringLiteral("zhao"), {QStringLiteral("三年级1班")}, &ok);
         QVERIFY(ok);
+    }
+
+    // The newer forms travel whole: what a PC sends, the teacher's page and another PC's pull
+    // read back as the same question and answer.
+    void newFormsTravel() {
+        using namespace sumwick::engine;
+        const QString pc = QStringLiteral("pc11");
+        const auto make = [](const std::optional<Question> &q, const QString &typed, std::optional<QString> second) {
+            history::Entry e;
+            static_cast<Answer &>(e) = answerOf(*q);
+            e.time = QDateTime::currentDateTime();
+            e.answer = typed;
+            e.answer2 = second;
+            e.outcome = judgeAnswer(*q, typed, second) ? history::Outcome::Right : history::Outcome::Wrong;
+            e.ms = 2500;
+            e.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            return e;
+        };
+        const QChar times(0x00D7), divide(0x00F7);
+        const QList<history::Entry> sent = {
+            make(makeQuestion(Kind::Division, {17, 5}, {divide}, 0, Form::Remainder, Brackets::None), QStringLiteral("3"),
+                 QStringLiteral("2")),
+            make(makeQuestion(Kind::Addition, {8, 5}, {QLatin1Char('+')}, 0, Form::Compare, Brackets::None, {9, 3},
+                              {QLatin1Char('+')}),
+                 QStringLiteral(">"), std::nullopt),
+            make(makeQuestion(Kind::Subtraction, {15, 6, 3}, {QLatin1Char('-'), times}, 0, Form::Plain, Brackets::First),
+                 QStringLiteral("26"), std::nullopt),
+            make(makeQuestion(Kind::Addition, {7, 5}, {QLatin1Char('+')}), QStringLiteral("12"), std::nullopt),
+        };
+        const QString path = dir.filePath(QStringLiteral("forms.db"));
+        {
+            history::Store store(path);
+            QVERIFY(store.recordAll(sent));
+        }
+        Sender sender;
+        sender.start(options(pc, path));
+        verifyDelivered(pc, path, int(sent.size()));
+        QCOMPARE(server.admin(QStringLiteral(
+                     "SELECT string_agg(concat_ws('/', coalesce(answer2, '-'), coalesce(form, '-'), coalesce(brackets, '-'), "
+                     "coalesce(right_side, '-')), ',' ORDER BY pc_order) FROM sumwick.answers WHERE pc_login = '%1'").arg(pc)),
+                 QStringLiteral("2/remainder/-/-,-/compare/-/9+3,-/-/first/-,-/-/-/-"));
+
+        const auto same = [&sent](const history::Entry &read) {
+            for (const history::Entry &e : sent)
+                if (e.uuid == read.uuid)
+                    return read.question() == e.question() && read.answer == e.answer && read.answer2 == e.answer2 &&
+                           read.outcome == e.outcome;
+            return false;
+        };
+        // The teacher's page.
+        PgSession t(teacher);
+        QSqlError error;
+        const int classId = server.admin(QStringLiteral("SELECT id FROM sumwick.classes WHERE name = '三年级1班'")).toInt();
+        const auto rows = readRows(t.db(), classId, std::nullopt, &error);
+        QVERIFY2(rows, qPrintable(error.text()));
+        int found = 0;
+        for (const ClassRow &r : *rows)
+            if (r.pc == pc) {
+                QVERIFY2(same(r.entry), qPrintable(r.entry.uuid));
+                ++found;
+            }
+        QCOMPARE(found, sent.size());
+
+        // Another PC of the room, the child chosen there.
+        Classroom room;
+        room.start(pcs.value(QStringLiteral("pc12")), dir.filePath(QStringLiteral("forms-cache.json")));
+        QTRY_VERIFY_WITH_TIMEOUT(!room.roster().isEmpty(), 10000);
+        QSignalSpy pulled(&room, &Classroom::childRowsPulled);
+        room.pullChild(children.first());
+        QTRY_COMPARE_WITH_TIMEOUT(pulled.size(), 1, 10000);
+        found = 0;
+        for (const history::Entry &e : pulled.first().at(1).value<QList<history::Entry>>())
+            if (std::any_of(sent.begin(), sent.end(), [&e](const history::Entry &x) { return x.uuid == e.uuid; })) {
+                QVERIFY2(same(e), qPrintable(e.uuid));
+                ++found;
+            }
+        QCOMPARE(found, sent.size());
     }
 
     void sendsEveryRowOnce() {

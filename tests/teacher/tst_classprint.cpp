@@ -332,23 +332,34 @@ private slots:
         QVERIFY2(darkest <= 170, qPrintable(QStringLiteral("the swatch's edge is only as dark as %1").arg(darkest)));
     }
 
-    // The class CSV to the byte: the history CSV's columns, then name and class, quoted as a
-    // spreadsheet needs; the children in order, each child's rows oldest first.
+    // The class CSV to the byte: the history CSV's columns up to typing, then name and class,
+    // quoted as a spreadsheet needs, then the newer forms' columns; the children in order,
+    // each child's rows oldest first.
     void classCsv()
     {
         ClassChild a{1, QStringLiteral("王, \"小明\""), QStringLiteral("二(1)班"), 0,
                      {product(3, 7, true, 1, 5, 2500), product(3, 7, false, 2, 0, 4200)}};
         ClassChild b{2, QStringLiteral("Tom"), QStringLiteral("=1+1"), 0, {product(2, 5, true, 0, 1, 1000)}};
         b.rows[0].answer = QStringLiteral("10");
+        history::Entry remainder = product(2, 5, true, 0, 2, 3000);
+        static_cast<engine::Answer &>(remainder) = engine::answerOf(
+            *engine::makeQuestion(engine::Kind::Division, {17, 5}, {QChar(0x00F7)}, 0, engine::Form::Remainder,
+                                  engine::Brackets::None));
+        remainder.answer = QStringLiteral("3");
+        remainder.answer2 = QStringLiteral("2");
+        remainder.outcome = engine::Outcome::Right;
+        b.rows << remainder;
         const QByteArray expected =
             "\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice,blank,signs,"
-            "typing,name,class\r\n"
-            "2026-12-11 08:00:00,3,3,7,,22,wrong,4200,20,20,0,0,x,,\"王, \"\"小明\"\"\",二(1)班\r\n"
-            "2026-12-12 08:05:00,3,3,7,,21,right,2500,20,20,0,0,x,,\"王, \"\"小明\"\"\",二(1)班\r\n"
-            "2026-12-13 08:01:00,3,2,5,,10,right,1000,20,20,0,0,x,,Tom,'=1+1\r\n";
+            "typing,name,class,answer2,form,brackets,right\r\n"
+            "2026-12-11 08:00:00,3,3,7,,22,wrong,4200,20,20,0,0,x,,\"王, \"\"小明\"\"\",二(1)班,,,,\r\n"
+            "2026-12-12 08:05:00,3,3,7,,21,right,2500,20,20,0,0,x,,\"王, \"\"小明\"\"\",二(1)班,,,,\r\n"
+            "2026-12-13 08:01:00,3,2,5,,10,right,1000,20,20,0,0,x,,Tom,'=1+1,,,,\r\n"
+            "2026-12-13 08:02:00,4,17,5,,3,right,0,20,20,0,0,/,,Tom,'=1+1,2,remainder,,\r\n";
         QCOMPARE(teacher::classCsv({a, b}), expected);
         QCOMPARE(teacher::classCsv({}), QByteArray("\xEF\xBB\xBFtime,kind,operand1,operand2,operand3,answer,outcome,"
-                                                   "ms,range,limit,practice,blank,signs,typing,name,class\r\n"));
+                                                   "ms,range,limit,practice,blank,signs,typing,name,class,"
+                                                   "answer2,form,brackets,right\r\n"));
     }
 };
 

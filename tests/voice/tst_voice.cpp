@@ -6,6 +6,9 @@
 
 using namespace sumwick::voice;
 using sumwick::engine::Outcome;
+using sumwick::engine::Question;
+
+Q_DECLARE_METATYPE(Question)
 
 class TestVoice : public QObject {
     Q_OBJECT
@@ -154,6 +157,54 @@ private slots:
         if (result >= 0)
             cue.result = result;
         QCOMPARE(spokenText(cue), text);
+    }
+
+    // The newer forms, from the questions the engine makes: asked, and read whole after a miss.
+    void forms_data() {
+        using sumwick::engine::Brackets;
+        using sumwick::engine::Form;
+        using sumwick::engine::Kind;
+        QTest::addColumn<Question>("q");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("afterMiss");
+        const QChar plus('+'), minus('-'), times(0x00D7), divide(0x00F7);
+        const auto row = [](const char *name, std::optional<Question> q, const char *asked,
+                            const char *afterMiss) {
+            QVERIFY2(q, name);
+            QTest::newRow(name) << *q << QString::fromUtf8(asked) << QString::fromUtf8(afterMiss);
+        };
+        const auto make = [](Kind kind, QList<int> ops, QList<QChar> signs, Form form,
+                             Brackets br = Brackets::None, QList<int> right = {},
+                             QList<QChar> rightSigns = {}) {
+            return sumwick::engine::makeQuestion(kind, ops, signs, 0, form, br, right, rightSigns);
+        };
+        row("remainder", make(Kind::Division, {17, 5}, {divide}, Form::Remainder),
+            "十七除以五等于几，余几？", "再想一想。十七除以五等于三余二。");
+        row("remainder at 999", make(Kind::Division, {999, 8}, {divide}, Form::Remainder),
+            "九百九十九除以八等于几，余几？", "再想一想。九百九十九除以八等于一百二十四余七。");
+        row("brackets first", make(Kind::Multiplication, {15, 6, 3}, {minus, times}, Form::Plain, Brackets::First),
+            "左括号十五减六右括号乘三等于多少？", "再想一想。左括号十五减六右括号乘三等于二十七。");
+        row("brackets last", make(Kind::Division, {36, 2, 4}, {divide, plus}, Form::Plain, Brackets::Last),
+            "三十六除以左括号二加四右括号等于多少？", "再想一想。三十六除以左括号二加四右括号等于六。");
+        row("two steps, no brackets", make(Kind::Subtraction, {20, 12, 4}, {minus, divide}, Form::Plain),
+            "二十减十二除以四等于多少？", "再想一想。二十减十二除以四等于十七。");
+        row("compare with a number", make(Kind::Addition, {8, 5}, {plus}, Form::Compare, Brackets::None, {12}),
+            "八加五和十二比，填大于、小于还是等于？", "再想一想。八加五大于十二。");
+        row("compare with a difference", make(Kind::Addition, {8, 5}, {plus}, Form::Compare, Brackets::None,
+                                              {20, 7}, {minus}),
+            "八加五和二十减七比，填大于、小于还是等于？", "再想一想。八加五等于二十减七。");
+        row("compare, less", make(Kind::Subtraction, {9, 3}, {minus}, Form::Compare, Brackets::None, {9, 3}, {plus}),
+            "九减三和九加三比，填大于、小于还是等于？", "再想一想。九减三小于九加三。");
+    }
+    void forms() {
+        QFETCH(Question, q);
+        QFETCH(QString, asked);
+        QFETCH(QString, afterMiss);
+        QCOMPARE(spokenText(SoundCue::question(q)), asked);
+        SoundCue miss = SoundCue::question(q, true);
+        miss.event = SoundCue::Answered;
+        miss.outcome = Outcome::Wrong;
+        QCOMPARE(spokenText(miss), afterMiss);
     }
 
     void outcomes_data() {

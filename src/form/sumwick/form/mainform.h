@@ -30,6 +30,7 @@
 #include <optional>
 
 class QFrame;
+class QPushButton;
 
 namespace sumwick::usagereport {
 class ReportSender;
@@ -38,6 +39,7 @@ class ReportSender;
 namespace sumwick::form {
 
 class AnswerCopyView;
+class FactLine;
 class DayLightView;
 class RoundSummary;
 class WarmUpPanel;
@@ -84,6 +86,13 @@ public:
     Image ParentsDoor;
     // A practice set's question with an operand blank: its result, where the box usually is.
     Label SetResult;
+    // A remainder question's second box, with the dots between the two (17 / 5 = □……□); made
+    // with the first such question.
+    TextBox JSResult2;
+    Label Dots;
+    // A compare question's answers (8 + 5 ○ 12), in the box's place; also typed as the keys
+    // > < = (and . , without Shift). nullptr until the first compare question.
+    QPushButton *relationButton(QChar relation) const;
 
     // The window's picture: "start", or the number of a bitmap ("102".."104").
     QString pictureName() const { return pictureName_; }
@@ -149,6 +158,16 @@ private:
     void showLeftOutTip(int kind);
     void resetQuestionScreen();
     void showQuestion(const engine::Question &q);
+    // The boxes (or the relation buttons) a question of the newer forms is answered in, their
+    // left top at `at`; the plain box for any other question.
+    void placeAnswerInputs(const engine::Question &q, QPoint at);
+    void makeFormControls();
+    void hideFormControls();
+    void answerRelation(QChar relation);
+    bool relationAsked() const;
+    // Whether the answer in the boxes answers q, as the window reads numbers.
+    bool answers(const engine::Question &q) const;
+    void showRightAnswer(const engine::Question &q);
     void cueQuestion();
     void showRoundSummary();
     void showOutcome(const QString &bitmap, engine::Outcome outcome);
@@ -208,6 +227,13 @@ private:
     };
     std::optional<Copy> copy_;
     std::unique_ptr<AnswerCopyView> copyView_;
+
+    // The newer forms' controls; the question whose inputs they show now.
+    QPushButton *relations_[3] = {};
+    std::optional<engine::Form> inputsFor_;
+    FactLine *rightAnswer_ = nullptr; // a miss's whole right answer on the outcome
+    QFont cardFont_;                  // the cards' numbers, before any shrinking to fit
+    QFont answerFont_;
 };
 
 } // namespace sumwick::form

@@ -222,7 +222,7 @@ public:
     static ReadResult<MissedFactsRead> readMissedFacts(const QString &path);
 
     // The version of the rows' layout that this program writes (PRAGMA user_version).
-    static constexpr int schemaVersion = 7;
+    static constexpr int schemaVersion = 8;
 
 private:
     struct Impl;
@@ -231,12 +231,39 @@ private:
 
 // The CSV of the entries, oldest first: UTF-8 with a byte-order mark, CR LF line ends, the
 // header "time,kind,operand1,operand2,operand3,answer,outcome,ms,range,limit,practice,blank,
-// signs,typing" (later columns are only ever added at the end). signs is the question's signs
-// in order, ASCII + - x /: "+-" for 7 + 5 - 3; typing the stored typing time, empty for none.
+// signs,typing,answer2,form,brackets,right" (later columns are only ever added at the end).
+// signs is the question's signs in order, ASCII + - x /: "+-" for 7 + 5 - 3; typing the stored
+// typing time, empty for none; answer2 the second box's text; form, brackets and right as the
+// history keeps them (formName, bracketsName, rightSideText), all four empty for today's
+// questions.
 QByteArray csv(const QList<Entry> &entries);
 // The CSV of a family of two or more children: a column "child" before "blank" holds the name
 // of the child who answered (childNames by number; 孩子N for a number not in it).
 QByteArray csv(const QList<Entry> &entries, const QMap<int, QString> &childNames);
+
+// The words the history file and the CSV keep for the newer forms: "remainder", "compare"
+// and "first", "last"; empty for a plain question and for none. A word not known reads as
+// the default.
+QString formName(engine::Form form);
+engine::Form formFromName(QStringView name);
+QString bracketsName(engine::Brackets brackets);
+engine::Brackets bracketsFromName(QStringView name);
+// A compare's right side in ASCII: "12", "9+3"; empty without one. Read back into the numbers
+// and the sign; false for text that is no such side.
+QString rightSideText(const QList<int> &right, const QString &rightSigns);
+bool rightSideFromText(QStringView text, QList<int> *right, QString *rightSigns);
+
+// One row of csv() in two parts, without its line end: the columns up to typing (with the
+// child's name before blank when one is given), and the newer ones from answer2 on; and the
+// header's two parts (a single child's). For a CSV that adds its own columns after typing,
+// as the teacher's does, and keeps the newer ones last.
+struct CsvRow {
+    QByteArray first;
+    QByteArray newer;
+};
+CsvRow csvRow(const Entry &entry, const std::optional<QString> &childName = std::nullopt);
+using CsvHeader = CsvRow;
+CsvHeader csvHeader();
 
 // One field as csv() writes it: quoted where it holds a comma, a quote or a line break; text a
 // spreadsheet would run as a formula gets a leading '.

@@ -57,7 +57,8 @@ unsigned freshSheetNumber();
 QByteArray worksheetPdf(const WorksheetRequest &request);
 
 // The question as a sheet prints it: the blank of an operand as "(    )", a blank result as
-// nothing after "=".
+// nothing after "="; a remainder's boxes "17 ÷ 5 = □……□", a compare's circle "8 + 5 ○ 12".
+// The sheet draws □, ○ and …… as lines, a box wide enough to write two digits in.
 QString sheetText(const engine::Question &q);
 
 // The set's questions by the fact they practise, a few forms of each, as the set's own draw

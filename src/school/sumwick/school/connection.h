@@ -53,7 +53,8 @@ std::optional<qint64> measureClockOffset(QSqlDatabase db, const Clock &clock, QS
 
 // An answer's own columns as the server keeps them, in the table's order (kind, operand1,
 // operand2, operand3, signs, blank, answer, outcome, ms, number_range, time_limit, practice,
-// assignment_id, typing), read into `e` from column `first` of the query's row.
+// assignment_id, typing, answer2, form, brackets, right_side), read into `e` from column
+// `first` of the query's row.
 void readAnswerColumns(const QSqlQuery &q, int first, history::Entry &e);
 
 // The corner's line for a failure to connect or send, in Chinese.

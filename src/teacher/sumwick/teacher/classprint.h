@@ -76,7 +76,8 @@ QByteArray classReportPdf(const QList<ClassChild> &children, const QString &clas
 
 // ---- the class's answers as CSV
 
-// The history CSV's columns (history::csv), then "name,class": UTF-8 with a byte-order mark,
+// The history CSV's columns up to typing (history::csv), then "name,class", then the history's
+// later columns (answer2,form,brackets,right): UTF-8 with a byte-order mark,
 // CR LF line ends, numbers as plain numbers, names quoted where they hold a comma, a quote or
 // a line break and kept as text where a spreadsheet would run them as a formula. The children
 // in order, each child's rows oldest first.

@@ -32,6 +32,15 @@ struct SoundCue {
     // The fact read whole with its answer ("七乘八等于五十六"): for a question shown with its
     // answer, and after an outcome, the miss's right answer. result holds the answer's side.
     bool withAnswer = false;
+    // The newer forms. A remainder question ("十七除以五等于几，余几？") has the quotient in
+    // result and the remainder here once the answer is read; a compare ("八加五和十二比") has
+    // its right side, each gap's kind, and, read with its answer, the relation '>' '<' '='.
+    engine::Form form = engine::Form::Plain;
+    engine::Brackets brackets = engine::Brackets::None;
+    int remainder = 0;
+    QList<int> right;
+    QList<int> rightKinds;
+    QChar relation;
 
     static SoundCue of(Event event) {
         SoundCue cue;
@@ -50,6 +59,8 @@ struct SoundCue {
         cue.operands = operands;
         return cue;
     }
+    // A question as shown, its blank and its signs' kinds included; withAnswer reads it whole.
+    static SoundCue question(const engine::Question &q, bool withAnswer = false);
 };
 
 // The reward the counter gains by going from before to after (one more right answer): a cup
