@@ -87,8 +87,11 @@ private slots:
         const QList<history::Entry> rows = rowsOf(root);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].typingMs, stored);
-        QCOMPARE(history::csv(rows).split(',').last(),
-                 (stored >= 0 ? QByteArray::number(stored) : QByteArray()) + "\r\n");
+        const QList<QByteArray> lines = history::csv(rows).trimmed().split('\n');
+        const qsizetype typing = lines.first().trimmed().split(',').indexOf("typing");
+        QVERIFY(typing > 0);
+        QCOMPARE(lines.last().trimmed().split(',').value(typing),
+                 stored >= 0 ? QByteArray::number(stored) : QByteArray());
     }
 
     // A week of practice with the typing time measured afresh on some days: a new start that
