@@ -31,6 +31,8 @@ const QStringList constants = {
     "sumwick::history::(anonymous namespace)::field(QString const&)::formulaStart",
     "sumwick::history::(anonymous namespace)::timeFormat",
     "sumwick::history::(anonymous namespace)::connectOptions",
+    "sumwick::history::(anonymous namespace)::kFirstHeader",
+    "sumwick::history::(anonymous namespace)::kNewerHeader",
     "sumwick::school::(anonymous namespace)::plainPath(QString const&)::bad",
     "sumwick::school::openTeacherConnection(sumwick::school::Config const&, QString const&, "
     "QString const&, QSqlError*, QString*)::loginPattern",
@@ -48,6 +50,14 @@ const QStringList counters = {
     // One maker for every connection name; its names carry the counter's address, so the
     // two copies never give the same name.
     "sumwick::history::newConnectionName(QStringView)::next",
+};
+
+// ...and the turn a merge gives the child's answers: merges and answers both run in the
+// program's copy; a write from the corner's copy meets a merge with the history's own busy
+// timeout, as before there were turns.
+const QStringList turns = {
+    "sumwick::history::(anonymous namespace)::writesWaiting",
+    "sumwick::history::(anonymous namespace)::mergesRunning",
 };
 
 // What the compiler and moc write, never changed by the program's code.
@@ -84,7 +94,8 @@ private slots:
         // "0000000000000010 b sumwick::...": writable data, zeroed (b, B) or initialised (d, D).
         static const QRegularExpression line(QStringLiteral("^[0-9a-f]+ ([bdBD]) (.+)$"));
         const QSet<QString> reviewed(constants.cbegin(), constants.cend());
-        const QSet<QString> named(counters.cbegin(), counters.cend());
+        QSet<QString> named(counters.cbegin(), counters.cend());
+        named.unite(QSet<QString>(turns.cbegin(), turns.cend()));
         QStringList found;
         QStringList unreviewed;
         for (const QByteArray &raw : nm.readAllStandardOutput().split('\n')) {
