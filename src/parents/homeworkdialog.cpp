@@ -1,5 +1,6 @@
 #include "sumwick/parents/homeworkdialog.h"
 
+#include "sumwick/platform/fonts.h"
 #include "sumwick/storage/children.h"
 #include "sumwick/storage/homeworkfile.h"
 
@@ -15,6 +16,9 @@ namespace sumwick::parents {
 HomeworkDialog::HomeworkDialog(CornerEnv env, QWidget *parent) : QDialog(parent), env_(std::move(env))
 {
     setWindowTitle(QStringLiteral("作业"));
+    // The class's and the teacher's names are typed by a teacher: the face with the common
+    // characters.
+    setFont(platform::desktopFont(platform::Carried::Names));
     auto *layout = new QVBoxLayout(this);
     state_ = new QLabel(this);
     state_->setObjectName(QStringLiteral("state"));

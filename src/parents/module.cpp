@@ -5,6 +5,7 @@
 #include "sumwick/parents/homeworkdialog.h"
 #include "sumwick/storage/children.h"
 #include "sumwick/parents/module.h"
+#include "sumwick/platform/fonts.h"
 #include "sumwick/teacher/classpage.h"
 
 #include <QCoreApplication>
@@ -74,12 +75,15 @@ extern "C" Q_DECL_EXPORT void sumwick_open_homework(QWidget *window, const QStri
         QStringList names;
         for (const sumwick::storage::Child &c : family)
             names << c.name;
-        bool ok = false;
-        const QString name = QInputDialog::getItem(window, QStringLiteral("作业"),
-                                                   QStringLiteral("这份作业给哪个孩子？"), names, 0, false, &ok);
-        if (!ok)
+        QInputDialog ask(window);
+        ask.setFont(sumwick::platform::desktopFont(sumwick::platform::Carried::Names));
+        ask.setWindowTitle(QStringLiteral("作业"));
+        ask.setLabelText(QStringLiteral("这份作业给哪个孩子？"));
+        ask.setComboBoxItems(names);
+        ask.setComboBoxEditable(false);
+        if (ask.exec() != QDialog::Accepted)
             return;
-        child = family.at(int(names.indexOf(name))).number;
+        child = family.at(int(names.indexOf(ask.textValue()))).number;
     }
     sumwick::parents::CornerEnv env = sumwick::parents::CornerEnv::system(dataRoot);
     env.child = child;
