@@ -40,7 +40,10 @@ QList<CornerPage> cornerPages() {
         {QStringLiteral("练习单…"), QStringLiteral("practiceSet"),
          [](Corner &c) { openPracticeSetDialog(c.shownEnv(), &c); }},
         {QStringLiteral("作业…"), QStringLiteral("homework"),
-         [](Corner &c) { openHomeworkDialog(c.shownEnv(), &c); }},
+         [](Corner &c) {
+             // The corner's line of days done follows what the dialog opened or ended.
+             QObject::connect(openHomeworkDialog(c.shownEnv(), &c), &QDialog::finished, &c, &Corner::refresh);
+         }},
     };
 }
 

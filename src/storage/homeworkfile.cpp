@@ -15,7 +15,7 @@ namespace {
 
 constexpr qint64 kMaxFileBytes = 64 * 1024; // a homework is a few hundred bytes
 constexpr int kMaxName = 40;
-const QLatin1String kMarker("sumwick-homework");
+constexpr QLatin1String kMarker("sumwick-homework");
 
 QString cleanLine(const QString &text)
 {

@@ -67,7 +67,15 @@ private slots:
         QCOMPARE(dialog.state(), QStringLiteral("作业：20以内加减\n二年级（1）班 王老师\n12月7日 到 12月11日，每天 10 分钟\n"
                                                 "已完成 1 / 5 天\n今天练了 4 / 10 分钟"));
 
+        // The corner's own line for the child.
+        QCOMPARE(parents::homeworkSummary(folder, QDate(2026, 12, 8)), QStringLiteral("作业：20以内加减，已完成 1 / 5 天"));
+        QCOMPARE(parents::homeworkSummary(folder, QDate(2026, 12, 7)),
+                 QStringLiteral("作业：20以内加减，已完成 1 / 5 天，今天的作业完成啦"));
+        QCOMPARE(parents::homeworkSummary(folder, QDate(2026, 12, 12)),
+                 QStringLiteral("作业：20以内加减，已完成 1 / 5 天，作业已经结束"));
+
         dialog.findChild<QPushButton *>(QStringLiteral("end"))->click();
+        QCOMPARE(parents::homeworkSummary(folder, QDate(2026, 12, 8)), QString());
         QCOMPARE(dialog.status(), QStringLiteral("作业已结束。"));
         QVERIFY(!QFileInfo::exists(storage::homeworkPath(folder)));
         QVERIFY(!QFileInfo::exists(storage::homeworkDaysPath(folder)));
