@@ -183,6 +183,8 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
 
     connect(missedFacts_, &MissedFactsSwitch::toggled, this, &Corner::setMissedFacts);
 
+    today_ = env_.today();
+    showHomework();
     // All of it without scrolling where the screen is large enough.
     const QSize want = page->sizeHint().expandedTo(page->minimumSizeHint());
     QSize size(std::max(1000, want.width()), want.height() + 16);
@@ -340,6 +342,12 @@ QString homeworkSummary(const QString &folder, const QDate &today) {
     return line;
 }
 
+void Corner::showHomework() {
+    const QString homework = homeworkSummary(storage::childFolder(env_.dataRoot, shown_), today_);
+    homework_->setText(homework);
+    homework_->setHidden(homework.isEmpty());
+}
+
 QString Corner::homeworkLine() const {
     return homework_->isHidden() ? QString() : homework_->text();
 }
@@ -349,9 +357,7 @@ void Corner::refresh() {
     const QString school = env_.schoolStatus ? env_.schoolStatus() : QString();
     school_->setText(school);
     school_->setHidden(school.isEmpty());
-    const QString homework = homeworkSummary(storage::childFolder(env_.dataRoot, shown_), today_);
-    homework_->setText(homework);
-    homework_->setHidden(homework.isEmpty());
+    showHomework();
     status_->setText(QStringLiteral("正在读取答题记录…"));
     read(readReportAhead(env_, figuresChild()), [this](const ReportRead &r) {
         showRead(r);

@@ -80,6 +80,29 @@ private slots:
         QVERIFY(!QFileInfo::exists(storage::homeworkPath(folder)));
         QVERIFY(!QFileInfo::exists(storage::homeworkDaysPath(folder)));
     }
+
+    // The corner's own line: the shown child's homework and its days, nothing without one.
+    void cornerLine()
+    {
+        QTemporaryDir dir;
+        engine::ManualClock clock(tuesday);
+        parents::CornerEnv env;
+        env.dataRoot = dir.path();
+        env.clock = &clock;
+        const QString folder = storage::childFolder(dir.path(), 1);
+        QVERIFY(QDir().mkpath(folder));
+        {
+            parents::Corner corner(env);
+            QCOMPARE(corner.homeworkLine(), QString());
+        }
+        const auto hw = storage::parseHomework("sumwick-homework=1\nfrom=2026-12-07\nto=2026-12-11\nquestions=10\n"
+                                               "name=乘法\nkinds=x\n");
+        QVERIFY(hw.homework);
+        QVERIFY(storage::keepHomework(folder, *hw.homework));
+        QVERIFY(storage::writeHomeworkDays(folder, {{QDate(2026, 12, 8), {10, 9, 100'000}}}));
+        parents::Corner corner(env);
+        QCOMPARE(corner.homeworkLine(), QStringLiteral("作业：乘法，已完成 1 / 5 天，今天的作业完成啦"));
+    }
 };
 
 QTEST_MAIN(TestHomeworkDialog)

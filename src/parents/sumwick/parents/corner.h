@@ -110,6 +110,7 @@ private:
     void showRead(const ReportRead &r);
     void showReport(const history::Report &r);
     void showUnreadable(const ReportRead &r);
+    void showHomework();
     // The report page with the fluency figures, then the mastery grid as drawn on a page of
     // its own.
     void writePdf(const QString &path, const QImage &mastery, const FluencyFigures &fluency);
