@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace sumwick::parents {
 
@@ -23,7 +24,7 @@ HomeworkDialog::HomeworkDialog(CornerEnv env, QWidget *parent) : QDialog(parent)
     state_ = new QLabel(this);
     state_->setObjectName(QStringLiteral("state"));
     state_->setWordWrap(true);
-    state_->setMinimumWidth(360);
+    state_->setMinimumWidth(420);
     layout->addWidget(state_);
     auto *buttons = new QHBoxLayout;
     auto *open = new QPushButton(QStringLiteral("打开作业文件…"), this);
@@ -88,6 +89,7 @@ void HomeworkDialog::openFile(const QString &path)
     const QString why = storage::openHomework(path, folder());
     status_->setText(why.isEmpty() ? QStringLiteral("作业已打开，从下一道题起按作业出题。") : why);
     showState();
+    fit();
 }
 
 void HomeworkDialog::pickFile()
@@ -108,6 +110,14 @@ void HomeworkDialog::end()
     status_->setText(storage::removeHomework(folder()) ? QStringLiteral("作业已结束。")
                                                        : QStringLiteral("无法删除作业文件，请检查数据文件夹。"));
     showState();
+    fit();
+}
+
+void HomeworkDialog::fit()
+{
+    // Wrapped lines need their height once their text is known.
+    layout()->activate();
+    resize(width(), std::max(height(), heightForWidth(width())));
 }
 
 QString HomeworkDialog::state() const

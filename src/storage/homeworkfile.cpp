@@ -3,6 +3,7 @@
 #include "sumwick/storage/datafiles.h"
 #include "sumwick/storage/practicesetfile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -200,7 +201,7 @@ std::optional<Homework> readHomework(const QString &folder)
 
 bool keepHomework(const QString &folder, const Homework &hw)
 {
-    if (!replaceFile(homeworkPath(folder), homeworkBytes(hw)))
+    if (!QDir().mkpath(folder) || !replaceFile(homeworkPath(folder), homeworkBytes(hw)))
         return false;
     const QString days = homeworkDaysPath(folder);
     QFile::remove(days);

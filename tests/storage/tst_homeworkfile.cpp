@@ -129,6 +129,16 @@ private slots:
         QCOMPARE(testsupport::readFile(storage::homeworkDaysPath(child)), daysBefore);
     }
 
+    void childFolderMadeWhenMissing()
+    {
+        QTemporaryDir dir;
+        const QString picked = dir.filePath(QStringLiteral("a.sumwick-homework"));
+        writeBytes(picked, kGood);
+        const QString child = dir.filePath(QStringLiteral("inc/children/2"));
+        QCOMPARE(storage::openHomework(picked, child), QString());
+        QCOMPARE(storage::readHomework(child), storage::parseHomework(kGood).homework);
+    }
+
     void missingFileNamesIt()
     {
         QTemporaryDir dir;

@@ -28,6 +28,7 @@ public:
 private:
     QString folder() const;
     void showState();
+    void fit();
     CornerEnv env_;
     QLabel *state_ = nullptr;
     QLabel *status_ = nullptr;
