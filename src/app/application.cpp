@@ -138,6 +138,19 @@ bool Application::start()
     return true;
 }
 
+void Application::openHomeworkLater(const QString &file)
+{
+    const QString path = QFileInfo(file).absoluteFilePath();
+    connect(this, &Application::firstFramePainted, this,
+            [this, path] {
+                QTimer::singleShot(0, this, [this, path] {
+                    QWidget *over = window_ ? window_.get() : QApplication::activeWindow();
+                    corner_->openHomework(over, dataRoot(), path);
+                });
+            },
+            Qt::SingleShotConnection);
+}
+
 void Application::readSchoolConfig()
 {
     // Class mode, when the school's file is there (a file test otherwise). A file with a

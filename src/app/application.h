@@ -51,6 +51,8 @@ public:
     // Takes the single-copy lock and shows the first window. False when another copy of this
     // program runs for this user: the caller ends at once.
     bool start();
+    // Once the first window has painted: the gate, the child, then this homework file.
+    void openHomeworkLater(const QString &file);
 
 signals:
     // The first window (the game or the picker) has painted its first frame.

@@ -24,9 +24,11 @@ namespace sumwick::app {
 namespace {
 
 const char *const usage = "Usage: sumwick [option]\n"
+                          "       sumwick FILE.sumwick-homework\n"
                           "       sumwick --worksheet SET.ini --sheets N [--questions 50|100]\n"
                           "               [--first NUMBER] OUT.pdf\n"
-                          "Without an option the game's window opens.\n"
+                          "Without an option the game's window opens; with a homework file it\n"
+                          "opens too, then asks the parents' question and which child.\n"
                           "\n"
                           "  --class                  open the teacher's class page in a window\n"
                           "                           of its own (the teacher's login first,\n"
@@ -211,9 +213,15 @@ bool isClassDoor(int argc, char *argv[]) {
     return argc == 2 && std::strcmp(argv[1], "--class") == 0;
 }
 
+std::optional<QString> homeworkArgument(int argc, char *argv[]) {
+    if (argc != 2 || argv[1][0] == '-' || argv[1][0] == '\0')
+        return std::nullopt;
+    return QFile::decodeName(argv[1]);
+}
+
 std::optional<int> runCommandLine(int argc, char *argv[],
                                   const std::function<QString()> &dataRoot) {
-    if (argc <= 1)
+    if (argc <= 1 || homeworkArgument(argc, argv))
         return std::nullopt;
     auto app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Sumwick"));

@@ -15,6 +15,10 @@ namespace sumwick::app {
 // anything else on the line it is a usage error, as any unknown option.
 bool isClassDoor(int argc, char *argv[]);
 
+// `sumwick FILE`, one argument that is no option: a homework file to open once the window is
+// up (the desktop's "open with"). The path, or none.
+std::optional<QString> homeworkArgument(int argc, char *argv[]);
+
 // The exit code of a command-line run, or none when the window is to start (no options).
 // dataRoot finds the data tree as the window does, making nothing (app::dataRoot(false)).
 std::optional<int> runCommandLine(int argc, char *argv[], const std::function<QString()> &dataRoot);

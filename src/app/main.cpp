@@ -9,6 +9,7 @@
 #include "sumwick/platform/startuptrace.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char *argv[])
 {
@@ -33,7 +34,12 @@ int main(int argc, char *argv[])
     void benchFirstFrame(sumwick::app::Application &); // bench/sumwickhook.cpp
     benchFirstFrame(program);
 #endif
-    if (!program.start())
+    if (!program.start()) {
+        if (sumwick::app::homeworkArgument(argc, argv))
+            std::fprintf(stderr, "sumwick: already running; open the homework in the parents' corner (作业…)\n");
         return 0;
+    }
+    if (const auto homework = sumwick::app::homeworkArgument(argc, argv))
+        program.openHomeworkLater(*homework);
     return qt.exec();
 }

@@ -133,12 +133,51 @@ history::Store *Session::store()
     return store_.get();
 }
 
+std::optional<storage::Homework> Session::homework()
+{
+    if (root_.isEmpty())
+        return std::nullopt;
+    const QString path = storage::homeworkPath(files().folder());
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        homeworkPath_.clear();
+        homework_.reset();
+        return std::nullopt;
+    }
+    if (path != homeworkPath_ || info.lastModified() != homeworkTime_ || info.size() != homeworkSize_) {
+        homeworkPath_ = path;
+        homeworkTime_ = info.lastModified();
+        homeworkSize_ = info.size();
+        homework_ = storage::readHomework(files().folder());
+        if (!homework_)
+            std::fprintf(stderr, "sumwick: %s no longer reads; the child practises as without it\n",
+                         qUtf8Printable(QDir::toNativeSeparators(path)));
+    }
+    return homework_;
+}
+
+std::optional<storage::Homework> Session::homeworkToday()
+{
+    auto hw = homework();
+    if (hw && !hw->inForce(clock_.today()))
+        hw.reset();
+    return hw;
+}
+
+storage::HomeworkDay Session::homeworkDay()
+{
+    return root_.isEmpty() ? storage::HomeworkDay{}
+                           : storage::readHomeworkDays(files().folder()).value(clock_.today());
+}
+
 std::optional<engine::PracticeSet> Session::practiceSet()
 {
     if (assigned_)
         return assigned_->set;
     if (root_.isEmpty())
         return std::nullopt;
+    if (const auto hw = homeworkToday())
+        return hw->set;
     const QString path = files().practiceSet();
     const QFileInfo info(path);
     if (!info.exists()) {
@@ -291,8 +330,13 @@ bool Session::goalReached() const
            scheduler_->goalReached(engine::dailyGoal(switches().goalAnswers), clock_.today());
 }
 
-std::optional<form::DayLight> Session::dayLight() const
+std::optional<form::DayLight> Session::dayLight()
 {
+    if (const auto hw = homeworkToday()) {
+        const storage::HomeworkDay day = homeworkDay();
+        const bool done = storage::homeworkDayDone(*hw, day);
+        return form::DayLight{storage::homeworkShare(*hw, day), done, done};
+    }
     const storage::ParentSettings on = switches();
     if (!scheduler_ || !on.adaptive)
         return std::nullopt;
@@ -339,6 +383,17 @@ void Session::record(const engine::Answer &answer)
     s->record(e);
     if (scheduler_)
         scheduler_->add(e, e.time);
+    // The homework's day counts what the child answered under it, whatever the history does.
+    if (homeworkToday()) {
+        const QString folder = files().folder();
+        storage::HomeworkDays days = storage::readHomeworkDays(folder);
+        storage::HomeworkDay &day = days[clock_.today()];
+        ++day.answers;
+        day.right += answer.outcome == engine::Outcome::Right ? 1 : 0;
+        day.ms += std::max<qint64>(0, answer.ms);
+        if (!storage::writeHomeworkDays(folder, days))
+            std::fprintf(stderr, "sumwick: the homework's day could not be written\n");
+    }
     if (recorded)
         recorded();
 }

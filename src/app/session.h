@@ -14,6 +14,7 @@
 #include "sumwick/form/daylight.h"
 #include "sumwick/history/history.h"
 #include "sumwick/storage/datafiles.h"
+#include "sumwick/storage/homeworkfile.h"
 #include "sumwick/storage/parentsettings.h"
 
 #include <QDateTime>
@@ -66,6 +67,15 @@ public:
         engine::PracticeSet set;
     };
     void setAssignedSet(std::optional<AssignedSet> set);
+    // The child's homework (homework.ini), read again only when its file changed; none
+    // without a file. While today is one of its days, its set takes the place of the child's
+    // own (a set the teacher assigned in class still comes first), its day's amount fills the
+    // light, and each answer counts in homework-days.ini.
+    std::optional<storage::Homework> homework();
+    std::optional<storage::Homework> homeworkToday();
+    storage::HomeworkDay homeworkDay();
+    // Today, as the session's clock has it.
+    QDate date() const { return clock_.today(); }
     std::optional<int> assignmentInForce() const { return assigned_ ? std::optional(assigned_->id) : std::nullopt; }
     // The question on screen was drawn under the set in force (what record() notes with it).
     void noteChoice(const engine::Choice &choice);
@@ -89,7 +99,7 @@ public:
     engine::DayProgress today() const;
     bool goalReached() const;
     // The day's light: none while 智能练习 is off or its record not read yet.
-    std::optional<form::DayLight> dayLight() const;
+    std::optional<form::DayLight> dayLight();
     // The child's typing time, measured by the warm-up, added to the time a fluent answer
     // may take.
     void setTypingMs(qint64 ms);
@@ -130,6 +140,10 @@ private:
     qint64 setSize_ = -1;
     std::optional<engine::PracticeSet> set_;
     std::optional<AssignedSet> assigned_;
+    QString homeworkPath_;
+    QDateTime homeworkTime_;
+    qint64 homeworkSize_ = -1;
+    std::optional<storage::Homework> homework_;
     std::optional<int> choiceAssignment_;
 };
 

@@ -1,5 +1,6 @@
 #include "sessionhooks.h"
 
+#include "checkin.h"
 #include "session.h"
 #include "soundhooks.h"
 
@@ -36,6 +37,11 @@ bool SessionHooks::warmUpDue()
 void SessionHooks::typingMeasured(qint64 ms)
 {
     session_.setTypingMs(ms);
+}
+
+void SessionHooks::checkIn(QWidget *window)
+{
+    offerCheckIn(session_, window);
 }
 
 void SessionHooks::sound(const voice::SoundCue &cue)

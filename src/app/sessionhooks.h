@@ -26,6 +26,7 @@ public:
     std::optional<form::DayLight> dayLight() override;
     bool warmUpDue() override;
     void typingMeasured(qint64 ms) override;
+    void checkIn(QWidget *window) override;
     void sound(const voice::SoundCue &cue) override;
 
 protected:

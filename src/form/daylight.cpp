@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <algorithm>
 #include <cmath>
 
@@ -86,13 +87,32 @@ void DayLightView::show(const std::optional<DayLight> &day, bool atOutcome, bool
     bar_->show();
     bar_->raise();
 
+    // 打卡 waits beside the bar on every outcome once the day's homework is done; it never
+    // takes the keys the child answers with.
+    if (atOutcome && day->checkIn && onCheckIn_) {
+        if (!checkIn_) {
+            checkIn_ = new QPushButton(QStringLiteral("打卡"), window_);
+            checkIn_->setObjectName(QStringLiteral("checkIn"));
+            checkIn_->setFocusPolicy(Qt::NoFocus);
+            checkIn_->setFont(platform::carriedBold(platform::Carried::Chinese, QStringLiteral("SimHei"), 12));
+            checkIn_->setToolTip(QStringLiteral("打卡：做一张今天作业的图片"));
+            QObject::connect(checkIn_, &QPushButton::clicked, window_, [this] { onCheckIn_(); });
+        }
+        checkIn_->adjustSize();
+        checkIn_->move(bar_->x() + bar_->width() + 12, bar_->y() + bar_->height() / 2 - checkIn_->height() / 2);
+        checkIn_->show();
+        checkIn_->raise();
+    } else if (checkIn_) {
+        checkIn_->hide();
+    }
+
     if (!day->reached)
         celebrated_ = false; // a new day
     if (!atOutcome || !roomForWord || !day->reached || celebrated_)
         return;
     celebrated_ = true;
     if (!goalReached_) {
-        goalReached_ = new QLabel(QStringLiteral("今天的练习完成啦"), window_);
+        goalReached_ = new QLabel(window_);
         goalReached_->setObjectName(QStringLiteral("goalReached"));
         goalReached_->setFont(
             platform::carriedBold(platform::Carried::Chinese, QStringLiteral("SimHei"), 15));
@@ -100,6 +120,7 @@ void DayLightView::show(const std::optional<DayLight> &day, bool atOutcome, bool
         goalReached_->setAlignment(Qt::AlignCenter);
         goalReached_->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    goalReached_->setText(day->checkIn ? QStringLiteral("今天的作业完成啦") : QStringLiteral("今天的练习完成啦"));
     goalReached_->setGeometry(twipsToPx(place::resultTipLeft), twipsToPx(place::goalTextTop),
                               twipsToPx(place::goalTextWidth), twipsToPx(place::goalTextHeight));
     goalReached_->show();
@@ -112,6 +133,8 @@ void DayLightView::hide()
         bar_->hide();
     if (goalReached_)
         goalReached_->hide();
+    if (checkIn_)
+        checkIn_->hide();
 }
 
 } // namespace sumwick::form

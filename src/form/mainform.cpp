@@ -546,7 +546,7 @@ void MainForm::presentQuestion(int kind, int range, const engine::Choice &choice
 void MainForm::showDayLight(bool atOutcome, bool roomForWord)
 {
     if (!dayLight_)
-        dayLight_ = std::make_unique<DayLightView>(this);
+        dayLight_ = std::make_unique<DayLightView>(this, [this] { hooks_.checkIn(this); });
     dayLight_->show(hooks_.dayLight(), atOutcome, roomForWord);
 }
 

@@ -8,6 +8,8 @@
 #include "sumwick/parents/report.h"
 #include "sumwick/parents/soundswitches.h"
 #include "sumwick/platform/background.h"
+#include "sumwick/platform/fonts.h"
+#include "sumwick/storage/homeworkfile.h"
 #include "sumwick/school/roster.h"
 
 #include <QChart>
@@ -101,6 +103,12 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
     school_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     school_->hide();
     grid->addWidget(school_, row++, 0, 1, 2);
+    homework_ = new QLabel(page);
+    homework_->setObjectName(QStringLiteral("homework"));
+    homework_->setWordWrap(true);
+    homework_->setFont(platform::desktopFont(platform::Carried::Names));
+    homework_->hide();
+    grid->addWidget(homework_, row++, 0, 1, 2);
 
     const auto box = [page](const QString &title, QWidget *content) {
         auto *g = new QGroupBox(title, page);
@@ -175,6 +183,8 @@ Corner::Corner(CornerEnv env, QWidget *parent, QFuture<ReportRead> ahead)
 
     connect(missedFacts_, &MissedFactsSwitch::toggled, this, &Corner::setMissedFacts);
 
+    today_ = env_.today();
+    showHomework();
     // All of it without scrolling where the screen is large enough.
     const QSize want = page->sizeHint().expandedTo(page->minimumSizeHint());
     QSize size(std::max(1000, want.width()), want.height() + 16);
@@ -316,11 +326,38 @@ void Corner::showChild(int number) {
     refresh();
 }
 
+QString homeworkSummary(const QString &folder, const QDate &today) {
+    const auto hw = storage::readHomework(folder);
+    if (!hw)
+        return {};
+    const storage::HomeworkDays days = storage::readHomeworkDays(folder);
+    QString line = QStringLiteral("作业：%1，已完成 %2 / %3 天")
+                       .arg(hw->title())
+                       .arg(storage::homeworkDaysDone(*hw, days))
+                       .arg(storage::homeworkDayCount(*hw));
+    if (hw->inForce(today) && storage::homeworkDayDone(*hw, days.value(today)))
+        line += QStringLiteral("，今天的作业完成啦");
+    else if (today > hw->to)
+        line += QStringLiteral("，作业已经结束");
+    return line;
+}
+
+void Corner::showHomework() {
+    const QString homework = homeworkSummary(storage::childFolder(env_.dataRoot, shown_), today_);
+    homework_->setText(homework);
+    homework_->setHidden(homework.isEmpty());
+}
+
+QString Corner::homeworkLine() const {
+    return homework_->isHidden() ? QString() : homework_->text();
+}
+
 void Corner::refresh() {
     today_ = env_.today();
     const QString school = env_.schoolStatus ? env_.schoolStatus() : QString();
     school_->setText(school);
     school_->setHidden(school.isEmpty());
+    showHomework();
     status_->setText(QStringLiteral("正在读取答题记录…"));
     read(readReportAhead(env_, figuresChild()), [this](const ReportRead &r) {
         showRead(r);

@@ -2,11 +2,15 @@
 
 #include "sumwick/parents/env.h"
 #include "sumwick/parents/gate.h"
+#include "sumwick/parents/homeworkdialog.h"
+#include "sumwick/storage/children.h"
 #include "sumwick/parents/module.h"
+#include "sumwick/platform/fonts.h"
 #include "sumwick/teacher/classpage.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QInputDialog>
 
 extern "C" Q_DECL_EXPORT void sumwick_open_parents(QWidget *gameWindow, const QString &dataRoot,
                                                    int child,
@@ -53,4 +57,35 @@ extern "C" Q_DECL_EXPORT QWidget *sumwick_open_class(const sumwick::school::Conf
     page->setAttribute(Qt::WA_DeleteOnClose);
     page->show();
     return page;
+}
+
+extern "C" Q_DECL_EXPORT void sumwick_open_homework(QWidget *window, const QString &dataRoot,
+                                                    const QString &file)
+{
+    [[maybe_unused]] constexpr sumwick::parents::OpenHomework self = &sumwick_open_homework;
+    if (dataRoot.isEmpty())
+        return;
+    // The same grown-up's question as the corner's door: a child does not change homework.
+    sumwick::parents::Gate gate(window);
+    if (gate.exec() != QDialog::Accepted)
+        return;
+    const QList<sumwick::storage::Child> family = sumwick::storage::readChildren(dataRoot);
+    int child = family.first().number;
+    if (family.size() >= 2) {
+        QStringList names;
+        for (const sumwick::storage::Child &c : family)
+            names << c.name;
+        QInputDialog ask(window);
+        ask.setFont(sumwick::platform::desktopFont(sumwick::platform::Carried::Names));
+        ask.setWindowTitle(QStringLiteral("作业"));
+        ask.setLabelText(QStringLiteral("这份作业给哪个孩子？"));
+        ask.setComboBoxItems(names);
+        ask.setComboBoxEditable(false);
+        if (ask.exec() != QDialog::Accepted)
+            return;
+        child = family.at(int(names.indexOf(ask.textValue()))).number;
+    }
+    sumwick::parents::CornerEnv env = sumwick::parents::CornerEnv::system(dataRoot);
+    env.child = child;
+    sumwick::parents::openHomeworkDialog(env, window)->openFile(file);
 }

@@ -3,6 +3,7 @@
 #include "sumwick/parents/corner.h"
 #include "sumwick/parents/family.h"
 #include "sumwick/parents/fluency.h"
+#include "sumwick/parents/homeworkdialog.h"
 #include "sumwick/parents/masteryview.h"
 #include "sumwick/parents/practicesetdialog.h"
 #include "sumwick/parents/worksheetdialog.h"
@@ -38,6 +39,11 @@ QList<CornerPage> cornerPages() {
          }},
         {QStringLiteral("练习单…"), QStringLiteral("practiceSet"),
          [](Corner &c) { openPracticeSetDialog(c.shownEnv(), &c); }},
+        {QStringLiteral("作业…"), QStringLiteral("homework"),
+         [](Corner &c) {
+             // The corner's line of days done follows what the dialog opened or ended.
+             QObject::connect(openHomeworkDialog(c.shownEnv(), &c), &QDialog::finished, &c, &Corner::refresh);
+         }},
     };
 }
 

@@ -6,10 +6,13 @@
 #include "sumwick/parents/practiceseteditor.h"
 #include "sumwick/platform/background.h"
 #include "sumwick/storage/datafiles.h"
+#include "sumwick/storage/homeworkfile.h"
 #include "sumwick/storage/practicesetfile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QSpinBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -608,6 +611,8 @@ struct SetChoice {
     engine::PracticeSet set;
     bool ticked = false;
     int questions = 50;
+    // 存为作业文件: the homework for families at home instead of assigning it here.
+    std::optional<storage::Homework> homework;
 };
 std::optional<SetChoice> askSet(QWidget *parent, const QString &title, const QString &ok, int ticked,
                                 bool forPrint) {
@@ -627,6 +632,48 @@ std::optional<SetChoice> askSet(QWidget *parent, const QString &title, const QSt
         some->setEnabled(ticked > 0);
         v->addWidget(all);
         v->addWidget(some);
+    }
+    // The same set as a homework file for families at home, with or without a school PC.
+    QDateEdit *from = nullptr, *to = nullptr;
+    QSpinBox *amount = nullptr;
+    QComboBox *measure = nullptr;
+    QLineEdit *teacher = nullptr;
+    if (!forPrint) {
+        auto *box = new QGroupBox(QStringLiteral("作业文件（发给家长）"), &dialog);
+        auto *form = new QFormLayout(box);
+        const QDate today = QDate::currentDate();
+        from = new QDateEdit(today, box);
+        from->setObjectName(QStringLiteral("homeworkFrom"));
+        to = new QDateEdit(today.addDays(4), box);
+        to->setObjectName(QStringLiteral("homeworkTo"));
+        for (QDateEdit *d : {from, to}) {
+            d->setCalendarPopup(true);
+            d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        }
+        auto *perDay = new QHBoxLayout;
+        amount = new QSpinBox(box);
+        amount->setObjectName(QStringLiteral("homeworkAmount"));
+        amount->setRange(1, storage::kMaxHomeworkQuestions);
+        amount->setValue(20);
+        measure = new QComboBox(box);
+        measure->setObjectName(QStringLiteral("homeworkMeasure"));
+        measure->addItem(QStringLiteral("道题"));
+        measure->addItem(QStringLiteral("分钟"));
+        QObject::connect(measure, &QComboBox::currentIndexChanged, amount, [amount](int i) {
+            amount->setMaximum(i == 0 ? storage::kMaxHomeworkQuestions : storage::kMaxHomeworkMinutes);
+        });
+        perDay->addWidget(amount);
+        perDay->addWidget(measure);
+        perDay->addStretch(1);
+        teacher = new QLineEdit(box);
+        teacher->setObjectName(QStringLiteral("homeworkTeacher"));
+        teacher->setMaxLength(40);
+        teacher->setPlaceholderText(QStringLiteral("例如：王老师"));
+        form->addRow(QStringLiteral("从"), from);
+        form->addRow(QStringLiteral("到"), to);
+        form->addRow(QStringLiteral("每天"), perDay);
+        form->addRow(QStringLiteral("老师"), teacher);
+        v->addWidget(box);
     } else {
         count = new QComboBox(&dialog);
         count->addItem(QStringLiteral("每张 50 题"), 50);
@@ -635,16 +682,49 @@ std::optional<SetChoice> askSet(QWidget *parent, const QString &title, const QSt
     }
     auto *buttons = new QDialogButtonBox(&dialog);
     QPushButton *go = buttons->addButton(ok, QDialogButtonBox::AcceptRole);
+    QPushButton *asFile = nullptr;
+    if (!forPrint) {
+        asFile = buttons->addButton(QStringLiteral("存为作业文件…"), QDialogButtonBox::ActionRole);
+        asFile->setObjectName(QStringLiteral("saveHomework"));
+    }
     buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
     v->addWidget(buttons);
+    bool homework = false;
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    const auto check = [editor, go] { go->setEnabled(editor->problem().isEmpty()); };
+    if (asFile)
+        QObject::connect(asFile, &QPushButton::clicked, &dialog, [&] {
+            homework = true;
+            dialog.accept();
+        });
+    const auto check = [=] {
+        const bool sound = editor->problem().isEmpty();
+        go->setEnabled(sound);
+        if (asFile)
+            asFile->setEnabled(sound && from->date() <= to->date() &&
+                               from->date().daysTo(to->date()) < storage::kMaxHomeworkDays);
+    };
     QObject::connect(editor, &PracticeSetEditor::changed, &dialog, check);
+    if (from) {
+        QObject::connect(from, &QDateEdit::dateChanged, &dialog, check);
+        QObject::connect(to, &QDateEdit::dateChanged, &dialog, check);
+    }
     check();
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    return SetChoice{editor->set(), some && some->isChecked(), count ? count->currentData().toInt() : 50};
+    SetChoice choice{editor->set(), some && some->isChecked(), count ? count->currentData().toInt() : 50, {}};
+    if (homework) {
+        storage::Homework hw;
+        hw.set = choice.set;
+        hw.from = from->date();
+        hw.to = to->date();
+        hw.measure = measure->currentIndex() == 0 ? storage::Homework::Measure::Questions
+                                                  : storage::Homework::Measure::Minutes;
+        hw.amount = amount->value();
+        hw.teacher = teacher->text();
+        choice.homework = hw;
+    }
+    return choice;
 }
 
 } // namespace
@@ -654,8 +734,32 @@ void ClassPage::assignSet() {
     const auto choice = askSet(this, QStringLiteral("布置练习"), QStringLiteral("布置"), int(ticked.size()), false);
     if (!choice)
         return;
+    if (choice->homework) {
+        saveHomework(*choice->homework);
+        return;
+    }
     desk_->assign(choice->ticked ? ticked : QList<int>{}, QString::fromUtf8(storage::practiceSetBytes(choice->set)));
     setStatus(QStringLiteral("正在布置…"));
+}
+
+void ClassPage::saveHomework(storage::Homework hw) {
+    // The class's name and the teacher's; never a child's.
+    hw.className = className();
+    QString name = hw.set.name.isEmpty() ? QStringLiteral("口算作业") : hw.set.name;
+    for (QChar &c : name)
+        if (!c.isLetterOrNumber() && c != QLatin1Char('-') && c != QLatin1Char('_'))
+            c = QLatin1Char('_');
+    const QString path = env_.saveFileName(this, QStringLiteral("存为作业文件"),
+                                           QStringLiteral("%1-%2.sumwick-homework")
+                                               .arg(name, hw.from.toString(QStringLiteral("MMdd"))),
+                                           QStringLiteral("作业文件 (*.sumwick-homework)"));
+    if (path.isEmpty())
+        return;
+    if (!storage::replaceFile(path, storage::homeworkBytes(hw))) {
+        env_.message(this, pageTitle, QStringLiteral("无法写入这个文件，请换一个位置再试。"));
+        return;
+    }
+    setStatus(QStringLiteral("作业文件已保存，可以发给家长。"));
 }
 
 void ClassPage::savePdf(const QString &title, const QString &suggested,

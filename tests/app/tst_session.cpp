@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -162,6 +163,53 @@ private slots:
         QCOMPARE(r.rhymeTally(), l.rhymeTally());
         QCOMPARE(r.familyTally(), l.familyTally());
         QCOMPARE(r.progress(now.date()), l.progress(now.date()));
+    }
+
+    // Under homework the child's questions come from its set and each answer on one of its
+    // days counts towards the day's amount; the light fills by it and offers 打卡 once done.
+    // Days outside it, and a child without it, count nothing and write nothing.
+    void homeworkCountsTheDay() {
+        Root root;
+        QVERIFY(QDir().mkpath(root.files().folder()));
+        engine::ManualClock clock(monday.addDays(-1)); // the Sunday before it starts
+        app::Session s(clock);
+        s.setDataRoot(root.dir.path());
+        const QString days = storage::homeworkDaysPath(root.files().folder());
+
+        s.record(answer(3, 3, 7, engine::Outcome::Right, 2000));
+        QVERIFY(!QFileInfo::exists(days));
+        QVERIFY(!s.dayLight());
+        QVERIFY(!s.practiceSet());
+
+        const auto hw = storage::parseHomework("sumwick-homework=1\nfrom=2026-12-07\nto=2026-12-11\n"
+                                               "questions=3\nname=乘法\nkinds=x\ntables=3\n");
+        QVERIFY2(hw.homework, qPrintable(hw.why));
+        QVERIFY(storage::keepHomework(root.files().folder(), *hw.homework));
+        s.record(answer(3, 3, 7, engine::Outcome::Right, 2000)); // still Sunday
+        QVERIFY(!QFileInfo::exists(days));
+        QVERIFY(!s.practiceSet());
+
+        clock.set(monday);
+        QCOMPARE(s.practiceSet()->name, QStringLiteral("乘法"));
+        QCOMPARE(s.dayLight()->done, 0.0);
+        s.record(answer(3, 3, 7, engine::Outcome::Right, 2000));
+        s.record(answer(3, 3, 8, engine::Outcome::Wrong, 5000));
+        QCOMPARE(s.dayLight()->done, 2.0 / 3);
+        QVERIFY(!s.dayLight()->checkIn);
+        s.record(answer(3, 3, 9, engine::Outcome::Timeout, 10000));
+        QVERIFY(s.dayLight()->reached);
+        QVERIFY(s.dayLight()->checkIn);
+        QCOMPARE(storage::readHomeworkDays(root.files().folder()),
+                 (storage::HomeworkDays{{monday.date(), storage::HomeworkDay{3, 1, 17000}}}));
+
+        // The next day starts from nothing; after the last day the child's own set is back.
+        clock.set(monday.addDays(1));
+        QCOMPARE(s.dayLight()->done, 0.0);
+        clock.set(monday.addDays(5));
+        QVERIFY(!s.dayLight());
+        QVERIFY(!s.practiceSet());
+        s.record(answer(3, 3, 7, engine::Outcome::Right, 2000));
+        QCOMPARE(storage::readHomeworkDays(root.files().folder()).size(), 1);
     }
 };
 

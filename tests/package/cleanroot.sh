@@ -86,6 +86,12 @@ done
 [ "$(sed -n 's/^Exec=//p' "$class_entry")" = "sumwick --class" ] || fail "the class entry does not run sumwick --class"
 [ "$(sed -n 's/^Name=//p' "$class_entry")" = "Sumwick 班级" ] || fail "the class entry is not named Sumwick 班级"
 grep -q '^Categories=.*Education;' "$class_entry" || fail "the class entry is not under Education"
+# A homework file opens with the game: its type is registered and the game's entry takes it.
+mimefile=$(ls "$work"/pkg/usr/share/mime/packages/*.xml 2>/dev/null || true)
+[ -n "$mimefile" ] || fail "no shared-mime-info file for the homework file"
+grep -q 'glob pattern="\*\.sumwick-homework"' "$mimefile" || fail "the homework type has no *.sumwick-homework glob"
+grep -q '^MimeType=application/x-sumwick-homework;' "$desktop" || fail "the game entry does not take homework files"
+[ "$(sed -n 's/^Exec=//p' "$desktop")" = "sumwick %f" ] || fail "the game entry does not pass the file it opens"
 metainfo=$(ls "$work"/pkg/usr/share/metainfo/*.xml)
 out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || { echo "$out"; fail "appstreamcli validate"; }
 echo "appstreamcli validate: $out"

@@ -12,6 +12,11 @@
 #include "sumwick/school/roster.h"
 #include "sumwick/school/teacher.h"
 #include "sumwick/storage/practicesetfile.h"
+#include "sumwick/storage/homeworkfile.h"
+#include "sumwick/parents/practiceseteditor.h"
+#include <QComboBox>
+#include <QDateEdit>
+#include <QSpinBox>
 
 #include <QProcess>
 #include <QSignalSpy>
@@ -685,6 +690,58 @@ private slots:
                                                               "WHERE given_name = '选图' AND class_id = %1").arg(a)),
                                   QString::number(free.at(2)), 10000);
         QVERIFY2(said.isEmpty(), qPrintable(said.join('\n')));
+    }
+
+    // 布置练习… can save the set as a homework file for families: the class's and the
+    // teacher's names, the days and the amount, the set's keys; no child's name.
+    void homeworkFileFromTheClass() {
+        parents::CornerEnv env;
+        QStringList said;
+        QTemporaryDir out;
+        const QString path = out.filePath(QStringLiteral("作业.sumwick-homework"));
+        env.message = [&](QWidget *, const QString &, const QString &text) { said << text; };
+        env.saveFileName = [&](QWidget *, const QString &, const QString &suggested, const QString &) {
+            said << suggested;
+            return path;
+        };
+        teacher::ClassPage page(env, teacherA);
+        page.show();
+        page.loginEdit()->setText(teacherA.login);
+        page.passwordEdit()->setText(PgServer::passwordOf(teacherA));
+        page.logIn();
+        QTRY_VERIFY_WITH_TIMEOUT(page.desk().view().complete && page.desk().view().classId == classes["一年级1班"],
+                                 15000);
+        QTimer::singleShot(0, &page, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto *editor = dialog->findChild<parents::PracticeSetEditor *>();
+            engine::PracticeSet set;
+            set.name = QStringLiteral("乘法口诀");
+            set.kinds = {false, false, true, false};
+            editor->setSet(set);
+            dialog->findChild<QDateEdit *>(QStringLiteral("homeworkFrom"))->setDate(QDate(2026, 12, 14));
+            dialog->findChild<QDateEdit *>(QStringLiteral("homeworkTo"))->setDate(QDate(2026, 12, 18));
+            dialog->findChild<QComboBox *>(QStringLiteral("homeworkMeasure"))->setCurrentIndex(1);
+            dialog->findChild<QSpinBox *>(QStringLiteral("homeworkAmount"))->setValue(10);
+            dialog->findChild<QLineEdit *>(QStringLiteral("homeworkTeacher"))->setText(QStringLiteral("王老师"));
+            dialog->findChild<QPushButton *>(QStringLiteral("saveHomework"))->click();
+        });
+        page.assignSet();
+        QCOMPARE(said, QStringList{QStringLiteral("乘法口诀-1214.sumwick-homework")});
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const auto read = storage::parseHomework(bytes);
+        QVERIFY2(read.homework, qPrintable(read.why));
+        QCOMPARE(read.homework->className, QStringLiteral("一年级1班"));
+        QCOMPARE(read.homework->teacher, QStringLiteral("王老师"));
+        QCOMPARE(read.homework->from, QDate(2026, 12, 14));
+        QCOMPARE(read.homework->to, QDate(2026, 12, 18));
+        QCOMPARE(read.homework->measure, storage::Homework::Measure::Minutes);
+        QCOMPARE(read.homework->amount, 10);
+        QCOMPARE(read.homework->title(), QStringLiteral("乘法口诀"));
+        QVERIFY(!QString::fromUtf8(bytes).contains(QStringLiteral("小明")));
+        QCOMPARE(page.status(), QStringLiteral("作业文件已保存，可以发给家长。"));
     }
 
     // A move takes along the assignments made for the child alone that are still in force;

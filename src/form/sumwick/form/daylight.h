@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class QLabel;
+class QPushButton;
 
 namespace sumwick::form {
 
@@ -11,6 +13,8 @@ namespace sumwick::form {
 struct DayLight {
     double done = 0;      // share of the day's goal, 0..1
     bool reached = false; // the goal is reached: "今天的练习完成啦"
+    // The day's homework is done: "今天的作业完成啦", and the outcome offers 打卡.
+    bool checkIn = false;
 };
 
 // The day's light of 智能练习: a short bar of a few segments that fills as the day's goal is
@@ -38,7 +42,11 @@ private:
 // window's own children, made when first needed.
 class DayLightView {
 public:
-    explicit DayLightView(QWidget *window) : window_(window) {}
+    // onCheckIn: what the 打卡 button on the outcome does; unset, no button.
+    explicit DayLightView(QWidget *window, std::function<void()> onCheckIn = {})
+        : window_(window), onCheckIn_(std::move(onCheckIn))
+    {
+    }
 
     // The day as it stands (none: no light). atOutcome: the outcome screen, where the bar
     // sits lower and the goal's word may show; a question screen takes the word away.
@@ -48,7 +56,9 @@ public:
 
 private:
     QWidget *window_;
+    std::function<void()> onCheckIn_;
     DayLightBar *bar_ = nullptr;
+    QPushButton *checkIn_ = nullptr;
     QLabel *goalReached_ = nullptr;
     bool celebrated_ = false; // the word showed for the goal reached now
 };

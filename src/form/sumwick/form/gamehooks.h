@@ -44,6 +44,8 @@ public:
     // time it measured (median ms to type a number shown) comes back to typingMeasured.
     virtual bool warmUpDue() { return false; }
     virtual void typingMeasured(qint64 /*ms*/) {}
+    // The day's homework done: 打卡 on the outcome makes the day's card over the window.
+    virtual void checkIn(QWidget * /*window*/) {}
 
     // A question appears, an outcome shows (with it, never before), the counter gains a sun,
     // medal or cup: what the sound module plays. Must return at once.

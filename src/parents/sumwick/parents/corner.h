@@ -42,6 +42,9 @@ using ReportRead = history::ReadResult<history::Report>;
 // With two or more children, the figures are those of `child` (by default the child at the game).
 QFuture<ReportRead> readReportAhead(const CornerEnv &env, std::optional<int> child = {});
 
+// The line of a child's homework for the corner: its name and days done; empty without one.
+QString homeworkSummary(const QString &folder, const QDate &today);
+
 // Every read of the history runs on a worker, so no action waits for a long history: the
 // figures, the buttons and the status line change when the read is in (busy() until then).
 // A read that fails shows the cannot-read message and no figures; a damaged file is moved
@@ -74,6 +77,8 @@ public:
     QString notice() const;
     // The class mode line; empty without class mode.
     QString schoolLine() const;
+    // The shown child's homework and its days done; empty without homework.
+    QString homeworkLine() const;
 
     // With two or more children every figure, export, clearing and the practice switch are
     // those of the child chosen at the top (at first the child at the game).
@@ -105,6 +110,7 @@ private:
     void showRead(const ReportRead &r);
     void showReport(const history::Report &r);
     void showUnreadable(const ReportRead &r);
+    void showHomework();
     // The report page with the fluency figures, then the mastery grid as drawn on a page of
     // its own.
     void writePdf(const QString &path, const QImage &mastery, const FluencyFigures &fluency);
@@ -133,6 +139,7 @@ private:
     QLabel *title_ = nullptr;
     QLabel *notice_ = nullptr;
     QLabel *school_ = nullptr;
+    QLabel *homework_ = nullptr;
     std::unique_ptr<ReportTables> tables_;
     QLabel *stars_ = nullptr;
     QChartView *chartView_ = nullptr;

@@ -29,6 +29,10 @@ using OpenParents = void (*)(QWidget *gameWindow, const QString &dataRoot, int c
                              const WindowStore &store, const SchoolStatus &school);
 inline constexpr const char *openParentsSymbol = "sumwick_open_parents";
 
+// A homework file opened with the program (`sumwick FILE`): the gate over `window`, then which
+// child (where there are two or more), then the corner's 作业 dialog opening the file.
+using OpenHomework = void (*)(QWidget *window, const QString &dataRoot, const QString &file);
+inline constexpr const char *openHomeworkSymbol = "sumwick_open_homework";
 // The teacher's 班级 page in a window of its own (sumwick --class), for the server school.ini
 // names: no game window under it, no gate, and no child's data. The window deletes itself
 // when closed.

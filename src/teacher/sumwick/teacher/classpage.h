@@ -11,6 +11,7 @@
 #include "sumwick/school/config.h"
 #include "sumwick/school/teacherdesk.h"
 #include "sumwick/school/teacherqueries.h"
+#include "sumwick/storage/homeworkfile.h"
 
 #include <QFuture>
 #include <QHash>
@@ -95,6 +96,8 @@ private:
     std::optional<int> childToChange();
     QList<int> checkedChildren() const;
     QIcon pictureIcon(int picture);
+    // 存为作业文件: the set as homework for families, saved where the teacher picks.
+    void saveHomework(storage::Homework hw);
     void savePdf(const QString &title, const QString &suggested,
                  std::function<QByteArray(QList<ClassChild>)> make);
 
