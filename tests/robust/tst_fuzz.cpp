@@ -71,7 +71,7 @@ private slots:
         // The readers under test, built once with the sanitizers; libFuzzer's main comes
         // with each target.
         for (const char *source : {"engine/integer.cpp", "engine/random.cpp", "engine/operands.cpp",
-                                    "engine/practiceset.cpp", "engine/answer.cpp",
+                                    "engine/practiceset.cpp", "engine/answer.cpp", "engine/forms.cpp",
                                     "storage/datafiles.cpp",
                                     "storage/practicesetfile.cpp", "storage/children.cpp",
                                     "storage/datafolder.cpp", "storage/parentsettings.cpp"}) {
