@@ -305,6 +305,7 @@ MainForm::MainForm(FormEnv env, QWidget *parent)
     JSResult.create(this, {1920, 7080, 2535, 855, false, QString(), answerFont, green,
                            windowColour, false, Align::Centre, 5});
     cardFont_ = verdana;
+    signFont_ = calibri48;
     answerFont_ = answerFont;
     const QFont plain = windowDefaultFont();
     JSClass.create(this, {360, 8040, 1095, 270, false, QStringLiteral("1"), plain, windowText,
@@ -711,6 +712,15 @@ void MainForm::showQuestion(const engine::Question &q)
             continue;
         JSType[i].setTop(place::signTop);
         JSType[i].setLeft(two ? place::signLeft2[i] : place::signLeft3[i]);
+        // The circle's glyph reaches below the signs' label; smaller, it is whole.
+        QFont font = signFont_;
+        if (signs.at(i) == circle) {
+            if (font.pixelSize() > 0)
+                font.setPixelSize(font.pixelSize() * 4 / 5);
+            else
+                font.setPointSizeF(font.pointSizeF() * 0.8);
+        }
+        JSType[i].widget()->setFont(font);
         JSType[i].setCaption(signs.at(i));
     }
     if (q.blank >= 1 && q.blank <= q.operands.size()) {
@@ -818,7 +828,7 @@ void MainForm::beginNewFact(const Waiting &question)
     if (!copyView_)
         copyView_ = std::make_unique<AnswerCopyView>(this);
     copyView_->show(AnswerCopyView::Layout::NewFact,
-                    factPieces(q, cardFont_, JSType[0].widget()->font()),
+                    factPieces(q, cardFont_, signFont_),
                     JSText[0].widget()->palette().color(QPalette::WindowText), newFactLine(q.kind));
     placeAnswerInputs(q, place::answerBox);
     showDayLight(false);
@@ -845,7 +855,7 @@ void MainForm::beginCopyAfterMiss(const engine::Question &q)
     if (!copyView_)
         copyView_ = std::make_unique<AnswerCopyView>(this);
     copyView_->show(AnswerCopyView::Layout::AfterMiss,
-                    factPieces(q, cardFont_, JSType[0].widget()->font()),
+                    factPieces(q, cardFont_, signFont_),
                     JSText[0].widget()->palette().color(QPalette::WindowText), copyAfterMissLine);
     placeAnswerInputs(q, place::copyBox);
     JSResult.SetFocus();
@@ -1205,7 +1215,7 @@ void MainForm::showRightAnswer(const engine::Question &q)
     }
     rightAnswer_->setGeometry(twipsToPx(place::copyFactLeft), twipsToPx(place::copyFactTop),
                               twipsToPx(place::copyFactWidth), twipsToPx(place::copyFactHeight));
-    rightAnswer_->setPieces(factPieces(q, cardFont_, JSType[0].widget()->font()),
+    rightAnswer_->setPieces(factPieces(q, cardFont_, signFont_),
                             JSText[0].widget()->palette().color(QPalette::WindowText));
     rightAnswer_->show();
     rightAnswer_->raise();

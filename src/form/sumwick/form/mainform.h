@@ -233,6 +233,7 @@ private:
     std::optional<engine::Form> inputsFor_;
     FactLine *rightAnswer_ = nullptr; // a miss's whole right answer on the outcome
     QFont cardFont_;                  // the cards' numbers, before any shrinking to fit
+    QFont signFont_;                  // the signs between the cards
     QFont answerFont_;
 };
 
