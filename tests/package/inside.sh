@@ -27,7 +27,8 @@ say "installed with apt-get in $(($(date +%s) - s)) s: $(grep -c '^Unpacking' $t
 
 # Started as the menu starts it: the desktop entry's command line.
 entry=$(ls /usr/share/applications/*.desktop | grep -v '\.Class\.desktop$')
-exec_line=$(sed -n 's/^Exec=//p' "$entry")
+# A launcher drops the file codes when it opens no file.
+exec_line=$(sed -n 's/^Exec=//p' "$entry" | sed 's/ %[fFuU]//g')
 icon=$(sed -n 's/^Icon=//p' "$entry")
 for s in 16 24 32 48 64 128 256; do
   [ -f /usr/share/icons/hicolor/${s}x$s/apps/$icon.png ] || fail "no ${s}px icon $icon"
